@@ -1,0 +1,15 @@
+#include "common/clock.h"
+
+#include <chrono>
+#include <thread>
+
+double SystemClock::Now() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+void SystemClock::Sleep(double seconds) {
+  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+std::shared_ptr<Clock> MakeSystemClock() { return std::make_shared<SystemClock>(); }

@@ -1,0 +1,21 @@
+#pragma once
+// The run's clock. Every pause and every "now" of the engine goes through it,
+// so scenario tests can run minutes of fixed pauses in milliseconds.
+#include <memory>
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Seconds since the epoch, with a fraction.
+  virtual double Now() = 0;
+  // Blocks the calling thread for that many seconds (virtual time in tests).
+  virtual void Sleep(double seconds) = 0;
+};
+
+class SystemClock final : public Clock {
+ public:
+  double Now() override;
+  void Sleep(double seconds) override;
+};
+
+std::shared_ptr<Clock> MakeSystemClock();

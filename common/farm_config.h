@@ -1,0 +1,59 @@
+#pragma once
+// The settings record of one run: the 17 persisted options of CONFIG_VAR_LIST
+// and the 20 run-time fields. Members carry the settings key's name without
+// its leading underscore, in lower case (_FARMTARGET -> farmtarget).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "common/message_queue.h"
+#include "common/stop_event.h"
+
+class DeviceHandle;
+
+struct FarmConfig {
+  // Persisted options (CONFIG_VAR_LIST order).
+  std::string farmtarget_text;
+  std::string farmtarget;
+  bool smartdisarmchest = false;
+  int whowillopenit = 0;
+  bool skipcombatrecover = false;
+  bool skipchestrecover = false;
+  bool systemautocombat = false;
+  bool aoe_once = false;
+  bool auto_after_aoe = false;
+  bool active_rest = true;
+  int restintervel = 0;
+  std::string karmaadjust = "+0";
+  std::string emupath;
+  nlohmann::ordered_json adbport = 5555;  // number or text, used as its decimal text
+  std::string last_version;
+  std::optional<std::string> latest_version;
+  std::vector<std::string> spellskillconfig;
+
+  // Run-time fields.
+  double laptime = 0;
+  double totaltime = 0;
+  int counterdung = 0;
+  int countercombat = 0;
+  int counterchest = 0;
+  double time_combat = 0;
+  double time_combat_total = 0;
+  double time_chest = 0;
+  double time_chest_total = 0;
+  std::shared_ptr<StopEvent> forcestoping;
+  std::function<void()> finishingcallback;
+  std::shared_ptr<MessageQueue> msgqueue;
+  bool meet_chest_or_combat = false;
+  bool enough_aoe = false;
+  bool combatspd = false;
+  bool suicide = false;
+  int maxretrylimit = 20;
+  std::optional<nlohmann::ordered_json> activespellsequence;  // feature name -> skill list
+  bool shouldapplyspellsequence = true;
+  std::shared_ptr<DeviceHandle> adbdevice;
+};

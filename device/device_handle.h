@@ -1,0 +1,44 @@
+#pragma once
+// The seam between the engine and a device: production uses the ADB
+// host-protocol client, tests the simulated device in-process.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct FarmConfig;
+
+// How a device operation failed; the primitives decide on a reconnect by it.
+enum class DeviceErrorKind {
+  Timeout,          // logged as "TimeoutError"
+  ConnectionReset,  // "ConnectionResetError"
+  ClientFailure,    // "RuntimeError": FAIL answers, malformed replies, bad captures
+  ImageLibrary,     // "error": OpenCV failures
+  AbsentHandle,
+  Other,
+};
+
+class DeviceError : public std::runtime_error {
+ public:
+  DeviceError(DeviceErrorKind kind, const std::string& what) : std::runtime_error(what), kind_(kind) {}
+  DeviceErrorKind kind() const { return kind_; }
+
+ private:
+  DeviceErrorKind kind_;
+};
+
+class DeviceHandle {
+ public:
+  virtual ~DeviceHandle() = default;
+  virtual std::string Serial() const = 0;
+  // Runs a shell command and gives its whole output; throws DeviceError.
+  virtual std::string Shell(const std::string& command, std::chrono::milliseconds limit) = 0;
+  // Captures the screen as PNG bytes; throws DeviceError.
+  virtual std::vector<std::uint8_t> ScreenCapture() = 0;
+};
+
+// Yields a connected handle or nullptr (CheckRestartConnectADB in production).
+using Connector = std::function<std::shared_ptr<DeviceHandle>(FarmConfig&)>;
