@@ -1,0 +1,36 @@
+#pragma once
+// A loaded quest of the catalogue and its navigation targets.
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "common/geometry.h"
+
+// roi of a target: absent, a search region list, or a map point [x, y]
+// ("position" and "stair..." targets).
+using TargetRoi = std::variant<std::monostate, RegionList, Position>;
+
+struct TargetInfo {
+  std::string target;
+  // Drags tried in turn while searching the map; an absent entry: look once without dragging.
+  std::vector<std::optional<Drag>> swipeDir;
+  TargetRoi roi;
+  bool activeSpellSequenceOverride = false;
+};
+
+struct FarmQuest {
+  double dungwaittimeout = 0;
+  std::optional<std::vector<TargetInfo>> targetinfolist;
+  // Edge-of-Town steps, each [action, target pattern, fallback, wait seconds], kept as stored.
+  std::optional<nlohmann::ordered_json> eot;
+  std::optional<std::string> preeotcheck;
+  std::optional<std::vector<std::string>> specialdialogoption;
+  std::optional<std::vector<std::string>> specialforcestopingsymbol;
+  // Feature template name -> ordered skill names.
+  std::optional<nlohmann::ordered_json> spellsequence;
+  // "dungeon" makes a dungeon farm; anything else (or absent) a scripted quest.
+  std::optional<nlohmann::ordered_json> type;
+};
