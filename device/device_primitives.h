@@ -1,0 +1,44 @@
+#pragma once
+// The four primitives through which a run touches the game, plus Sleep.
+// They run on the run's worker thread and reconnect on their own; after a
+// successful reconnect they give an absent result instead of repeating.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <opencv2/core.hpp>
+
+#include "common/clock.h"
+#include "common/farm_config.h"
+#include "common/geometry.h"
+#include "device/device_handle.h"
+
+class DevicePrimitives {
+ public:
+  // `setting` must outlive this object; its adbdevice is replaced after a reconnect.
+  DevicePrimitives(FarmConfig& setting, std::shared_ptr<Clock> clock, Connector connect);
+
+  // The engine's game restart; it ends by throwing RestartSignal. ScreenShot
+  // calls it with skip_screenshot = true on a landscape frame.
+  void SetRestartGame(std::function<void(bool skip_screenshot)> restart);
+
+  // Output text; absent after a reconnect. Failures that call for no reconnect
+  // (an absent handle among them) reach the caller as DeviceError.
+  std::optional<std::string> DeviceShell(const std::string& command);
+  // A 1600 x 900 BGR frame; empty after a reconnect. Never throws a failure.
+  cv::Mat ScreenShot();
+  // False (nothing sent) for an absent position.
+  bool Press(std::optional<Position> position);
+  void PressReturn();
+  void Sleep(double seconds = 1);
+
+  Clock& clock() { return *clock_; }
+  const Connector& connector() const { return connect_; }
+
+ private:
+  FarmConfig& setting_;
+  std::shared_ptr<Clock> clock_;
+  Connector connect_;
+  std::function<void(bool)> restart_game_;
+};

@@ -1,0 +1,84 @@
+#pragma once
+// One farming run: the settings record, the loaded quest, the device
+// primitives and the clock, shared by every operation of the engine. Made by
+// Factory for each start; lives on the run's worker thread.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <opencv2/core.hpp>
+
+#include "common/clock.h"
+#include "common/farm_config.h"
+#include "common/farm_quest.h"
+#include "common/geometry.h"
+#include "device/device_handle.h"
+#include "device/device_primitives.h"
+#include "engine/states.h"
+
+// What a run needs from outside; tests put the simulated device, a virtual
+// clock and a fixed seed here.
+struct RunEnvironment {
+  std::shared_ptr<Clock> clock;
+  Connector connect;
+  std::uint32_t seed = std::random_device{}();
+};
+
+// The production environment: the system clock and CheckRestartConnectADB.
+RunEnvironment ProductionEnvironment();
+
+class FarmRun {
+ public:
+  FarmRun(std::shared_ptr<FarmConfig> setting, RunEnvironment env);
+
+  // --- run entry, search with fallback, restart, sequencing ---
+  void Farm();
+  std::optional<Position> FindCoordsOrElseExecuteFallbackAndWait(const nlohmann::ordered_json& targetPattern,
+                                                                 const nlohmann::ordered_json& fallback,
+                                                                 double waitTime);
+  [[noreturn]] void restartGame(bool skipScreenShot = false);
+  // Runs the steps in order; a RestartSignal beneath starts them again from the first.
+  void RestartableSequenceExecution(const std::vector<std::function<void()>>& steps);
+
+  // --- screen state identification ---
+  IdentifyResult IdentifyState();
+  // The caller owns the freeze window; `scn` must not be empty.
+  std::pair<std::vector<cv::Mat>, bool> GameFrozenCheck(std::vector<cv::Mat> queue, const cv::Mat& scn);
+  void RiseAgainReset(const std::string& reason);
+
+  // --- dungeon lap loop and town ---
+  void DungeonFarm();
+  void StateInn();
+  void StateEoT();
+  void StateAcceptRequest(const std::string& request, Position pressbias = {0, 0});
+
+  // --- the stay in a dungeon ---
+  void StateDungeon(std::vector<TargetInfo>& targetInfoList);
+  void StateCombat();
+  bool doubleConfirmCastSpell();
+  std::optional<DungeonState> StateChest();
+  // Serves the first target of the (non-empty) list and removes it when done.
+  std::optional<DungeonState> StateSearch(double waitTimer, std::vector<TargetInfo>& targetInfoList);
+  std::optional<Position> StateMap_FindSwipeClick(const TargetInfo& targetInfo);
+  std::optional<DungeonState> StateMoving_CheckFrozen();
+
+  // --- shared access ---
+  FarmConfig& setting() { return *setting_; }
+  FarmQuest& quest() { return quest_; }
+  DevicePrimitives& device() { return device_; }
+  Clock& clock() { return *clock_; }
+  std::mt19937& random() { return random_; }
+  bool StopRequested() const;
+
+ private:
+  std::shared_ptr<FarmConfig> setting_;
+  FarmQuest quest_;
+  std::shared_ptr<Clock> clock_;
+  DevicePrimitives device_;
+  std::mt19937 random_;
+};
