@@ -1,0 +1,2 @@
+#pragma once
+// Skill groups, ALL_SKILLS and SPELLSEKILL_TABLE.
