@@ -1,0 +1,5 @@
+// One command phase of a battle.
+#include "engine/farm_run.h"
+
+void FarmRun::StateCombat() {}
+bool FarmRun::doubleConfirmCastSpell() { return false; }
