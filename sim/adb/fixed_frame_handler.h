@@ -1,0 +1,39 @@
+#pragma once
+// The ADB test device's stand-in for a game: one fixed frame for every
+// capture, an empty answer to every shell command except the clock, and a
+// record of what it received.
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/adb/service_handler.h"
+
+class FixedFrameHandler final : public ServiceHandler {
+ public:
+  // With a record file, every command is also appended to it as one line, so
+  // a test in another process can read what the device received.
+  explicit FixedFrameHandler(std::vector<std::uint8_t> png,
+                             std::optional<std::filesystem::path> record_file = std::nullopt);
+
+  std::string Shell(const std::string& command) override;
+  std::vector<std::uint8_t> ScreenCapturePng() override;
+
+  void SetFrame(std::vector<std::uint8_t> png);
+  // Shell commands and "screencap -p", in the order received.
+  std::vector<std::string> Commands() const;
+
+ private:
+  void Record(const std::string& command);
+
+  mutable std::mutex mutex_;
+  std::vector<std::uint8_t> png_;
+  std::optional<std::filesystem::path> record_file_;
+  std::vector<std::string> commands_;
+};
+
+// A portrait frame with gradients and fine noise, so that its PNG is about as
+// large and as slow to decode as a real game screen.
+std::vector<std::uint8_t> MakeTestFramePng(int width = 900, int height = 1600);
