@@ -76,6 +76,10 @@ class FarmRun {
   bool StopRequested() const;
 
  private:
+  void SavePreRestartScreenshot();
+  // The game's launch component; absent when the device gives no answer.
+  std::optional<std::string> ResolveLaunchComponent();
+
   std::shared_ptr<FarmConfig> setting_;
   FarmQuest quest_;
   std::shared_ptr<Clock> clock_;

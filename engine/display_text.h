@@ -1,0 +1,8 @@
+#pragma once
+// JSON values as the log lines print them: a name bare, a list of names as
+// ['Inn', 'dungFlag'], numbers as 1 or 1.5, null as None.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+std::string DisplayText(const nlohmann::ordered_json& value);

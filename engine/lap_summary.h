@@ -1,0 +1,21 @@
+#pragma once
+// The lap statistics written at every return to the inn.
+#include <string>
+
+struct LapFigures {
+  int completed_laps = 0;
+  std::string target_name;
+  double total_seconds = 0;
+  double lap_seconds = 0;
+  int chests = 0;
+  double chest_seconds = 0;
+  int battles = 0;
+  double battle_seconds = 0;
+};
+
+// Rounded to two decimals (ties to even on the exact binary value) and written
+// in the shortest form with at least one decimal: 7.0, 12.3, 60.25.
+std::string SummaryNumber(double value);
+
+// Two to five lines; the chest lines only with chests, the battle line only with battles.
+std::string LapSummary(const LapFigures& figures);

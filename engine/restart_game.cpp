@@ -1,0 +1,95 @@
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+
+#include <fmt/format.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include "common/log.h"
+#include "common/run_signals.h"
+#include "engine/farm_run.h"
+#include "engine/game_package.h"
+
+namespace {
+
+constexpr int kRetryLimitCeiling = 50;
+constexpr int kRetryLimitGrowth = 5;
+
+std::string LocalTimeName(double seconds_since_epoch) {
+  const std::time_t t = static_cast<std::time_t>(seconds_since_epoch);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &t);
+#else
+  localtime_r(&t, &local);
+#endif
+  char name[32];
+  std::strftime(name, sizeof name, "%Y%m%d_%H%M%S.png", &local);
+  return name;
+}
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n\f\v");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n\f\v") - first + 1);
+}
+
+// The last line of the resolver's answer names the launch component.
+std::string ComponentOf(const std::string& output) {
+  const std::string trimmed = Trimmed(output);
+  return trimmed.substr(trimmed.find_last_of('\n') + 1);
+}
+
+}  // namespace
+
+void FarmRun::SavePreRestartScreenshot() {
+  const cv::Mat image = device().ScreenShot();
+  const std::filesystem::path path = std::filesystem::path("logs") / LocalTimeName(clock().Now());
+  std::error_code ignored;
+  std::filesystem::create_directories(path.parent_path(), ignored);
+  if (image.empty() || !cv::imwrite(path.string(), image)) {
+    LOG_DEBUG(fmt::format("重启前截图未能保存: {}", path.string()));
+    return;
+  }
+  LOG_INFO(fmt::format("重启前截图已保存在{}中.", path.string()));
+}
+
+std::optional<std::string> FarmRun::ResolveLaunchComponent() {
+  const std::string query = std::string("cmd package resolve-activity --brief ") + kGamePackage;
+  // A reconnect gives no output once; the new link answers the second ask.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (const auto output = device().DeviceShell(query)) {
+      std::string component = ComponentOf(*output);
+      if (!component.empty()) return component;
+    }
+  }
+  return std::nullopt;
+}
+
+void FarmRun::restartGame(bool skipScreenShot) {
+  setting().combatspd = false;
+  setting().maxretrylimit = std::min(kRetryLimitCeiling, setting().maxretrylimit + kRetryLimitGrowth);
+  setting().time_chest = 0;
+  setting().time_combat = 0;
+
+  if (skipScreenShot) {
+    LOG_INFO("因为外部设置, 跳过了重启前截图.");
+  } else {
+    SavePreRestartScreenshot();
+  }
+
+  const std::optional<std::string> component = ResolveLaunchComponent();
+  if (!component) {
+    // Stopping a game that cannot be started again would leave it dead; the
+    // next search that runs out of attempts tries the restart again.
+    LOG_ERROR(fmt::format("无法获取游戏{}的启动组件, 本次未重启游戏.", kGamePackage));
+    throw RestartSignal{};
+  }
+  device().DeviceShell(std::string("am force-stop ") + kGamePackage);
+  device().Sleep(2);
+  LOG_INFO("Kelvane, 启动!");
+  const auto started = device().DeviceShell("am start -n " + *component);
+  LOG_DEBUG(started.value_or(""));
+  device().Sleep(10);
+  throw RestartSignal{};
+}

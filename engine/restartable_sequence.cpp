@@ -1,0 +1,14 @@
+#include "common/log.h"
+#include "common/run_signals.h"
+#include "engine/farm_run.h"
+
+void FarmRun::RestartableSequenceExecution(const std::vector<std::function<void()>>& steps) {
+  for (;;) {
+    try {
+      for (const auto& step : steps) step();
+      return;
+    } catch (const RestartSignal&) {
+      LOG_INFO("任务进度重置中...");
+    }
+  }
+}

@@ -1,0 +1,15 @@
+#include "common/log.h"
+#include "engine/farm_run.h"
+
+void FarmRun::RiseAgainReset(const std::string& reason) {
+  setting().suicide = false;
+  setting().shouldapplyspellsequence = true;
+  if (reason == "chest") {
+    setting().counterchest -= 1;
+  } else {
+    setting().countercombat -= 1;
+  }
+  LOG_INFO("快快请起.");
+  device().Press(Position{450, 750});
+  device().Sleep(10);
+}
