@@ -1,0 +1,86 @@
+#pragma once
+// Keeps the program up to date: asks the release manifest whether a newer
+// version exists, then downloads, verifies and unpacks it and writes the
+// script that installs it and restarts the program.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "common/message_queue.h"
+
+class Clock;
+
+// Where the updater looks and works; the defaults are the program's own.
+struct UpdaterOptions {
+  // Scheme and authority of the static site that serves "<repo>/release.json",
+  // e.g. "http://127.0.0.1:8080"; empty: DefaultSiteOrigin(owner).
+  std::string site_origin;
+  // Folder of "__update_temp__" and the restart script; empty: the current
+  // working directory (the program's folder). The script itself always works
+  // in the directory it is started in.
+  std::filesystem::path work_dir;
+  // The program file that the restart script starts again; empty: the last
+  // segment of the process's first command-line argument.
+  std::string program_file_name;
+  // Paces the retries of a transfer; null: the system clock.
+  std::shared_ptr<Clock> clock;
+};
+
+// The project's static web site for a code-host owner.
+std::string DefaultSiteOrigin(const std::string& owner);
+
+class AutoUpdater {
+ public:
+  AutoUpdater(std::shared_ptr<MessageQueue> queue, std::string owner, std::string repo, std::string version);
+  AutoUpdater(std::shared_ptr<MessageQueue> queue, std::string owner, std::string repo, std::string version,
+              UpdaterOptions options);
+
+  std::string manifest_url() const;
+
+  // Blocks while the manifest is fetched (run it on a background thread; it
+  // needs no running event loop there). Posts "update_available" with the
+  // whole manifest when it names a newer version; failures are logged only.
+  void check_for_updates();
+
+  // Blocks for the whole transfer (background thread). Works on a copy of the
+  // manifest taken when it starts; reports only through the queue. A call while
+  // another download runs is refused with a log line.
+  void download();
+
+  bool _is_newer_version(const std::string& version) const;
+  // The last manifest that named a newer version; absent before the first.
+  std::optional<nlohmann::ordered_json> update_data() const;
+
+  // Up to four attempts; throws the last transfer error after the fourth
+  // failure. Posts "download_started", "progress" and "download_complete".
+  void _download_bar_and_retry(const std::string& url, const std::filesystem::path& archive);
+  // Lower-case hex digest compared with `expected` exactly.
+  static bool _verify_md5(const std::filesystem::path& file, const std::string& expected);
+  // Zip archives only (".zip" in any case); every entry lands inside `target`.
+  // Throws on any other extension and on a damaged archive.
+  static void _extract_archive(const std::filesystem::path& archive, const std::filesystem::path& target);
+  // Writes the system's restart script into the working folder and returns
+  // what the controller is to run. `unpack_folder` is written into the script
+  // as given (relative to the folder the script runs in).
+  std::string _create_restart_script(const std::string& unpack_folder) const;
+
+ private:
+  std::filesystem::path WorkPath(const std::filesystem::path& relative) const;
+  void RunDownload(const nlohmann::ordered_json& manifest);
+
+  std::shared_ptr<MessageQueue> queue_;
+  std::string owner_;
+  std::string repo_;
+  std::string current_version_;
+  UpdaterOptions options_;
+
+  mutable std::mutex data_mutex_;
+  std::optional<nlohmann::ordered_json> update_data_;
+  std::atomic<bool> downloading_{false};
+};

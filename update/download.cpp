@@ -1,0 +1,124 @@
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+
+#include <QFile>
+
+#include <fmt/format.h>
+
+#include "common/clock.h"
+#include "common/log.h"
+#include "common/utf8_path.h"
+#include "update/auto_updater.h"
+#include "update/http_get.h"
+#include "update/restart_script.h"
+
+namespace {
+
+constexpr std::size_t kChunkSize = 819200;
+constexpr int kRetries = 3;
+constexpr double kRetryPauseSeconds = 2;
+
+// The archive cannot be stored; retried like a network failure.
+[[noreturn]] void ThrowFileError(const std::filesystem::path& archive, const QFile& file) {
+  throw TransferError(fmt::format("{}: {}", PathUtf8(archive), file.errorString().toStdString()));
+}
+
+// One attempt, rewriting the archive from its first byte.
+void TransferOnce(MessageQueue& queue, const std::string& url, const std::filesystem::path& archive) {
+  HttpGetOptions request;
+  request.chunk_size = kChunkSize;
+  QFile file(QString::fromStdString(PathUtf8(archive)));
+  std::int64_t received = 0;
+  HttpGet(
+      url, request,
+      [&](std::int64_t total) {
+        queue.Put("download_started", total);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) ThrowFileError(archive, file);
+      },
+      [&](std::string_view chunk) {
+        const auto size = static_cast<qint64>(chunk.size());
+        if (file.write(chunk.data(), size) != size) ThrowFileError(archive, file);
+        received += size;
+        queue.Put("progress", received);
+      });
+  if (!file.flush()) ThrowFileError(archive, file);
+  file.close();
+  queue.Put("download_complete");
+}
+
+std::string TextMember(const nlohmann::ordered_json& manifest, const char* name) {
+  const auto found = manifest.find(name);
+  if (found == manifest.end() || !found->is_string()) {
+    throw std::runtime_error(fmt::format("release.json has no text member \"{}\"", name));
+  }
+  return found->get<std::string>();
+}
+
+std::string ArchiveName(const std::string& url) {
+  const std::string name = LastPathSegment(url);
+  if (name.empty() || name == "." || name == "..") {
+    throw std::runtime_error(fmt::format("the download address names no file: {}", url));
+  }
+  return name;
+}
+
+// Clears the running flag however the download ends.
+class DownloadGuard {
+ public:
+  explicit DownloadGuard(std::atomic<bool>& running) : running_(running) {}
+  ~DownloadGuard() { running_ = false; }
+  DownloadGuard(const DownloadGuard&) = delete;
+  DownloadGuard& operator=(const DownloadGuard&) = delete;
+
+ private:
+  std::atomic<bool>& running_;
+};
+
+}  // namespace
+
+void AutoUpdater::download() {
+  if (downloading_.exchange(true)) {
+    LOG_INFO("更新下载已在进行中，本次请求被忽略");
+    return;
+  }
+  const DownloadGuard guard(downloading_);
+  try {
+    const std::optional<nlohmann::ordered_json> manifest = update_data();
+    if (!manifest) throw std::runtime_error("no newer release has been announced");
+    RunDownload(*manifest);
+  } catch (const std::exception& e) {
+    queue_->Put("error", fmt::format("更新失败: {}", e.what()));
+  }
+}
+
+void AutoUpdater::RunDownload(const nlohmann::ordered_json& manifest) {
+  const std::filesystem::path temp_folder = WorkPath(kUpdateTempFolder);
+  std::filesystem::create_directories(temp_folder);
+  const std::string url = TextMember(manifest, "download_url");
+  const std::filesystem::path archive = temp_folder / Utf8Path(ArchiveName(url));
+
+  _download_bar_and_retry(url, archive);
+
+  if (!_verify_md5(archive, TextMember(manifest, "md5"))) {
+    queue_->Put("error", std::string("文件校验失败，请手动更新"));
+    return;
+  }
+  const std::filesystem::path unpacked = temp_folder / "unpacked";
+  std::filesystem::create_directories(unpacked);
+  _extract_archive(archive, unpacked);
+  queue_->Put("restart_ready", _create_restart_script(UnpackFolderForScript()));
+}
+
+void AutoUpdater::_download_bar_and_retry(const std::string& url, const std::filesystem::path& archive) {
+  for (int failures = 1;; ++failures) {
+    try {
+      TransferOnce(*queue_, url, archive);
+      return;
+    } catch (const TransferError&) {
+      if (failures > kRetries) throw;
+    }
+    std::cout << fmt::format("下载中断，正在重试 ({}/{})...", failures, kRetries) << std::endl;
+    options_.clock->Sleep(kRetryPauseSeconds);
+  }
+}

@@ -1,0 +1,99 @@
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include <zip.h>
+
+#include <fmt/format.h>
+
+#include "common/utf8_path.h"
+#include "update/auto_updater.h"
+
+namespace {
+
+struct ZipCloser {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct ZipFileCloser {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+bool HasZipExtension(const std::filesystem::path& archive) {
+  std::string name = PathUtf8(archive);
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return name.ends_with(".zip");
+}
+
+// The entry's place below the target: backslashes read as separators, a drive
+// letter, empty, "." and ".." steps dropped. Absent when nothing is left.
+std::optional<std::filesystem::path> SafeEntryPath(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
+    name.erase(0, 2);
+  }
+  std::filesystem::path path;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t slash = std::min(name.find('/', start), name.size());
+    const std::string step = name.substr(start, slash - start);
+    if (!step.empty() && step != "." && step != "..") path /= Utf8Path(step);
+    start = slash + 1;
+  }
+  if (path.empty()) return std::nullopt;
+  return path;
+}
+
+std::string ZipErrorText(zip_t* archive) { return zip_strerror(archive); }
+
+void ExtractFile(zip_t* archive, zip_uint64_t index, const std::filesystem::path& destination) {
+  const std::unique_ptr<zip_file_t, ZipFileCloser> entry(zip_fopen_index(archive, index, 0));
+  if (!entry) throw std::runtime_error(ZipErrorText(archive));
+  std::filesystem::create_directories(destination.parent_path());
+  std::ofstream output(destination, std::ios::binary | std::ios::trunc);
+  if (!output) throw std::runtime_error(fmt::format("cannot write {}", PathUtf8(destination)));
+  std::array<char, 65536> buffer{};
+  for (;;) {
+    const zip_int64_t count = zip_fread(entry.get(), buffer.data(), buffer.size());
+    if (count < 0) throw std::runtime_error(zip_file_strerror(entry.get()));
+    if (count == 0) break;
+    output.write(buffer.data(), static_cast<std::streamsize>(count));
+  }
+  output.close();
+  if (!output) throw std::runtime_error(fmt::format("cannot write {}", PathUtf8(destination)));
+}
+
+}  // namespace
+
+void AutoUpdater::_extract_archive(const std::filesystem::path& archive, const std::filesystem::path& target) {
+  if (!HasZipExtension(archive)) {
+    throw std::runtime_error(fmt::format("不支持的压缩格式: {}", PathUtf8(archive.extension())));
+  }
+  int error_code = 0;
+  const std::unique_ptr<zip_t, ZipCloser> zip(zip_open(PathUtf8(archive).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error_code));
+  if (!zip) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, error_code);
+    const std::string text = fmt::format("{}: {}", PathUtf8(archive), zip_error_strerror(&error));
+    zip_error_fini(&error);
+    throw std::runtime_error(text);
+  }
+  const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    const char* name = zip_get_name(zip.get(), index, ZIP_FL_ENC_GUESS);
+    if (name == nullptr) throw std::runtime_error(ZipErrorText(zip.get()));
+    const std::optional<std::filesystem::path> place = SafeEntryPath(name);
+    if (!place) continue;
+    const std::string text(name);
+    if (text.ends_with('/') || text.ends_with('\\')) {
+      std::filesystem::create_directories(target / *place);
+    } else {
+      ExtractFile(zip.get(), index, target / *place);
+    }
+  }
+}

@@ -1,0 +1,116 @@
+#include "update/http_get.h"
+
+#include <exception>
+#include <memory>
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include <fmt/format.h>
+
+namespace {
+
+int StatusCode(const QNetworkReply& reply) {
+  return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+bool IsSuccess(int status) { return status >= 200 && status < 300; }
+
+QNetworkRequest MakeRequest(const std::string& url, const HttpGetOptions& options) {
+  QNetworkRequest request(QUrl(QString::fromStdString(url)));
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  for (const auto& [name, value] : options.headers) {
+    request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+  }
+  request.setTransferTimeout(static_cast<int>(options.transfer_timeout.count()));
+  return request;
+}
+
+// One transfer; lives on the calling thread for the length of HttpGet.
+class Transfer {
+ public:
+  Transfer(const HttpGetOptions& options, const std::function<void(std::int64_t)>& on_response,
+           const std::function<void(std::string_view)>& on_chunk)
+      : options_(options), on_response_(on_response), on_chunk_(on_chunk) {}
+
+  void Run(const std::string& url) {
+    QNetworkAccessManager manager;
+    QEventLoop loop;
+    // Destroyed before the manager, its parent.
+    const std::unique_ptr<QNetworkReply> reply(manager.get(MakeRequest(url, options_)));
+    reply_ = reply.get();
+    QObject::connect(reply_, &QNetworkReply::metaDataChanged, [this] {
+      if (IsSuccess(StatusCode(*reply_))) response_arrived_ = true;
+    });
+    QObject::connect(reply_, &QNetworkReply::readyRead, [this] { Deliver(false); });
+    QObject::connect(reply_, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply_->isFinished()) loop.exec();
+
+    if (failure_) std::rethrow_exception(failure_);
+    if (reply_->error() != QNetworkReply::NoError) {
+      throw HttpError(reply_->errorString().toStdString(), response_arrived_);
+    }
+    const int status = StatusCode(*reply_);
+    if (!IsSuccess(status)) {
+      throw HttpError(fmt::format("{}: unexpected HTTP status {}", url, status), response_arrived_);
+    }
+    Deliver(true);
+    if (failure_) std::rethrow_exception(failure_);
+    if (total_ > 0 && received_ != total_) {
+      throw HttpError(fmt::format("{}: the body ended after {} of {} bytes", url, received_, total_), true);
+    }
+  }
+
+ private:
+  // Hands over whole chunks as they arrive and the tail at the end. Bodies of
+  // redirections and error pages are not the response.
+  void Deliver(bool at_end) {
+    if (failure_ || !IsSuccess(StatusCode(*reply_))) return;
+    try {
+      if (!started_) {
+        started_ = true;
+        response_arrived_ = true;
+        const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+        total_ = length.isValid() ? length.toLongLong() : 0;
+        on_response_(total_);
+      }
+      const auto chunk = static_cast<qint64>(options_.chunk_size);
+      while (reply_->bytesAvailable() >= chunk || (at_end && reply_->bytesAvailable() > 0)) {
+        const QByteArray data = reply_->read(chunk);
+        received_ += data.size();
+        on_chunk_(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+      }
+    } catch (...) {
+      failure_ = std::current_exception();
+      reply_->abort();
+    }
+  }
+
+  const HttpGetOptions& options_;
+  const std::function<void(std::int64_t)>& on_response_;
+  const std::function<void(std::string_view)>& on_chunk_;
+  QNetworkReply* reply_ = nullptr;
+  std::exception_ptr failure_;
+  bool started_ = false;
+  bool response_arrived_ = false;
+  std::int64_t total_ = 0;
+  std::int64_t received_ = 0;
+};
+
+}  // namespace
+
+void HttpGet(const std::string& url, const HttpGetOptions& options,
+             const std::function<void(std::int64_t)>& on_response,
+             const std::function<void(std::string_view)>& on_chunk) {
+  Transfer(options, on_response, on_chunk).Run(url);
+}
+
+std::string HttpGetBody(const std::string& url, const HttpGetOptions& options) {
+  std::string body;
+  HttpGet(
+      url, options, [](std::int64_t) {}, [&body](std::string_view chunk) { body.append(chunk); });
+  return body;
+}

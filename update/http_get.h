@@ -1,0 +1,50 @@
+#pragma once
+// Blocking HTTP GET for threads without a running Qt event loop: each call runs
+// its own network manager inside a local event loop on the calling thread.
+// Certificates are always verified and redirections are followed, but never
+// from https to http.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Any input or output failure of a transfer.
+class TransferError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A network failure, an HTTP error status or a body cut short.
+class HttpError : public TransferError {
+ public:
+  HttpError(const std::string& text, bool response_arrived)
+      : TransferError(text), response_arrived_(response_arrived) {}
+  // True when the final response's headers had arrived before the failure.
+  bool response_arrived() const { return response_arrived_; }
+
+ private:
+  bool response_arrived_;
+};
+
+struct HttpGetOptions {
+  std::vector<std::pair<std::string, std::string>> headers;
+  // Longest wait for the connection and for each piece of data; zero: none.
+  std::chrono::milliseconds transfer_timeout{0};
+  // The body is handed over in pieces of exactly this size, the last one shorter.
+  std::size_t chunk_size = 64 * 1024;
+};
+
+// `on_response` runs once, when the final response has arrived, with its
+// "Content-Length" (0 when it names none); `on_chunk` runs for every piece of
+// the body in order. Exceptions thrown by either abort the transfer and come
+// out of HttpGet unchanged.
+void HttpGet(const std::string& url, const HttpGetOptions& options,
+             const std::function<void(std::int64_t)>& on_response,
+             const std::function<void(std::string_view)>& on_chunk);
+
+// The whole body.
+std::string HttpGetBody(const std::string& url, const HttpGetOptions& options);

@@ -1,0 +1,134 @@
+#include "update/restart_script.h"
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "common/utf8_path.h"
+#include "update/auto_updater.h"
+
+namespace {
+
+std::string JoinLines(std::initializer_list<std::string> lines, const char* line_end) {
+  std::string text;
+  bool first = true;
+  for (const std::string& line : lines) {
+    if (!first) text += line_end;
+    text += line;
+    first = false;
+  }
+  return text;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  if (!file) throw std::runtime_error(fmt::format("cannot write {}", PathUtf8(path)));
+}
+
+}  // namespace
+
+std::string WindowsRestartScript(const std::string& unpack_folder, const std::string& program) {
+  return JoinLines({"@echo off",
+                    "REM 等待原始程序退出",
+                    "timeout /t 2 /nobreak >nul",
+                    "",
+                    "REM 复制解压后的文件到当前目录",
+                    fmt::format("xcopy /E /Y /Q \"{}\\*\" \".\"", unpack_folder),
+                    "",
+                    "REM 启动新版本程序",
+                    fmt::format("start \"\" \"{}\"", program),
+                    "",
+                    "REM 清理临时文件",
+                    "rmdir /S /Q \"__update_temp__\"",
+                    "",
+                    "REM 删除自身",
+                    "del \"%~f0\"",
+                    "    "},
+                   "\r\n");
+}
+
+std::string UnixRestartScript(const std::string& unpack_folder, const std::string& program) {
+  return JoinLines({"#!/bin/bash",
+                    "    # 等待原始程序退出",
+                    "    sleep 2",
+                    "",
+                    "    # 移动解压后的文件到当前目录",
+                    fmt::format("    mv -f \"{}\"/* .", unpack_folder),
+                    "",
+                    "    # 添加执行权限（如果需要）",
+                    fmt::format("    chmod +x \"{}\"", program),
+                    "",
+                    "    # 启动新版本程序",
+                    fmt::format("    nohup ./{} >/dev/null 2>&1 &", program),
+                    "",
+                    "    # 清理临时文件",
+                    "    rm -rf \"__update_temp__\"",
+                    "",
+                    "    # 删除自身",
+                    "    rm -- \"$0\"",
+                    "    "},
+                   "\n");
+}
+
+#ifdef _WIN32
+std::optional<std::string> ToSystemCodePage(const std::string& utf8) {
+  if (utf8.empty()) return std::string();
+  const int wide_size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                            static_cast<int>(utf8.size()), nullptr, 0);
+  if (wide_size <= 0) return std::nullopt;
+  std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), wide_size);
+  BOOL lossy = FALSE;
+  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_size, nullptr, 0,
+                                       nullptr, &lossy);
+  if (size <= 0 || lossy) return std::nullopt;
+  std::string text(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_size, text.data(), size, nullptr,
+                      nullptr);
+  return text;
+}
+#else
+std::optional<std::string> ToSystemCodePage(const std::string& utf8) { return utf8; }
+#endif
+
+std::string LastPathSegment(const std::string& text) {
+#ifdef _WIN32
+  const std::size_t last = text.find_last_of("/\\");
+#else
+  const std::size_t last = text.find_last_of('/');
+#endif
+  return last == std::string::npos ? text : text.substr(last + 1);
+}
+
+std::string UnpackFolderForScript() {
+#ifdef _WIN32
+  return fmt::format("{}\\unpacked", kUpdateTempFolder);
+#else
+  return fmt::format("{}/unpacked", kUpdateTempFolder);
+#endif
+}
+
+std::string AutoUpdater::_create_restart_script(const std::string& unpack_folder) const {
+#ifdef _WIN32
+  const std::optional<std::string> bytes =
+      ToSystemCodePage(WindowsRestartScript(unpack_folder, options_.program_file_name));
+  // Writing it lossy would leave a script that starts the wrong file.
+  if (!bytes) throw std::runtime_error("the restart script cannot be written in the system's code page");
+  WriteFile(WorkPath(kWindowsRestartScript), *bytes);
+  return kWindowsRestartScript;
+#else
+  const std::filesystem::path script = WorkPath(kUnixRestartScript);
+  WriteFile(script, UnixRestartScript(unpack_folder, options_.program_file_name));
+  std::filesystem::permissions(script, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  return kUnixRestartCommand;
+#endif
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The scripts that, once the program has ended, copy the unpacked release over
+// the program's folder, start the program again and clean up after
+// themselves. Texts are UTF-8; `unpack_folder` and `program` go in unchanged.
+#include <optional>
+#include <string>
+
+inline constexpr char kUpdateTempFolder[] = "__update_temp__";
+inline constexpr char kWindowsRestartScript[] = "_update_restart.bat";
+inline constexpr char kUnixRestartScript[] = "_update_restart.sh";
+inline constexpr char kUnixRestartCommand[] = "nohup ./_update_restart.sh &";
+
+// 16 lines joined by CR LF, the last of four blanks without a line end.
+std::string WindowsRestartScript(const std::string& unpack_folder, const std::string& program);
+// 19 lines joined by LF, the last of four blanks without a line end.
+std::string UnixRestartScript(const std::string& unpack_folder, const std::string& program);
+
+// The UTF-8 text in the system's default code page; absent when the code page
+// cannot hold it. Other systems than Windows take UTF-8 as it is.
+std::optional<std::string> ToSystemCodePage(const std::string& utf8);
+
+// What follows the last "/" (on Windows also the last backslash).
+std::string LastPathSegment(const std::string& text);
+
+// The unpacking folder as the scripts name it: the temporary folder, the
+// system's separator, "unpacked".
+std::string UnpackFolderForScript();
