@@ -4,11 +4,10 @@
 // its leading underscore, in lower case (_FARMTARGET -> farmtarget).
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "common/message_queue.h"
 #include "common/stop_event.h"

@@ -1,11 +1,10 @@
 #pragma once
 // A loaded quest of the catalogue and its navigation targets.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "common/geometry.h"
 

@@ -18,8 +18,8 @@ struct LogRecord {
 
 // Thread-safe. Before any output is registered, ERROR records go to the
 // process's own standard error as bare text and the rest are dropped.
-void LogWrite(LogLevel level, const char* file, const char* function, int line,
-              std::string message, bool summary = false);
+void LogWrite(LogLevel level, const char* file, const char* function, int line, std::string message,
+              bool summary = false);
 
 #define LOG_DEBUG(msg) ::LogWrite(LogLevel::Debug, __FILE__, __func__, __LINE__, (msg))
 #define LOG_INFO(msg) ::LogWrite(LogLevel::Info, __FILE__, __func__, __LINE__, (msg))

@@ -5,19 +5,18 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 
-#include <nlohmann/json.hpp>
-
 struct FarmConfig;
 
 // Empty, a text (error messages, script paths), a byte count, a release
 // manifest, or a run's settings record.
-using MessageValue = std::variant<std::monostate, std::string, std::int64_t,
-                                  nlohmann::ordered_json, std::shared_ptr<FarmConfig>>;
+using MessageValue = std::variant<std::monostate, std::string, std::int64_t, nlohmann::ordered_json,
+                                  std::shared_ptr<FarmConfig>>;
 
 struct Message {
   std::string command;

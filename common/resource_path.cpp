@@ -29,9 +29,7 @@ fs::path FindBase(const fs::path& folder) {
 }
 }  // namespace
 
-void InitResourceBase(const char* argv0) {
-  SetResourceBase(FindBase(ExecutableFolder(argv0 ? argv0 : "")));
-}
+void InitResourceBase(const char* argv0) { SetResourceBase(FindBase(ExecutableFolder(argv0 ? argv0 : ""))); }
 
 void SetResourceBase(const fs::path& new_base) {
   std::lock_guard lock(base_mutex);
@@ -44,6 +42,4 @@ fs::path ResourceBase() {
   return base;
 }
 
-fs::path ResourcePath(const std::string& relative) {
-  return ResourceBase() / Utf8Path(relative);
-}
+fs::path ResourcePath(const std::string& relative) { return ResourceBase() / Utf8Path(relative); }

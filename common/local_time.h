@@ -1,0 +1,6 @@
+#pragma once
+#include <chrono>
+#include <string>
+
+// The time in the local zone, laid out with strftime's `format`.
+std::string FormatLocalTime(std::chrono::system_clock::time_point time, const char* format);

@@ -1,0 +1,24 @@
+#include "common/log_capture.h"
+
+CollectingOutput::CollectingOutput(LogLevel threshold, LogFilter filter)
+    : LogOutput(threshold, MessageLayout, std::move(filter)) {}
+
+void CollectingOutput::Write(const std::string&, const LogRecord& record) {
+  std::lock_guard lock(mutex_);
+  records_.push_back(record);
+}
+
+std::vector<LogRecord> CollectingOutput::Records() const {
+  std::lock_guard lock(mutex_);
+  return records_;
+}
+
+std::vector<std::string> CollectingOutput::Messages() const {
+  std::vector<std::string> messages;
+  for (const LogRecord& record : Records()) messages.push_back(record.message);
+  return messages;
+}
+
+LogCapture::LogCapture() : output_(std::make_shared<CollectingOutput>()) { AddLogOutput(output_); }
+
+LogCapture::~LogCapture() { RemoveLogOutput(output_); }
