@@ -37,6 +37,11 @@ class DevicePrimitives {
   const Connector& connector() const { return connect_; }
 
  private:
+  // One capture, decoded and checked; bad frames raise client failures.
+  cv::Mat CaptureOnce();
+  // True when the connector gave a device, now stored in the record.
+  bool Reconnect();
+
   FarmConfig& setting_;
   std::shared_ptr<Clock> clock_;
   Connector connect_;

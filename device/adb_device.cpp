@@ -1,0 +1,39 @@
+#include "device/adb_device.h"
+
+AdbDevice::AdbDevice(std::string serial, AdbServerAddress address)
+    : serial_(std::move(serial)), address_(std::move(address)) {}
+
+std::vector<std::uint8_t> AdbDevice::Run(const std::string& service, std::chrono::milliseconds limit) {
+  AdbHostConnection connection(address_, AdbHostConnection::Clock::now() + limit);
+  connection.Request("host:transport:" + serial_);
+  connection.Request(service);
+  return connection.ReadToEnd();
+}
+
+std::string AdbDevice::Shell(const std::string& command, std::chrono::milliseconds limit) {
+  const auto output = Run("shell:" + command, limit);
+  return {output.begin(), output.end()};
+}
+
+std::vector<std::uint8_t> AdbDevice::ScreenCapture() { return Run("exec:screencap -p", kCaptureLimit); }
+
+std::vector<AdbDeviceEntry> ParseDeviceList(const std::string& text) {
+  std::vector<AdbDeviceEntry> entries;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto tab = line.find('\t');
+    if (tab != std::string::npos && tab > 0) entries.push_back({line.substr(0, tab), line.substr(tab + 1)});
+    start = end + 1;
+  }
+  return entries;
+}
+
+std::vector<AdbDeviceEntry> ListAdbDevices(const AdbServerAddress& address, std::chrono::milliseconds limit) {
+  AdbHostConnection connection(address, AdbHostConnection::Clock::now() + limit);
+  connection.Request("host:devices");
+  return ParseDeviceList(connection.ReadLengthPrefixed());
+}

@@ -1,0 +1,41 @@
+#pragma once
+// A device as the ADB server knows it, reached through the server's host
+// protocol: every call opens its own socket and closes it when done.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "device/adb_host_connection.h"
+#include "device/device_handle.h"
+
+struct AdbDeviceEntry {
+  std::string serial;
+  std::string state;  // "device", "offline", "unauthorized", ...
+};
+
+// The lines "SERIAL\tSTATE" of a "host:devices" answer; others are skipped.
+std::vector<AdbDeviceEntry> ParseDeviceList(const std::string& text);
+
+// Asks the server for its devices; throws DeviceError.
+std::vector<AdbDeviceEntry> ListAdbDevices(const AdbServerAddress& address = {},
+                                           std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+class AdbDevice final : public DeviceHandle {
+ public:
+  // A capture has no limit of its own in the interface; this one keeps a
+  // device that stops mid-frame from holding the run.
+  static constexpr std::chrono::milliseconds kCaptureLimit{10000};
+
+  AdbDevice(std::string serial, AdbServerAddress address = {});
+
+  std::string Serial() const override { return serial_; }
+  std::string Shell(const std::string& command, std::chrono::milliseconds limit) override;
+  std::vector<std::uint8_t> ScreenCapture() override;
+
+ private:
+  // The service's whole output, on a socket switched to this device.
+  std::vector<std::uint8_t> Run(const std::string& service, std::chrono::milliseconds limit);
+
+  std::string serial_;
+  AdbServerAddress address_;
+};

@@ -1,0 +1,114 @@
+#include "device/device_primitives.h"
+
+#include <fmt/format.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include "common/log.h"
+#include "common/run_signals.h"
+#include "device/device_failure.h"
+#include "device/shell_attempt.h"
+
+namespace {
+
+constexpr std::chrono::seconds kCommandLimit{5};
+constexpr std::chrono::seconds kWatchdog{7};
+
+bool ShellReconnects(DeviceErrorKind kind) {
+  return kind == DeviceErrorKind::Timeout || kind == DeviceErrorKind::ConnectionReset ||
+         kind == DeviceErrorKind::ClientFailure || kind == DeviceErrorKind::ImageLibrary;
+}
+
+// Bad captures are raised as client failures, so they reconnect too.
+bool CaptureReconnects(DeviceErrorKind kind) {
+  return kind == DeviceErrorKind::AbsentHandle || kind == DeviceErrorKind::ClientFailure ||
+         kind == DeviceErrorKind::ConnectionReset || kind == DeviceErrorKind::ImageLibrary;
+}
+
+std::string Shape(const cv::Mat& frame) {
+  return fmt::format("({}, {}, {})", frame.rows, frame.cols, frame.channels());
+}
+
+[[noreturn]] void Fail(const std::string& text) { throw DeviceError(DeviceErrorKind::ClientFailure, text); }
+
+}  // namespace
+
+DevicePrimitives::DevicePrimitives(FarmConfig& setting, std::shared_ptr<Clock> clock, Connector connect)
+    : setting_(setting), clock_(std::move(clock)), connect_(std::move(connect)) {}
+
+void DevicePrimitives::SetRestartGame(std::function<void(bool skip_screenshot)> restart) {
+  restart_game_ = std::move(restart);
+}
+
+bool DevicePrimitives::Reconnect() {
+  auto device = connect_ ? connect_(setting_) : nullptr;
+  if (!device) return false;
+  setting_.adbdevice = std::move(device);
+  LOG_INFO("ADB服务重启成功，设备重新连接");
+  return true;
+}
+
+std::optional<std::string> DevicePrimitives::DeviceShell(const std::string& command) {
+  while (true) {
+    ShellOutcome outcome = RunShellAttempt(setting_.adbdevice, command, kCommandLimit, kWatchdog);
+    if (!outcome.failure) return std::move(outcome.output);
+    const DeviceFailure& failure = *outcome.failure;
+    LOG_DEBUG(failure.text);
+    if (!ShellReconnects(failure.kind)) std::rethrow_exception(failure.error);
+    LOG_DEBUG(fmt::format("ADB操作失败. {}", failure.text));
+    LOG_INFO(fmt::format("ADB异常({})，尝试重启服务...", KindName(failure.kind)));
+    if (Reconnect()) return std::nullopt;
+  }
+}
+
+cv::Mat DevicePrimitives::CaptureOnce() {
+  if (!setting_.adbdevice) throw DeviceError(DeviceErrorKind::AbsentHandle, "no device handle");
+  const std::vector<std::uint8_t> png = setting_.adbdevice->ScreenCapture();
+  if (png.empty()) {
+    LOG_ERROR("截图数据为空！");
+    Fail("截图数据为空");
+  }
+  cv::Mat frame = cv::imdecode(png, cv::IMREAD_COLOR);
+  if (frame.empty()) {
+    LOG_ERROR("OpenCV解码失败：图像数据损坏");
+    Fail("图像解码失败");
+  }
+  if (frame.rows == 1600 && frame.cols == 900 && frame.channels() == 3) return frame;
+  if (frame.rows == 900 && frame.cols == 1600) {
+    LOG_ERROR(fmt::format("截图尺寸错误: 当前{}, 为横屏.", Shape(frame)));
+    if (restart_game_) restart_game_(true);
+    throw RestartSignal{};
+  }
+  LOG_ERROR(fmt::format("截图尺寸错误: 期望(1600,900,3), 实际{}.", Shape(frame)));
+  Fail("截图尺寸异常");
+}
+
+cv::Mat DevicePrimitives::ScreenShot() {
+  while (true) {
+    try {
+      return CaptureOnce();
+    } catch (const RestartSignal&) {
+      LOG_DEBUG("RestartSignal");
+      continue;
+    } catch (...) {
+      const DeviceFailure failure = CurrentFailure();
+      LOG_DEBUG(failure.text);
+      if (!CaptureReconnects(failure.kind)) continue;
+    }
+    LOG_INFO("adb重启中...");
+    if (Reconnect()) return {};
+  }
+}
+
+bool DevicePrimitives::Press(std::optional<Position> position) {
+  if (!position) return false;
+  LOG_DEBUG(fmt::format("按了{} {}", position->x, position->y));
+  DeviceShell(fmt::format("input tap {} {}", position->x, position->y));
+  return true;
+}
+
+void DevicePrimitives::PressReturn() {
+  LOG_DEBUG("按了返回.");
+  DeviceShell("input keyevent KEYCODE_BACK");
+}
+
+void DevicePrimitives::Sleep(double seconds) { clock_->Sleep(seconds); }

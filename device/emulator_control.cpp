@@ -1,0 +1,116 @@
+#include "device/emulator_control.h"
+
+#include <chrono>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "common/clock.h"
+#include "common/log.h"
+#include "common/utf8_path.h"
+#include "device/adb_device.h"
+#include "device/shell_words.h"
+
+namespace {
+
+constexpr std::chrono::seconds kCommandLimit{10};
+constexpr double kEmulatorStartWait = 15;
+
+bool FileExists(const std::string& path) {
+  std::error_code ignored;
+  return !path.empty() && std::filesystem::is_regular_file(Utf8Path(path), ignored);
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string EmulatorName(const FarmConfig& setting) {
+  return PathUtf8(Utf8Path(setting.emupath).filename());
+}
+
+std::vector<std::shared_ptr<DeviceHandle>> ServerDevices() {
+  std::vector<std::shared_ptr<DeviceHandle>> devices;
+  for (auto& entry : ListAdbDevices()) devices.push_back(std::make_shared<AdbDevice>(entry.serial));
+  return devices;
+}
+
+}  // namespace
+
+ConnectionEnv SystemConnectionEnv() {
+  return {MakeSystemProcessRunner(),
+          [clock = MakeSystemClock()](double seconds) { clock->Sleep(seconds); }, ServerDevices};
+}
+
+std::optional<std::string> GetADBPath(const FarmConfig& setting) {
+  std::string adb_path = setting.emupath;
+  adb_path = ReplaceAll(adb_path, "HD-Player.exe", "HD-Adb.exe");
+  adb_path = ReplaceAll(adb_path, "MuMuPlayer.exe", "adb.exe");
+  adb_path = ReplaceAll(adb_path, "MuMuNxDevice.exe", "adb.exe");
+  if (!FileExists(adb_path)) {
+    LOG_ERROR(fmt::format("adb程序序不存在: {}", adb_path));
+    return std::nullopt;
+  }
+  return adb_path;
+}
+
+CommandResult CMDLine(ProcessRunner& runner, const std::string& cmd) {
+  LOG_DEBUG(fmt::format("cmd line: {}", cmd));
+  return runner.RunShell(cmd, kCommandLimit);
+}
+
+CommandResult CMDLine(const std::string& cmd) { return CMDLine(*MakeSystemProcessRunner(), cmd); }
+
+std::optional<std::vector<KillStep>> WindowsKillSteps(const std::string& emulator_name) {
+  const auto name = QuoteWindows(emulator_name);
+  if (!name) return std::nullopt;
+  return std::vector<KillStep>{{"taskkill /f /im " + *name, 1},
+                               {"taskkill /f /im MuMuVMMHeadless.exe", 1},
+                               {"taskkill /f /im adb.exe", 0}};
+}
+
+std::vector<KillStep> PosixKillSteps(const std::string& emulator_name, const std::string& adb_path) {
+  return {{"pkill -f " + QuotePosix(emulator_name), 0},
+          {"pkill -f MuMuVMMHeadless.exe", 0},
+          {"pkill -f " + QuotePosix(adb_path), 0}};
+}
+
+void KillAdbAndEmulator(const FarmConfig& setting, const ConnectionEnv& env) {
+  const std::string emulator_name = EmulatorName(setting);
+  const std::string adb_path = GetADBPath(setting).value_or("");
+  LOG_INFO(fmt::format("正在检查并关闭已运行的模拟器实例{}...", emulator_name));
+#ifdef _WIN32
+  const std::optional<std::vector<KillStep>> steps = WindowsKillSteps(emulator_name);
+#else
+  const std::optional<std::vector<KillStep>> steps = PosixKillSteps(emulator_name, adb_path);
+#endif
+  try {
+    if (!steps) throw std::runtime_error("进程名无效: " + emulator_name);
+    for (const auto& step : *steps) {
+      CMDLine(*env.runner, step.command);
+      if (step.wait_after > 0) env.sleep(step.wait_after);
+    }
+    LOG_INFO(fmt::format("已尝试终止模拟器进程: {}", emulator_name));
+  } catch (const std::exception& e) {
+    LOG_ERROR(fmt::format("终止模拟器进程时出错: {}", e.what()));
+  }
+}
+
+void StartEmulator(const FarmConfig& setting, const ConnectionEnv& env) {
+  const std::string& hd_player_path = setting.emupath;
+  if (!FileExists(hd_player_path)) {
+    LOG_ERROR(fmt::format("模拟器启动程序不存在: {}", hd_player_path));
+    return;
+  }
+  LOG_INFO(fmt::format("启动模拟器: {}", hd_player_path));
+  try {
+    env.runner->StartDetached(hd_player_path, PathUtf8(Utf8Path(hd_player_path).parent_path()));
+  } catch (const std::exception& e) {
+    LOG_ERROR(fmt::format("启动模拟器失败: {}", e.what()));
+    return;
+  }
+  LOG_INFO("等待模拟器启动...");
+  env.sleep(kEmulatorStartWait);
+}
