@@ -61,7 +61,7 @@ struct KindRule {
   FallbackPlan (*plan)(const Json&);
 };
 constexpr KindRule kKindRules[] = {
-    {[](const Json& f) { return f.is_null() || ((f.is_string() || f.is_array()) && f.empty()); },
+    {[](const Json& f) { return f.is_null() || f == "" || f == Json::array(); },
      [](const Json&) { return FallbackPlan{}; }},
     {IsNumberPair, [](const Json& f) { return FallbackPlan{{TapStep(f, false)}, {}}; }},
     {[](const Json& f) { return f.is_string(); },
