@@ -21,6 +21,8 @@
 #include "device/device_primitives.h"
 #include "engine/states.h"
 
+struct FallbackPlan;
+
 // What a run needs from outside; tests put the simulated device, a virtual
 // clock and a fixed seed here.
 struct RunEnvironment {
@@ -76,6 +78,22 @@ class FarmRun {
   bool StopRequested() const;
 
  private:
+  struct PassOutcome;
+
+  // Taps "retry" or "retry_blank" when visible and logs it; false when neither shows.
+  bool TapRetry(const cv::Mat& image);
+  // Sets the stop event, making one when the record has none.
+  void RequestStop();
+  // False (stop event set) when the plan holds an invalid part.
+  bool PerformFallback(const FallbackPlan& plan, const cv::Mat& image);
+  PassOutcome IdentifyPass(int c);
+  // True when an answer asks for a fresh identification.
+  bool AnswerDialogs(const cv::Mat& image);
+  void SteerKarma(const cv::Mat& image);
+  void WarnBlackScreen(const cv::Mat& image, int c);
+  void EndLap();
+  // At most once per run, and only when the record has one.
+  void CallFinishingCallback();
   void SavePreRestartScreenshot();
   // The game's launch component; absent when the device gives no answer.
   std::optional<std::string> ResolveLaunchComponent();
@@ -85,4 +103,5 @@ class FarmRun {
   std::shared_ptr<Clock> clock_;
   DevicePrimitives device_;
   std::mt19937 random_;
+  bool finished_ = false;
 };

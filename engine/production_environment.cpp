@@ -1,7 +1,6 @@
 #include "common/clock.h"
+#include "device/emulator_control.h"
 #include "engine/farm_run.h"
-
-std::shared_ptr<DeviceHandle> CheckRestartConnectADB(FarmConfig& setting);
 
 RunEnvironment ProductionEnvironment() {
   RunEnvironment env;

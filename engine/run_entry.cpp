@@ -1,0 +1,49 @@
+#include <fmt/format.h>
+
+#include "common/log.h"
+#include "common/quest_catalogue.h"
+#include "common/run_signals.h"
+#include "engine/farm_run.h"
+
+namespace {
+
+bool IsDungeon(const FarmQuest& quest) { return quest.type && *quest.type == "dungeon"; }
+
+}  // namespace
+
+void FarmRun::Farm() {
+  // Whatever ends the run, the panel gets its controls back through the
+  // finishing callback; only the hand-over to the gold routine skips it,
+  // because the controller starts the next run on the same record.
+  try {
+    device().Sleep(1);
+    setting().adbdevice = device().connector() ? device().connector()(setting()) : nullptr;
+    quest_ = LoadQuest(setting());
+    if (IsDungeon(quest_)) {
+      DungeonFarm();
+      return;
+    }
+    LOG_ERROR(fmt::format("错误: 本版本不含脚本任务, 无法运行\"{}\".", setting().farmtarget));
+  } catch (const WorkerEndSignal&) {
+    return;
+  } catch (const RestartSignal&) {
+    LOG_ERROR("错误: 游戏在任务序列之外重启, 脚本停止.");
+  } catch (const std::exception& e) {
+    LOG_ERROR(fmt::format("错误: 脚本因异常停止: {}", e.what()));
+  } catch (...) {
+    LOG_ERROR("错误: 脚本因未知异常停止.");
+  }
+  CallFinishingCallback();
+}
+
+void FarmRun::CallFinishingCallback() {
+  if (finished_ || !setting().finishingcallback) return;
+  finished_ = true;
+  try {
+    setting().finishingcallback();
+  } catch (const std::exception& e) {
+    LOG_ERROR(fmt::format("错误: 结束回调失败: {}", e.what()));
+  } catch (...) {
+    LOG_ERROR("错误: 结束回调失败.");
+  }
+}
