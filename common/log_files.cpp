@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/file_open.h"
 #include "common/local_time.h"
 #include "common/std_stream_redirect.h"
 #include "common/utf8_path.h"
@@ -20,13 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 #ifdef _WIN32
-std::FILE* OpenEmptied(const fs::path& file) { return _wfopen(file.c_str(), L"wb"); }
 std::FILE* OpenDuplicate(int fd) {
   const int copy = _dup(fd);
   return copy < 0 ? nullptr : _fdopen(copy, "wb");
 }
 #else
-std::FILE* OpenEmptied(const fs::path& file) { return std::fopen(file.c_str(), "wbe"); }
 std::FILE* OpenDuplicate(int fd) {
   const int copy = dup(fd);
   return copy < 0 ? nullptr : fdopen(copy, "w");
@@ -71,7 +70,7 @@ std::string LogFileName(std::chrono::system_clock::time_point time) {
 }
 
 std::shared_ptr<LogOutput> MakeFileOutput(const fs::path& file) {
-  std::FILE* stream = OpenEmptied(file);
+  std::FILE* stream = OpenForWriting(file);
   if (!stream) throw std::runtime_error("无法创建日志文件 " + PathUtf8(file) + ": " + std::strerror(errno));
   return std::make_shared<StreamOutput>(stream, LogLevel::Debug, FileLayout);
 }

@@ -1,0 +1,93 @@
+#include "common/settings_file.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+#include "common/file_open.h"
+#include "common/load_json.h"
+#include "common/log.h"
+#include "common/utf8_path.h"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+std::mutex& FileMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// On disk before it is renamed, so a power cut cannot leave an empty file behind.
+bool SyncToDisk(std::FILE* stream) {
+#ifdef _WIN32
+  return _commit(_fileno(stream)) == 0;
+#else
+  return fsync(fileno(stream)) == 0;
+#endif
+}
+
+void ReplaceFile(const fs::path& file, const std::string& text) {
+  const fs::path temporary = Utf8Path(PathUtf8(file) + ".tmp");
+  std::FILE* stream = OpenForWriting(temporary);
+  if (!stream) throw std::runtime_error(PathUtf8(temporary) + ": " + std::strerror(errno));
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+                       std::fflush(stream) == 0 && SyncToDisk(stream);
+  const int write_error = errno;
+  const bool closed = std::fclose(stream) == 0;
+  if (!written || !closed) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    throw std::runtime_error(PathUtf8(temporary) + ": " + std::strerror(written ? errno : write_error));
+  }
+  std::error_code ec;
+  fs::rename(temporary, file, ec);
+  if (ec) {
+    fs::remove(temporary, ec);
+    throw std::runtime_error(PathUtf8(file) + ": " + ec.message());
+  }
+}
+
+bool SaveLocked(const nlohmann::ordered_json& config, const fs::path& file) {
+  try {
+    ReplaceFile(file, ConfigFileText(config));
+  } catch (const std::exception& e) {
+    LOG_ERROR(fmt::format("保存配置时发生错误: {}", e.what()));
+    return false;
+  }
+  LOG_INFO("配置已保存。");
+  return true;
+}
+}  // namespace
+
+std::string ConfigFileText(const nlohmann::ordered_json& config) { return config.dump(4, ' ', false); }
+
+nlohmann::ordered_json LoadConfigFromFile(const std::optional<fs::path>& path) {
+  return LoadJson(path.value_or(fs::path(kConfigFile)));
+}
+
+bool SaveConfigToFile(const nlohmann::ordered_json& config, const fs::path& file) {
+  std::lock_guard lock(FileMutex());
+  return SaveLocked(config, file);
+}
+
+void SetOneVarInConfig(const std::string& key, const nlohmann::ordered_json& value, const fs::path& file) {
+  std::lock_guard lock(FileMutex());
+  nlohmann::ordered_json config = LoadConfigFromFile(file);
+  if (!config.is_object()) {
+    // Keeps a file the user must look at instead of overwriting it.
+    LOG_ERROR(fmt::format("保存配置时发生错误: {} 不是JSON对象", PathUtf8(file)));
+    return;
+  }
+  config[key] = value;
+  SaveLocked(config, file);
+}

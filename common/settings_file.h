@@ -1,0 +1,28 @@
+#pragma once
+// The settings file config.json in the working folder. Writes to it happen one
+// at a time across threads, and each replaces the file whole: a new file is
+// written beside it and then renamed over it, so a failed save leaves the old
+// content in place.
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+inline constexpr const char* kConfigFile = "config.json";
+
+// LoadJson of `path`, or of config.json when absent.
+nlohmann::ordered_json LoadConfigFromFile(const std::optional<std::filesystem::path>& path = std::nullopt);
+
+// Writes the map as the whole file: 4-space indent, ": ", non-ASCII as is, no
+// final line break. Logs "配置已保存。" and gives true, or logs the error and
+// gives false.
+bool SaveConfigToFile(const nlohmann::ordered_json& config, const std::filesystem::path& file = kConfigFile);
+
+// Reads the file anew, sets the one key, saves the whole map; other members
+// keep their order. Blocks while another thread writes the file.
+void SetOneVarInConfig(const std::string& key, const nlohmann::ordered_json& value,
+                       const std::filesystem::path& file = kConfigFile);
+
+// The exact text SaveConfigToFile writes; throws nlohmann::json::type_error
+// for a text that is not UTF-8.
+std::string ConfigFileText(const nlohmann::ordered_json& config);

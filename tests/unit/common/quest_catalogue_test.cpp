@@ -1,0 +1,159 @@
+#include "common/quest_catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include "common/farm_config_fields.h"
+#include "common/log_capture.h"
+#include "common/resource_path.h"
+#include "tests/unit/common/file_text.h"
+#include "tests/unit/common/temp_folder.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+namespace {
+// A resource base holding the given catalogue text.
+class Catalogue {
+ public:
+  explicit Catalogue(const std::string& text) : old_base_(ResourceBase()) {
+    fs::create_directories(folder_ / "resources/quest");
+    WriteFileText(folder_ / "resources/quest/quest.json", text);
+    SetResourceBase(folder_.path());
+  }
+  ~Catalogue() { SetResourceBase(old_base_); }
+
+ private:
+  TempFolder folder_;
+  fs::path old_base_;
+};
+
+std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+}  // namespace
+
+TEST(BuildQuestReflection, MapsNamesToCodesInCatalogueOrder) {
+  Catalogue catalogue(R"({"z_code": {"questName": "Z"}, "a_code": {"questName": "甲", "type": 1}})");
+  const QuestReflection quests = BuildQuestReflection();
+  EXPECT_EQ(quests, (QuestReflection{{"Z", "z_code"}, {"甲", "a_code"}}));
+  EXPECT_EQ(QuestCodeOf(quests, "甲"), "a_code");
+  EXPECT_EQ(QuestCodeOf(quests, "乙"), std::nullopt);
+}
+
+TEST(BuildQuestReflection, AMissingOrBrokenCatalogueHasNoQuests) {
+  {
+    Catalogue catalogue("{broken");
+    LogCapture capture;
+    EXPECT_TRUE(BuildQuestReflection().empty());
+    ASSERT_EQ(capture.Messages().size(), 1u);
+    EXPECT_EQ(capture.Messages()[0].rfind("错误: 无法解析 ", 0), 0u);
+  }
+  TempFolder empty;
+  const fs::path old = ResourceBase();
+  SetResourceBase(empty.path());
+  EXPECT_TRUE(BuildQuestReflection().empty());
+  SetResourceBase(old);
+}
+
+TEST(BuildQuestReflection, StopsOnAMissingOrRepeatedOrWrongName) {
+  const struct {
+    const char* catalogue;
+    const char* error;
+  } cases[] = {
+      {R"({"a": {"questName": "A"}, "b": {"questId": 2}})", "不存在'questName'属性: 'questName'."},
+      {R"({"a": {"questName": "A"}, "b": {"questName": "A"}})", "Duplicate questName found: 'A'"},
+      {R"({"a": {"questName": 7}})", "任务'a'的成员'questName'有误: 需要文本, 得到: 7"},
+      {R"({"a": []})", "任务'a'不是JSON对象"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ErrorOf([&] { BuildQuestReflection(Json::parse(c.catalogue)); }), c.error);
+}
+
+TEST(LoadQuest, LoadsTheEntryOfTheFarmTargetWithItsOverrides) {
+  Catalogue catalogue(R"({
+    "other": {"questName": "O", "_DUNGWAITTIMEOUT": 9},
+    "dung": {"questName": "D", "questId": 3, "type": "x", "_TYPE": "dungeon",
+             "_TARGETINFOLIST": [["chest"], ["position", "左上", [560, 982], true]],
+             "_EOT": [["press", "dungFlag", [], 1]], "_preEOTcheck": "gate",
+             "_SPECIALDIALOGOPTION": ["yes"], "_SPECIALFORCESTOPINGSYMBOL": ["end"],
+             "_SPELLSEQUENCE": {"boss": ["FIRE", "ICE"]}, "_NOTAFIELD": 1,
+             "extraConfig": {"_SYSTEMAUTOCOMBAT": true, "_NOSUCH": 2}}})");
+  FarmConfig setting;
+  setting.farmtarget = "dung";
+  LogCapture capture;
+
+  const FarmQuest quest = LoadQuest(setting);
+
+  EXPECT_EQ(capture.Messages(),
+            (std::vector<std::string>{"'_NOTAFIELD'并不存在于FarmQuest中.",
+                                      "Warning: Config has no attribute '_NOSUCH' to override"}));
+  for (const LogRecord& r : capture.Records()) EXPECT_EQ(r.level, LogLevel::Info);
+  EXPECT_TRUE(setting.systemautocombat);
+  EXPECT_EQ(quest.dungwaittimeout, 0);
+  EXPECT_EQ(quest.type, Json("dungeon"));
+  ASSERT_TRUE(quest.targetinfolist);
+  ASSERT_EQ(quest.targetinfolist->size(), 2u);
+  EXPECT_EQ((*quest.targetinfolist)[1].roi, TargetRoi(Position{560, 982}));
+  EXPECT_EQ(quest.eot, Json::parse(R"([["press", "dungFlag", [], 1]])"));
+  EXPECT_EQ(quest.preeotcheck, "gate");
+  EXPECT_EQ(quest.specialdialogoption, std::vector<std::string>{"yes"});
+  EXPECT_EQ(quest.specialforcestopingsymbol, std::vector<std::string>{"end"});
+  EXPECT_EQ(quest.spellsequence, Json::parse(R"({"boss": ["FIRE", "ICE"]})"));
+}
+
+TEST(LoadQuest, FieldsTheEntryLacksKeepTheirDefaults) {
+  Catalogue catalogue(R"({"q": {"questName": "Q"}})");
+  FarmConfig setting;
+  setting.farmtarget = "q";
+  const FarmQuest quest = LoadQuest(setting);
+  EXPECT_EQ(quest.dungwaittimeout, 0);
+  EXPECT_FALSE(quest.targetinfolist || quest.eot || quest.preeotcheck || quest.specialdialogoption ||
+               quest.specialforcestopingsymbol || quest.spellsequence || quest.type);
+}
+
+TEST(LoadQuest, AMissingQuestOrAMemberOfTheWrongKindIsAClearError) {
+  const struct {
+    const char* entry;
+    const char* error;
+  } cases[] = {
+      {R"({"questName": "Q", "_TARGETINFOLIST": {"a": 1}})",
+       "任务'q'的成员'_TARGETINFOLIST'有误: 需要目标行列表, 得到: {\"a\":1}"},
+      {R"({"questName": "Q", "_TARGETINFOLIST": [["a", 1, 2, 3, 4]]})",
+       "任务'q'的成员'_TARGETINFOLIST'有误: 目标行无效: [\"a\",1,2,3,4]"},
+      {R"({"questName": "Q", "_DUNGWAITTIMEOUT": "5"})",
+       "任务'q'的成员'_DUNGWAITTIMEOUT'有误: 需要数值, 得到: \"5\""},
+      {R"({"questName": "Q", "_SPELLSEQUENCE": {"f": "FIRE"}})",
+       "任务'q'的成员'_SPELLSEQUENCE'有误: 需要文本列表, 得到: \"FIRE\""},
+      {R"({"questName": "Q", "extraConfig": {"_RESTINTERVEL": "3"}})",
+       "任务'q'的成员'extraConfig'有误: FarmConfig字段'_RESTINTERVEL'需要整数, 得到: \"3\""},
+  };
+  for (const auto& c : cases) {
+    Catalogue catalogue(std::string(R"({"q": )") + c.entry + "}");
+    FarmConfig setting;
+    setting.farmtarget = "q";
+    EXPECT_EQ(ErrorOf([&] { LoadQuest(setting); }), c.error);
+  }
+  Catalogue catalogue(R"({"q": {"questName": "Q"}})");
+  FarmConfig setting;
+  setting.farmtarget = "";
+  EXPECT_EQ(ErrorOf([&] { LoadQuest(setting); }), "任务目录中没有任务''");
+}
+
+TEST(FarmQuestFields, AnUnknownNameIsAnAttributeError) {
+  FarmQuest quest;
+  EXPECT_TRUE(HasQuestField("_preEOTcheck"));
+  EXPECT_FALSE(HasQuestField("_PREEOTCHECK"));
+  try {
+    SetQuestField(quest, "_MAXRETRYLIMIT", 3);
+    FAIL();
+  } catch (const AttributeError& e) {
+    EXPECT_STREQ(e.what(), "FarmQuest对象没有属性'_MAXRETRYLIMIT'");
+  }
+  SetQuestField(quest, "_DUNGWAITTIMEOUT", 4.5);
+  EXPECT_EQ(quest.dungwaittimeout, 4.5);
+}
