@@ -1,0 +1,197 @@
+#include <fmt/format.h>
+#include <opencv2/core.hpp>
+
+#include "common/log.h"
+#include "common/run_signals.h"
+#include "common/settings_file.h"
+#include "engine/farm_run.h"
+#include "engine/karma.h"
+#include "vision/template_match.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The dungeon screens, tested in this order; the first visible one decides.
+struct DungeonScreen {
+  const char* name;
+  DungeonState state;
+};
+constexpr DungeonScreen kDungeonScreens[] = {
+    {"combatActive", DungeonState::Combat}, {"dungFlag", DungeonState::Dungeon},
+    {"chestFlag", DungeonState::Chest},     {"whowillopenit", DungeonState::Chest},
+    {"mapFlag", DungeonState::Map},         {"combatActive_2", DungeonState::Combat},
+};
+
+// Dialog choices answered from the fifth pass on, every visible one in a pass.
+struct DialogAnswer {
+  const char* name;
+  const char* line;
+};
+constexpr DialogAnswer kDialogAnswers[] = {
+    {"blessing", "我要选安戈拉的祝福!...好吧随便选一个吧."},
+    {"DontBuyIt", "等我买? 你白等了, 我不买."},
+    {"donthelp", "不帮你了."},
+    {"adventurersbones", "是骨头!"},
+    {"buyNothing", "有骨头的话我会买的."},
+    {"Nope", "但是, 我拒绝."},
+    {"dontGiveAntitoxin", "但是, 我拒绝."},
+};
+
+// Town arrivals that lead through a world map: tap the map until the inn or a dungeon shows.
+constexpr const char* kWorldMaps[] = {"RoyalCityLuknalia", "fortressworldmap"};
+
+// The two karma choices: the sign a choice uses up, its template and its line.
+struct KarmaChoice {
+  char sign;
+  const char* name;
+  const char* line;
+};
+constexpr KarmaChoice kKarmaChoices[] = {{'-', "ambush", "伏击起手!"}, {'+', "ignore", "积善行德!"}};
+
+constexpr int kDialogPass = 4;        // c from which unknown dialogs are answered
+constexpr int kBlackScreenPass = 15;  // c above which a black screen is reported
+constexpr int kRestartPass = 25;
+constexpr double kBlackScreenBelow = 0.02;
+
+double MeanDifference(const cv::Mat& a, const cv::Mat& b) {
+  cv::Mat diff;
+  cv::absdiff(a, b, diff);
+  const cv::Scalar mean = cv::mean(diff);
+  return (mean[0] + mean[1] + mean[2]) / 3.0 / 255.0;
+}
+
+}  // namespace
+
+// What one pass decided: a result, a fresh identification, or the next pass.
+struct FarmRun::PassOutcome {
+  std::optional<IdentifyResult> result;
+  bool afresh = false;
+};
+
+IdentifyResult FarmRun::IdentifyState() {
+  for (;;) {
+    bool afresh = false;
+    for (int c = 0; !afresh; ++c) {
+      PassOutcome outcome = IdentifyPass(c);
+      if (outcome.result) return std::move(*outcome.result);
+      afresh = outcome.afresh;
+    }
+  }
+}
+
+FarmRun::PassOutcome FarmRun::IdentifyPass(int c) {
+  cv::Mat image = device().ScreenShot();
+  LOG_INFO(fmt::format("状态机检查中...(第{}次)", c + 1));
+  if (StopRequested()) return {IdentifyResult{State::Quit, DungeonState::Quit, image}};
+  if (TapRetry(image)) device().Sleep(2);
+
+  for (const DungeonScreen& screen : kDungeonScreens) {
+    if (CheckIf(image, screen.name)) return {IdentifyResult{State::Dungeon, screen.state, image}};
+  }
+  while (CheckIf(image, "someonedead")) {
+    device().Press(Position{400, 800});
+    device().Sleep(1);
+    image = device().ScreenShot();
+  }
+  if (device().Press(CheckIf(image, "returnText"))) {
+    device().Sleep(2);
+    return {{}, true};
+  }
+  if (CheckIf(image, "returntoTown")) {
+    FindCoordsOrElseExecuteFallbackAndWait("Inn", Json::array({"return", Json::array({1, 1})}), 1);
+    return {IdentifyResult{State::Inn, DungeonState::Quit, image}};
+  }
+  if (device().Press(CheckIf(image, "openworldmap"))) return {{}, true};
+  for (const char* world_map : kWorldMaps) {
+    if (!CheckIf(image, world_map)) continue;
+    FindCoordsOrElseExecuteFallbackAndWait(Json::array({"Inn", "dungFlag"}),
+                                           Json::array({world_map, Json::array({1, 1})}), 1);
+    const cv::Mat arrived = device().ScreenShot();
+    if (CheckIf(arrived, "Inn")) return {IdentifyResult{State::Inn, DungeonState::Quit, image}};
+    if (CheckIf(arrived, "dungFlag")) return {IdentifyResult{State::Dungeon, std::nullopt, image}};
+  }
+  if (CheckIf(image, "Inn")) return {IdentifyResult{State::Inn, std::nullopt, image}};
+  for (const std::string& symbol : quest().specialforcestopingsymbol.value_or(std::vector<std::string>{})) {
+    if (CheckIf(image, symbol)) return {IdentifyResult{State::Quit, DungeonState::Quit, image}};
+  }
+
+  if (c >= kDialogPass && AnswerDialogs(image)) return {{}, true};
+  if (c > kBlackScreenPass) WarnBlackScreen(image, c);
+  if (c >= kRestartPass) {
+    LOG_INFO("看起来遇到了一些非同寻常的情况...重启游戏.");
+    restartGame();
+  }
+  device().Press(Position{1, 1});
+  device().Sleep(0.25);
+  device().Press(Position{1, 1});
+  device().Sleep(0.25);
+  device().Press(Position{1, 1});
+  device().Sleep(1);
+  return {};
+}
+
+bool FarmRun::AnswerDialogs(const cv::Mat& image) {
+  LOG_INFO("看起来遇到了一些不太寻常的情况...");
+  for (const std::string& option : quest().specialdialogoption.value_or(std::vector<std::string>{})) {
+    if (device().Press(CheckIf(image, option))) return true;
+  }
+  if (CheckIf(image, "RiseAgain")) {
+    RiseAgainReset("combat");
+    return true;
+  }
+  if (CheckIf(image, "cursedWheel_timeLeap")) {
+    if (setting().msgqueue) setting().msgqueue->Put("turn_to_7000G", std::string());
+    throw WorkerEndSignal{};
+  }
+  SteerKarma(image);
+  for (const DialogAnswer& answer : kDialogAnswers) {
+    if (!device().Press(CheckIf(image, answer.name))) continue;
+    LOG_INFO(answer.line);
+    device().Sleep(2);
+  }
+  if (CheckIf(image, "multipeopledead")) {
+    setting().suicide = true;
+    LOG_INFO("死了好几个, 惨哦");
+    device().Press(CheckIf(image, "skull"));
+    device().Sleep(2);
+  }
+  if (device().Press(CheckIf(image, "startdownload"))) {
+    LOG_INFO("确认, 下载, 确认.");
+    device().Sleep(2);
+  }
+  if (device().Press(CheckIf(image, "totitle"))) {
+    LOG_INFO("网络故障警报! 网络故障警报! 返回标题, 重复, 返回标题!");
+    return true;
+  }
+  device().PressReturn();
+  device().Sleep(0.5);
+  device().PressReturn();
+  return false;
+}
+
+void FarmRun::SteerKarma(const cv::Mat& image) {
+  for (const KarmaChoice& choice : kKarmaChoices) {
+    const std::optional<Position> button = CheckIf(image, choice.name);
+    if (!button) continue;
+    const std::optional<std::string> next = NextKarma(setting().karmaadjust, choice.sign);
+    if (!next) continue;
+    LOG_INFO(fmt::format("即将进行善恶值调整. 剩余次数:{}", *next));
+    setting().karmaadjust = *next;
+    // The file learns the new count before the tap, so a run that ends right
+    // after still knows how many choices remain.
+    SetOneVarInConfig("_KARMAADJUST", *next);
+    device().Press(button);
+    LOG_INFO(choice.line);
+    device().Sleep(2);
+  }
+}
+
+void FarmRun::WarnBlackScreen(const cv::Mat& image, int c) {
+  if (image.empty()) return;
+  const std::optional<cv::Mat> black = LoadTemplateImage("blackScreen");
+  if (!black || black->size() != image.size() || black->type() != image.type()) return;
+  if (MeanDifference(image, *black) < kBlackScreenBelow) {
+    LOG_INFO(fmt::format("警告: 游戏画面长时间处于黑屏中, 即将重启({})", kRestartPass - c));
+  }
+}
