@@ -1,0 +1,118 @@
+#include "vision/chest_open.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "common/log.h"
+#include "vision/chest_timing.h"
+#include "vision/template_match.h"
+
+namespace {
+constexpr double kSamplePause = 0.2;
+constexpr size_t kSamplesBeforeFit = 20;
+constexpr double kTapLatency = 0.27;
+constexpr double kPauseAfterTap = 3.0;
+constexpr double kScreenWidth = 900.0;
+constexpr const char* kTapCommand = "input tap 527 920";
+
+std::optional<double> DeviceClock(const ChestOpenIo& io) {
+  const auto text = io.device_shell("date +%s.%N");
+  if (!text) return std::nullopt;
+  const char* begin = text->c_str();
+  char* end = nullptr;
+  const double seconds = std::strtod(begin, &end);
+  if (end == begin || !std::isfinite(seconds)) return std::nullopt;
+  return seconds;
+}
+
+std::string OrNone(const std::optional<int>& value) { return value ? std::to_string(*value) : "None"; }
+
+class ChestTimer {
+ public:
+  explicit ChestTimer(const ChestOpenIo& io) : io_(io) {}
+
+  void Run() {
+    LOG_INFO("开始智能开箱(?)...");
+    t0_ = DeviceClock(io_);
+    while (times_.size() < kSamplesBeforeFit) {
+      if (Stopped() || !Sample()) return;
+    }
+    while (!Stopped()) {
+      DecideAndTap();
+      const cv::Mat capture = io_.screen_shot();
+      if (!capture.empty() && !CheckIf(capture, "chestOpening")) return;
+      if (Stopped() || !Sample()) return;
+    }
+  }
+
+ private:
+  bool Stopped() const { return io_.stop_requested && io_.stop_requested(); }
+
+  // One sampling pass; false once the lock screen is seen to be gone.
+  bool Sample() {
+    io_.sleep(kSamplePause);
+    const auto t = DeviceClock(io_);
+    const cv::Mat capture = io_.screen_shot();
+    if (!t0_) t0_ = t;
+    if (!t || capture.empty()) return true;
+    const auto x = getCursorCoordinates(capture);
+    if (!x) return static_cast<bool>(CheckIf(capture, "chestOpening"));
+    times_.push_back(*t - *t0_);
+    positions_.push_back(*x / kScreenWidth);
+    LOG_DEBUG(fmt::format("t={}, x={}", times_.back(), *x));
+    return true;
+  }
+
+  void DecideAndTap() {
+    const auto fit = calculSpd(times_, positions_);
+    if (!fit || !(fit->p > 0)) {
+      LOG_DEBUG("周期拟合失败, 本轮不点击.");
+      return;
+    }
+    const double speed = 2 / fit->p * kScreenWidth;
+    LOG_DEBUG(fmt::format("s = {}", speed));
+    const auto t = DeviceClock(io_);
+    const cv::Mat capture = io_.screen_shot();
+    if (!t || capture.empty()) {
+      LOG_DEBUG("时间或截图获取失败, 本轮不点击.");
+      return;
+    }
+    const double elapsed = *t - *t0_;
+    const auto x = getCursorCoordinates(capture);
+    const auto target = findWidestRectMid(capture);
+    LOG_DEBUG(fmt::format("理论点: {}", triangularWave(elapsed, fit->p, fit->c) * kScreenWidth));
+    LOG_DEBUG(fmt::format("起始点: {}", OrNone(x)));
+    LOG_DEBUG(fmt::format("目标点: {}", OrNone(target)));
+    if (!x || !target) return;
+    double u = std::fmod(elapsed - fit->c, fit->p);
+    if (u < 0) u += fit->p;
+    double wait = 0;
+    // Always aims at the pass after the next turn at an edge.
+    if (u < fit->p / 2) {
+      wait = ((kScreenWidth - *x) + (kScreenWidth - *target)) / speed;
+      LOG_DEBUG("先向右再向左");
+    } else {
+      wait = (*x + *target) / speed;
+      LOG_DEBUG("先向左再向右");
+    }
+    if (wait > kTapLatency) {
+      LOG_DEBUG(fmt::format("预计等待 {}", wait));
+      io_.sleep(wait - kTapLatency);
+      io_.device_shell(kTapCommand);
+      io_.sleep(kPauseAfterTap);
+    } else {
+      LOG_DEBUG(fmt::format("等待时间过短: {}", wait));
+    }
+  }
+
+  const ChestOpenIo& io_;
+  std::optional<double> t0_;
+  std::vector<double> times_;
+  std::vector<double> positions_;
+};
+}  // namespace
+
+void ChestOpen(const ChestOpenIo& io) { ChestTimer(io).Run(); }

@@ -1,0 +1,11 @@
+#pragma once
+// matchTemplate + minMaxLoc over a whole image, sped up for the many checks an
+// identification pass makes on one frame. Same choice and score (to float
+// rounding of the correlation) as the direct computation.
+#include "vision/best_match.h"
+#include "vision/template_cache.h"
+
+// Worker-thread local caches: the image's spectra and window sums are kept
+// for the last few distinct images (compared by content, never by address).
+// Throws cv::Exception on inputs matchTemplate would refuse.
+MatchScore FastMatch(const cv::Mat& image, const CachedTemplate& templ);

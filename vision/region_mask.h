@@ -1,0 +1,21 @@
+#pragma once
+// Region lists on an image: the first rectangle is the search window, every
+// further one is blanked. Clipping keeps the image's full coordinate system.
+#include <opencv2/core.hpp>
+
+#include "common/geometry.h"
+
+// The rectangle clipped to an image of that size; empty when it lies outside.
+cv::Rect ClipRect(const Rect& rect, cv::Size size);
+
+// A copy of the whole image, black outside the window and inside each exclusion.
+cv::Mat ApplyRegionList(const cv::Mat& image, const RegionList& roi);
+
+// The part of the masked image that can affect any placement of a template of
+// that size touching the window: the window grown by the template size less
+// one, clipped. `area` is an own copy, masked like ApplyRegionList would.
+struct MaskedArea {
+  cv::Mat area;
+  cv::Point offset;
+};
+MaskedArea MaskedSearchArea(const cv::Mat& image, const RegionList& roi, cv::Size templ);

@@ -1,0 +1,43 @@
+#include "vision/template_cache.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <system_error>
+
+#include "vision/template_match.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Entry {
+  fs::file_time_type time;
+  std::uintmax_t size = 0;
+  std::shared_ptr<const CachedTemplate> decoded;
+};
+
+std::mutex cache_mutex;
+std::map<fs::path, Entry> cache;
+std::atomic<std::uint64_t> next_id{1};
+}  // namespace
+
+std::shared_ptr<const CachedTemplate> LoadCachedTemplate(const fs::path& file) {
+  std::error_code time_ec, size_ec;
+  const auto time = fs::last_write_time(file, time_ec);
+  const auto size = fs::file_size(file, size_ec);
+  const bool stat_ok = !time_ec && !size_ec;
+  if (stat_ok) {
+    std::lock_guard lock(cache_mutex);
+    auto it = cache.find(file);
+    if (it != cache.end() && it->second.time == time && it->second.size == size) return it->second.decoded;
+  }
+  auto image = LoadImage(file);
+  std::lock_guard lock(cache_mutex);
+  if (!image) {
+    cache.erase(file);
+    return nullptr;
+  }
+  auto decoded = std::make_shared<const CachedTemplate>(CachedTemplate{*image, next_id++});
+  if (stat_ok) cache[file] = Entry{time, size, decoded};
+  return decoded;
+}

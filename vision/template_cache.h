@@ -1,0 +1,22 @@
+#pragma once
+// Decoded templates, shared between checks. An entry is re-read when its
+// file's modification time or size changes, so a replaced file takes effect
+// at the next check.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <opencv2/core.hpp>
+
+struct CachedTemplate {
+  cv::Mat image;  // 8UC3; never written after loading
+  // Distinct for every decode, so derived data can be keyed on it.
+  std::uint64_t id = 0;
+};
+
+// Thread-safe. Null when the file is missing or cannot be decoded (logged by LoadImage).
+std::shared_ptr<const CachedTemplate> LoadCachedTemplate(const std::filesystem::path& file);
+
+// The template of a name (logged at debug level as the check loads it).
+std::shared_ptr<const CachedTemplate> LoadTemplate(const std::string& shortPathOfTarget);

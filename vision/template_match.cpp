@@ -1,0 +1,110 @@
+#include "vision/template_match.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "common/log.h"
+#include "vision/best_match.h"
+#include "vision/fast_match.h"
+#include "vision/region_mask.h"
+#include "vision/template_cache.h"
+#include "vision/template_file.h"
+
+namespace {
+void LogMatchError(const std::string& text) {
+  LOG_ERROR(text);
+  LOG_INFO(text);
+}
+
+// Makes OpenCV state, in its own words, why these inputs cannot be matched.
+void RaiseMatchError(const cv::Mat& image, const cv::Mat& templ) {
+  cv::Mat result;
+  cv::matchTemplate(image, templ, result, cv::TM_CCOEFF_NORMED);
+}
+
+bool Matchable(const cv::Mat& image, const cv::Mat& templ) {
+  return !image.empty() && !templ.empty() && image.type() == CV_8UC3 && templ.type() == CV_8UC3 &&
+         templ.cols <= image.cols && templ.rows <= image.rows;
+}
+
+MatchScore BestPlacement(const cv::Mat& screen, const CachedTemplate& templ, const std::optional<RegionList>& roi) {
+  if (!roi || roi->empty()) return FastMatch(screen, templ);
+  const MaskedArea masked = MaskedSearchArea(screen, *roi, templ.image.size());
+  return BestWithBlackSurround(screen.size(), masked.area, masked.offset, templ.image,
+                               [&](const cv::Mat& area, const cv::Mat&) { return FastMatch(area, templ); });
+}
+
+void WriteMatchImages(const cv::Mat& screen, const std::optional<RegionList>& roi, const cv::Mat& templ,
+                      cv::Point loc) {
+  const cv::Mat searched = roi && !roi->empty() ? ApplyRegionList(screen, *roi) : screen;
+  cv::imwrite("origin.png", searched);
+  cv::Mat drawn = searched.clone();
+  cv::rectangle(drawn, cv::Rect(loc, templ.size()), cv::Scalar(0, 255, 0), 2);
+  cv::imwrite("matched.png", drawn);
+}
+}  // namespace
+
+std::shared_ptr<const CachedTemplate> LoadTemplate(const std::string& shortPathOfTarget) {
+  LOG_DEBUG(fmt::format("加载{}", shortPathOfTarget));
+  return LoadCachedTemplate(TemplateFile(shortPathOfTarget));
+}
+
+std::optional<cv::Mat> LoadTemplateImage(const std::string& shortPathOfTarget) {
+  auto cached = LoadTemplate(shortPathOfTarget);
+  if (!cached) return std::nullopt;
+  return cached->image;
+}
+
+std::optional<Position> CheckIf(const cv::Mat& screenImage, const std::string& shortPathOfTarget,
+                                const std::optional<RegionList>& roi, bool outputMatchResult) {
+  const auto templ = LoadTemplate(shortPathOfTarget);
+  MatchScore best;
+  try {
+    const cv::Mat templ_image = templ ? templ->image : cv::Mat();
+    if (!Matchable(screenImage, templ_image)) {
+      RaiseMatchError(screenImage, templ_image);
+      LogMatchError("图片无法匹配");
+      LOG_INFO("cv2异常.");
+      return std::nullopt;
+    }
+    best = BestPlacement(screenImage, *templ, roi);
+    if (outputMatchResult) WriteMatchImages(screenImage, roi, templ_image, best.loc);
+  } catch (const cv::Exception& e) {
+    LogMatchError(e.what());
+    LOG_INFO("cv2异常.");
+    return std::nullopt;
+  } catch (const std::exception& e) {
+    LogMatchError(e.what());
+    return std::nullopt;
+  }
+  const double score = best.score;
+  LOG_DEBUG(fmt::format("搜索到疑似{}, 匹配程度:{:.2f}%", shortPathOfTarget, score * 100));
+  if (score < kMatchThreshold) {
+    LOG_DEBUG("匹配程度不足阈值.");
+    return std::nullopt;
+  }
+  if (score <= 0.9) {
+    LOG_DEBUG(fmt::format("警告: {}的匹配程度超过了{:.0f}%但不足90%", shortPathOfTarget, kMatchThreshold * 100));
+  }
+  return Position{best.loc.x + templ->image.cols / 2, best.loc.y + templ->image.rows / 2};
+}
+
+cv::Mat WrapImage(const cv::Mat& image, double r, double g, double b) {
+  if (image.empty()) return {};
+  CV_Assert(image.depth() == CV_8U && image.channels() == 3);
+  // Every 8-bit value maps through one table per channel: exact and cheap.
+  const std::array<double, 3> factors{b, g, r};
+  cv::Mat table(1, 256, CV_8UC3);
+  for (int v = 0; v < 256; ++v) {
+    for (int c = 0; c < 3; ++c) {
+      const double scaled = std::min(255.0, std::max(0.0, v * factors[c]));
+      table.at<cv::Vec3b>(0, v)[c] = static_cast<uchar>(scaled);
+    }
+  }
+  cv::Mat filtered;
+  cv::LUT(image, table, filtered);
+  return filtered;
+}
