@@ -1,0 +1,54 @@
+#pragma once
+// Faults the simulated game shows on request. A script line names a fault
+// and when it fires; blank lines and lines starting with "#" are skipped:
+//
+//   retry     capture 12            network-error prompt with "retry"
+//   retry_blank capture 14          the same with "retry_blank"
+//   dialog    capture 30            a dialog no template knows (closed by the back key)
+//   event     capture 40            an event choice ("blessing" ... "dontGiveAntitoxin")
+//   freeze    capture 50            the game hangs: same picture, no input, until relaunched
+//   landscape capture 60 times=2    captures turned to 1600 x 900
+//   wrongsize capture 70            a 720 x 1280 capture
+//   corrupt   capture 71            bytes that are no PNG
+//   empty     capture 72            a capture of zero bytes
+//   hang      command 20            the shell command never answers
+//   drop      command 25            the connection drops during the command; it has no effect
+//   gone      time 300 seconds=20   the device is unreachable for 20 s
+//   wipe      battle 3              the party is wiped out in that battle
+//
+// Triggers count from 1: the n-th capture, the n-th shell command, the n-th
+// battle, or a time in seconds since the game was made.
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class FaultKind {
+  Retry,
+  RetryBlank,
+  UnknownDialog,
+  EventChoice,
+  Freeze,
+  Landscape,
+  WrongSize,
+  Corrupt,
+  Empty,
+  Hang,
+  Drop,
+  Gone,
+  Wipe
+};
+
+enum class FaultTrigger { Capture, Command, Battle, Time };
+
+struct FaultEvent {
+  FaultKind kind = FaultKind::Retry;
+  FaultTrigger trigger = FaultTrigger::Capture;
+  double at = 0;       // count (from 1) or seconds
+  int times = 1;       // consecutive captures or commands affected
+  double seconds = 0;  // how long the device stays away ("gone")
+};
+
+// The script's faults in order, or absent with `error` set to the first bad line.
+std::optional<std::vector<FaultEvent>> ParseFaultScript(const std::string& text, std::string* error = nullptr);
+// The word a script uses for a kind ("retry", "freeze", ...).
+std::string FaultName(FaultKind kind);

@@ -1,0 +1,34 @@
+#include "sim/sim_device.h"
+
+SimDevice::SimDevice(std::shared_ptr<SimGame> game, std::shared_ptr<Clock> clock, SimDeviceOptions options)
+    : game_(std::move(game)), clock_(std::move(clock)), options_(std::move(options)) {}
+
+std::string SimDevice::Serial() const { return options_.serial; }
+
+void SimDevice::Fail(SimTransport transport, std::chrono::milliseconds limit) {
+  switch (transport) {
+    case SimTransport::Hang:
+      clock_->Sleep(std::chrono::duration<double>(limit).count());
+      throw DeviceError(DeviceErrorKind::Timeout, "command timed out");
+    case SimTransport::Drop:
+      throw DeviceError(DeviceErrorKind::ConnectionReset, "connection reset by peer");
+    case SimTransport::Gone:
+      throw DeviceError(DeviceErrorKind::ClientFailure, "device '" + options_.serial + "' not found");
+    case SimTransport::Answer:
+      return;
+  }
+}
+
+std::string SimDevice::Shell(const std::string& command, std::chrono::milliseconds limit) {
+  clock_->Sleep(options_.shell_seconds);
+  SimShellReply reply = game_->Shell(command);
+  Fail(reply.transport, limit);
+  return reply.output;
+}
+
+std::vector<std::uint8_t> SimDevice::ScreenCapture() {
+  clock_->Sleep(options_.capture_seconds);
+  SimCaptureReply reply = game_->Capture(options_.png_level);
+  Fail(reply.transport, std::chrono::seconds(5));
+  return reply.png;
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The simulated game: a deterministic model of the screens the engine meets,
+// painted from the template set, answering the shell commands a device takes.
+//
+// Time comes from the injected clock (a VirtualClock in-process, the system
+// clock in tarnell-sim). Inputs land `input_latency` seconds after they are
+// received and are judged then; walks, battle turns and the lock cursor move
+// with the clock. Same seed, same options, same commands at the same times:
+// same game. Thread-safe: every call takes one lock.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "common/clock.h"
+#include "sim/fault_script.h"
+
+inline constexpr char kSimGamePackage[] = "com.kelvane.dungeon";
+inline constexpr char kSimGameActivity[] = "com.kelvane.dungeon/.MainActivity";
+
+struct SimOptions {
+  std::uint32_t seed = 1;
+  double input_latency = 0.25;  // seconds from a received input to its effect
+  // Empty: the party starts in town. Otherwise the code of the dungeon it
+  // starts in, at that dungeon's entry. Each Edge-of-Town entrance is named
+  // by its dungeon's code ("mossyCellar", "ashenShrine", "saltMarsh").
+  std::string start_dungeon;
+  // Skill buttons of the battle menu, in menu order (names after "spellskill/").
+  std::vector<std::string> party_skills = {"KANTIOS", "SAoLABADIOS", "SAoLAERLIK", "LAERLIK", "LAHALITO",
+                                           "maerlik",  "FPS",         "defend"};
+  double encounter_rate = 0.04;  // chance per step walked
+  int battle_phases_min = 1, battle_phases_max = 3;
+  double chest_fear_rate = 0.3;      // chance per party slot per opener dialog
+  double chest_trap_battle_rate = 0;  // chance that an opened chest springs a battle
+  double sp_shortage_rate = 0.1;     // chance a confirmed skill lacks SP or MP
+  double lock_period = 1.6;          // seconds of a full left-right-left cursor sweep
+  int lock_zone_width = 130;         // pixels of the lock bar's bright zone
+  int revivals = 3;                  // revival fires before the time-leap screen
+  bool fast_forward_off_at_launch = true;
+  double random_fault_rate = 0;  // chance per capture of a harmless fault, from the seed
+  std::vector<FaultEvent> faults;
+};
+
+// What the game went through; tests assert these.
+struct SimRecord {
+  std::vector<std::string> commands;  // shell commands as received
+  int captures = 0;
+  int laps = 0;  // returns from a dungeon to town
+  int rests = 0;
+  int battles = 0;  // battles won
+  int battle_phases = 0;
+  std::vector<std::string> skills_cast;  // "LAHALITO", "LAHALITO/lv1", "attack", "defend", "auto"
+  int chests_opened = 0;
+  int fear_refusals = 0;  // opener taps on a party member struck by fear
+  int lock_hits = 0, lock_misses = 0;  // lock taps judged at landing
+  int recoveries = 0;
+  int revivals = 0;
+  int time_leaps = 0;
+  int relaunches = 0;
+  std::vector<std::string> faults;  // names of the faults shown, in order
+  std::vector<std::string> screens;  // each screen change: "town", "map", ...
+};
+
+// How a command or capture is answered at the transport level.
+enum class SimTransport { Answer, Hang, Drop, Gone };
+
+struct SimShellReply {
+  SimTransport transport = SimTransport::Answer;
+  std::string output;
+};
+
+struct SimCaptureReply {
+  SimTransport transport = SimTransport::Answer;
+  std::vector<std::uint8_t> png;  // may be empty or corrupt when a fault says so
+};
+
+class SimGame {
+ public:
+  SimGame(std::shared_ptr<Clock> clock, SimOptions options = {});
+  ~SimGame();
+  SimGame(const SimGame&) = delete;
+  SimGame& operator=(const SimGame&) = delete;
+
+  // A shell command as a device receives it ("input tap 450 800", "date +%s.%N", ...).
+  SimShellReply Shell(const std::string& command);
+  // The screen as PNG bytes (compression `png_level`, 0-9).
+  SimCaptureReply Capture(int png_level = 1);
+  // The current screen as the device would show it, without counting a capture.
+  cv::Mat Render();
+
+  // Name of the screen shown now: "town", "inn", "inn_rooms", "inn_confirm",
+  // "inn_rested", "edge_of_town", "enter_dungeon", "dungeon", "map", "battle",
+  // "battle_result", "chest", "chest_opener", "chest_lock", "chest_loot", "camp",
+  // "recover", "rise_again", "time_leap", "return_prompt", "return_to_town",
+  // "home", "splash", "title".
+  std::string ScreenName();
+  // Whether the device answers at all now ("gone" faults).
+  bool Online();
+  // The cursor's x on the lock bar at a time (unclamped: 0 left edge, 900 right).
+  double LockCursorX(double time);
+  SimRecord Record();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,222 @@
+#pragma once
+// Inside the simulated game: its places, its state and the operations that
+// move it. Only sim/*.cpp include this.
+#include <array>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "sim/sim_game.h"
+
+namespace sim {
+
+// The map: 1500 x 2500 map pixels in cells of 30, seen through a 900 x 1600
+// window whose offset the swipes move; every corner drag reaches its corner.
+inline constexpr int kCell = 30;
+inline constexpr int kMapWidth = 1500, kMapHeight = 2500;
+inline constexpr int kMaxOffsetX = kMapWidth - 900, kMaxOffsetY = kMapHeight - 1600;
+inline constexpr double kStepSeconds = 0.25;
+inline constexpr double kResolveSeconds = 2.5;
+inline constexpr double kSplashSeconds = 3;
+inline constexpr double kWardenDelay = 3;
+inline constexpr double kNever = std::numeric_limits<double>::infinity();
+
+struct Cell {
+  int x = 0, y = 0;
+  bool operator==(const Cell&) const = default;
+};
+inline cv::Point CellCentre(Cell c) { return {c.x * kCell + kCell / 2, c.y * kCell + kCell / 2}; }
+
+enum class FeatureKind { Chest, StairUp, StairDown, StairTeleport, LeaveDung, Harken, Altar };
+
+struct Feature {
+  FeatureKind kind;
+  Cell cell;
+  int to_floor = -1;  // stairs: where they lead
+  Cell to_cell;
+};
+
+struct Floor {
+  std::vector<Feature> features;
+};
+
+struct Dungeon {
+  std::string code;
+  Cell start;
+  std::vector<Floor> floors;
+};
+
+const std::vector<Dungeon>& Dungeons();
+const Dungeon* FindDungeon(const std::string& code);
+// Template name of a feature's map icon.
+std::string FeatureIcon(FeatureKind kind);
+
+enum class Screen {
+  Home, Splash, Title, Town, Inn, InnRooms, InnConfirm, InnRested, EdgeOfTown, EnterDungeon, Dungeon, Map,
+  Battle, BattleResult, Chest, ChestOpener, ChestLock, ChestLoot, Camp, Recover, RiseAgain, TimeLeap,
+  ReturnPrompt, ReturnToTown
+};
+std::string ScreenLabel(Screen screen);
+
+enum class Overlay { None, Retry, RetryBlank, UnknownDialog, EventChoice };
+
+enum class BattleStage { Command, Confirm, Target, RowTarget, Notice, Resolving };
+
+struct Battle {
+  int phases = 1;
+  int phase = 0;
+  BattleStage stage = BattleStage::Command;
+  std::string skill;  // the chosen skill while confirming or targeting
+  bool lv1 = false;
+  bool confirm = false;  // the chosen skill asks for a confirmation
+  bool notice_mp = false;
+  double resolve_until = 0;
+  bool auto_on = false;
+  bool menu_closed = false;
+  bool elite = false;
+  bool wipe = false;
+  std::string feature;  // spell-sequence feature shown in command phases, or empty
+  std::vector<std::string> lv1_skills;  // skills whose button shows the level-1 variant
+};
+
+struct ChestRun {
+  int feature = -1;  // index into the floor's features
+  std::array<bool, 6> fear{};
+  double lock_phase = 0;
+  int zone_left = 0;  // screen x of the bright zone's first column
+};
+
+struct Walk {
+  std::vector<Cell> path;  // cells still to enter
+  double next_step = kNever;
+};
+
+struct PendingInput {
+  double landing;
+  std::string command;
+};
+
+struct State {
+  State(std::shared_ptr<Clock> clock, SimOptions options);
+
+  std::shared_ptr<Clock> clock;
+  SimOptions options;
+  std::mt19937 random;
+  std::mutex mutex;
+  double start_time = 0;
+  double time = 0;  // the model's own time, moved forward by Advance
+
+  Screen screen = Screen::Town;
+  Overlay overlay = Overlay::None;
+  std::string event_choice;  // template shown by an event-choice overlay
+
+  // Where the party is; an empty dungeon means town.
+  std::string dungeon;
+  int floor = 0;
+  Cell cell;
+  int facing = 0;  // 0 up, 1 right, 2 down, 3 left: the marker "cursor_{facing}"
+  std::optional<Cell> destination;
+  cv::Point map_offset{300, 450};
+  std::vector<std::vector<int>> opened;  // per floor: features of this visit used up
+  Walk walk;
+  std::optional<Battle> battle;
+  std::optional<ChestRun> chest;
+  double warden_at = kNever;
+  bool warden_done = false;
+
+  bool fast_forward_on = false;
+  bool combat_speed = false;
+  int revivals_left = 0;
+  double splash_until = kNever;
+  bool frozen = false;
+  cv::Mat frozen_frame;
+  int battles_started = 0;
+  int commands = 0;
+  double gone_until = -1;
+  std::vector<bool> fired;  // per scripted fault
+  int capture_fault_left = 0;
+  FaultKind capture_fault = FaultKind::Landscape;
+  int command_fault_left = 0;
+  FaultKind command_fault = FaultKind::Hang;
+
+  std::deque<PendingInput> inputs;
+  SimRecord record;
+
+  // Draws from the seeded generator, the same on every standard library.
+  double Chance() { return random() / 4294967296.0; }
+  int Between(int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); }
+
+  // --- time ---
+  void Advance(double now);
+  double NextTimedEvent() const;
+  void RunTimedEvent();
+
+  // --- inputs (sim_input.cpp) ---
+  void ApplyInput(const std::string& command);
+  void Tap(cv::Point p);
+  void Back();
+  void Swipe(cv::Point from, cv::Point to);
+  void TapBattle(cv::Point p);
+  void TapLock();
+  void Cast(const std::string& cast, bool spell);
+
+  // --- world changes ---
+  void Show(Screen next);
+  void EnterDungeon(const std::string& code);
+  void ReturnToTown();
+  void StartWalk();
+  void Step();
+  void Arrive();
+  void StartBattle(const std::string& feature, int phases);
+  void StartResolving();
+  void ResolvePhase();
+  void EndBattle();
+  void OpenChestDialog();
+  void Launch();
+  void ForceStop();
+  const Floor& CurrentFloor() const;
+  bool FeatureOpen(int index) const;
+  std::optional<int> FeatureAt(Cell c) const;
+  double LockCursorX(double at) const;
+
+  // --- faults (sim_faults.cpp) ---
+  void Fire(const FaultEvent& fault);
+  // Fires the scripted faults whose trigger has come; `count` is the capture or command number.
+  void FireDue(FaultTrigger trigger, int count);
+  void CaptureFaults();
+  // True when the command meets a transport fault instead of being carried out.
+  bool CommandFaults(SimTransport& transport);
+
+  // --- painting (sim_render.cpp) ---
+  cv::Mat Paint();
+  cv::Mat PaintMap();
+  cv::Mat PaintBattle();
+  cv::Mat PaintLock();
+  void PaintOverlay(cv::Mat& frame);
+};
+
+// Where things are drawn and tapped (sim_layout.cpp).
+namespace layout {
+cv::Rect Placed(const std::string& sprite, cv::Point top_left);
+extern const cv::Point kInn, kEdgeOfTown, kGuild, kStay, kEconomy, kInnOk, kGotoDung, kDungFlag, kMapFlag,
+    kFloorMarker, kFastForward, kTrait, kRecover, kCombatActive, kFeature, kCombatSpd, kCombatAuto, kFlee,
+    kCombatClose, kNext, kBattleOk, kNotice, kNoticeClose, kChestFlag, kWhoWillOpenIt, kChestOpening,
+    kRiseAgain, kTimeLeap, kReturnText, kReturnToTown, kRetry, kEventChoice;
+extern const std::array<cv::Point, 3> kEntrances;  // Edge-of-Town buttons, in Dungeons() order
+extern const cv::Rect kMapButton, kMoveButton, kCampButton, kPartyPanel, kHealButton, kAttackButton,
+    kEnemyRow, kLockButton, kReviveButton, kRestedContinue;
+extern const std::vector<cv::Rect> kMapPanels;  // map interface over the map; taps there are not map taps
+cv::Point SlotCentre(int slot);
+cv::Point FearMarkAt(int slot);
+cv::Point SkillButton(int index);
+inline constexpr int kBandTop = 62, kBandBottom = 115, kBandLeft = 30, kBandRight = 880;
+inline constexpr int kLockCursorTop = 122;
+}  // namespace layout
+
+}  // namespace sim

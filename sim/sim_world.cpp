@@ -1,0 +1,172 @@
+// How the game moves on: walks, encounters, battle turns, chests, exits and relaunches.
+#include "sim/sim_state.h"
+
+namespace sim {
+
+void State::Show(Screen next) {
+  screen = next;
+  const std::string label = ScreenLabel(next);
+  if (record.screens.empty() || record.screens.back() != label) record.screens.push_back(label);
+}
+
+const Floor& State::CurrentFloor() const { return FindDungeon(dungeon)->floors[floor]; }
+
+bool State::FeatureOpen(int index) const {
+  const auto& used = opened[floor];
+  return std::find(used.begin(), used.end(), index) == used.end();
+}
+
+std::optional<int> State::FeatureAt(Cell c) const {
+  const auto& features = CurrentFloor().features;
+  for (std::size_t i = 0; i < features.size(); ++i) {
+    if (features[i].cell == c && FeatureOpen(static_cast<int>(i))) return static_cast<int>(i);
+  }
+  return std::nullopt;
+}
+
+void State::EnterDungeon(const std::string& code) {
+  const Dungeon* d = FindDungeon(code);
+  dungeon = code;
+  floor = 0;
+  cell = d->start;
+  facing = 0;
+  destination.reset();
+  opened.assign(d->floors.size(), {});
+  warden_at = kNever;
+  warden_done = false;
+  Show(Screen::Dungeon);
+}
+
+void State::ReturnToTown() {
+  dungeon.clear();
+  walk = {};
+  ++record.laps;
+  Show(Screen::Town);
+}
+
+// Straight along x, then along y: the map has no walls that matter.
+void State::StartWalk() {
+  if (!destination || *destination == cell) {
+    // Moving onto the cell it stands on: whatever is there takes effect again.
+    destination.reset();
+    Show(Screen::Dungeon);
+    return Arrive();
+  }
+  walk.path.clear();
+  Cell at = cell;
+  while (at.x != destination->x) walk.path.push_back(at = {at.x + (destination->x > at.x ? 1 : -1), at.y});
+  while (at.y != destination->y) walk.path.push_back(at = {at.x, at.y + (destination->y > at.y ? 1 : -1)});
+  destination.reset();
+  warden_at = kNever;
+  walk.next_step = time + kStepSeconds;
+  Show(Screen::Dungeon);
+}
+
+void State::Step() {
+  const Cell next = walk.path.front();
+  walk.path.erase(walk.path.begin());
+  facing = next.y < cell.y ? 0 : next.x > cell.x ? 1 : next.y > cell.y ? 2 : 3;
+  cell = next;
+  warden_done = false;
+  if (walk.path.empty()) {
+    walk = {};
+    return Arrive();
+  }
+  if (Chance() < options.encounter_rate) {
+    walk = {};
+    return StartBattle("", Between(options.battle_phases_min, options.battle_phases_max));
+  }
+  walk.next_step = time + kStepSeconds;
+}
+
+void State::Arrive() {
+  const auto index = FeatureAt(cell);
+  if (!index) return;
+  const Feature& f = CurrentFloor().features[*index];
+  switch (f.kind) {
+    case FeatureKind::Chest:
+      chest = ChestRun{*index};
+      return Show(Screen::Chest);
+    case FeatureKind::StairUp:
+    case FeatureKind::StairDown:
+    case FeatureKind::StairTeleport:
+      floor = f.to_floor;
+      cell = f.to_cell;
+      return;
+    case FeatureKind::LeaveDung:
+      return Show(Screen::ReturnPrompt);
+    case FeatureKind::Harken:
+      return Show(Screen::ReturnToTown);
+    case FeatureKind::Altar:
+      if (!warden_done) warden_at = time + kWardenDelay;
+      return;
+  }
+}
+
+void State::StartBattle(const std::string& feature, int phases) {
+  Battle b;
+  b.phases = phases;
+  b.feature = feature;
+  b.elite = feature.empty() && Chance() < 0.2;
+  battle = b;
+  ++battles_started;
+  FireDue(FaultTrigger::Battle, battles_started);
+  Show(Screen::Battle);
+}
+
+void State::StartResolving() {
+  battle->stage = BattleStage::Resolving;
+  battle->menu_closed = false;
+  battle->resolve_until = time + (combat_speed ? kResolveSeconds / 2 : kResolveSeconds);
+}
+
+void State::ResolvePhase() {
+  Battle& b = *battle;
+  ++record.battle_phases;
+  if (++b.phase >= b.phases) return EndBattle();
+  b.stage = BattleStage::Command;
+  b.lv1_skills.clear();
+  if (b.auto_on) StartResolving();
+}
+
+void State::EndBattle() {
+  const bool wiped = battle->wipe;
+  battle.reset();
+  if (!wiped) {
+    ++record.battles;
+    return Show(Screen::BattleResult);
+  }
+  if (revivals_left > 0) return Show(Screen::RiseAgain);
+  ++record.time_leaps;
+  Show(Screen::TimeLeap);
+}
+
+void State::OpenChestDialog() {
+  for (bool& fear : chest->fear) fear = Chance() < options.chest_fear_rate;
+  chest->lock_phase = Chance() * options.lock_period;
+  chest->zone_left = layout::kBandLeft + Between(0, layout::kBandRight - layout::kBandLeft - options.lock_zone_width);
+  Show(Screen::ChestOpener);
+}
+
+// The party keeps its place; what was under way on screen is lost.
+void State::ForceStop() {
+  walk = {};
+  battle.reset();
+  chest.reset();
+  overlay = Overlay::None;
+  frozen = false;
+  frozen_frame.release();
+  splash_until = kNever;
+  warden_at = kNever;
+  Show(Screen::Home);
+}
+
+void State::Launch() {
+  ++record.relaunches;
+  combat_speed = false;
+  fast_forward_on = !options.fast_forward_off_at_launch;
+  splash_until = time + kSplashSeconds;
+  Show(Screen::Splash);
+}
+
+}  // namespace sim
