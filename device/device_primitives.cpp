@@ -75,7 +75,9 @@ cv::Mat DevicePrimitives::CaptureOnce() {
   if (frame.rows == 1600 && frame.cols == 900 && frame.channels() == 3) return frame;
   if (frame.rows == 900 && frame.cols == 1600) {
     LOG_ERROR(fmt::format("截图尺寸错误: 当前{}, 为横屏.", Shape(frame)));
-    if (restart_game_) restart_game_(true);
+    // Without the engine's restart nothing can turn the screen; reconnect instead.
+    if (!restart_game_) Fail("截图尺寸异常");
+    restart_game_(true);
     throw RestartSignal{};
   }
   LOG_ERROR(fmt::format("截图尺寸错误: 期望(1600,900,3), 实际{}.", Shape(frame)));

@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include "device/adb_device.h"
 #include "tests/support/file_lock.h"
 
 namespace {
@@ -112,19 +113,7 @@ bool AdbServerEnvironment::ConnectDevice(std::uint16_t port, std::chrono::millis
 }
 
 std::optional<std::string> AdbServerEnvironment::DeviceState(const std::string& serial) const {
-  const AdbRun run = Adb({"devices"});
-  std::size_t start = 0;
-  while (start < run.out.size()) {
-    std::size_t end = run.out.find('\n', start);
-    if (end == std::string::npos) end = run.out.size();
-    const std::string line = run.out.substr(start, end - start);
-    const auto tab = line.find('\t');
-    if (tab != std::string::npos && line.substr(0, tab) == serial) {
-      std::string state = line.substr(tab + 1);
-      while (!state.empty() && (state.back() == '\r' || state.back() == ' ')) state.pop_back();
-      return state;
-    }
-    start = end + 1;
-  }
+  for (const auto& entry : ParseDeviceList(Adb({"devices"}).out))
+    if (entry.serial == serial) return entry.state;
   return std::nullopt;
 }

@@ -154,7 +154,7 @@ TEST_F(DeviceLinkTest, DeviceDroppingMidCaptureLeadsToAReconnect) {
   EXPECT_TRUE(run.ScreenShot().empty());
   EXPECT_THAT(log_.Messages(), Contains("adb重启中..."));
   EXPECT_THAT(log_.Messages(), Contains("ADB服务重启成功，设备重新连接"));
-  // The server brings a dropped network device back on its own, after a while.
+  // A dropped network device stays offline until the server has it back.
   ASSERT_TRUE(adb_.ConnectDevice(kPort, 30s));
   EXPECT_EQ(run.ScreenShot().rows, 1600);
 }

@@ -198,6 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
                        Frame(720, 1280),
                        {"截图尺寸错误: 期望(1600,900,3), 实际(1280, 720, 3).", "截图尺寸异常", "adb重启中...",
                         "ADB服务重启成功，设备重新连接"}},
+        BadCaptureCase{"LandscapeWithoutARestart",
+                       Frame(1600, 900),
+                       {"截图尺寸错误: 当前(900, 1600, 3), 为横屏.", "截图尺寸异常", "adb重启中...",
+                        "ADB服务重启成功，设备重新连接"}},
         BadCaptureCase{"ConnectionReset",
                        []() -> std::vector<std::uint8_t> {
                          throw DeviceError(DeviceErrorKind::ConnectionReset, "reset");

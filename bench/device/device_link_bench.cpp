@@ -1,0 +1,94 @@
+// Capture and tap round trips through the real adb server to the ADB test
+// device: our host-protocol client against adb run as a process, in one run.
+//   tarnell_device_bench [rounds]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QProcess>
+#include <opencv2/imgcodecs.hpp>
+
+#include "device/adb_device.h"
+#include "sim/adb/adb_test_device.h"
+#include "sim/adb/fixed_frame_handler.h"
+#include "tests/support/adb_server_environment.h"
+
+namespace {
+
+double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+double Ms(const std::function<void()>& step) {
+  const auto start = std::chrono::steady_clock::now();
+  step();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Comparison {
+  double ours = 0, theirs = 0, ratio = 0;  // medians; ratio: of the per-round ratios
+};
+
+// Alternates the two within each round, so both meet the same machine load.
+Comparison Compare(int rounds, const std::function<void()>& ours, const std::function<void()>& theirs) {
+  std::vector<double> a, b, r;
+  for (int i = 0; i < rounds; ++i) {
+    a.push_back(Ms(ours));
+    b.push_back(Ms(theirs));
+    r.push_back(a.back() / b.back());
+  }
+  return {Median(a), Median(b), Median(r)};
+}
+
+// Output of an adb command run as its own process.
+QByteArray RunAdb(const AdbServerEnvironment& adb, const QStringList& arguments) {
+  QProcess process;
+  process.start(QString::fromStdString(adb.adb().string()), arguments);
+  process.waitForFinished(10000);
+  return process.readAllStandardOutput();
+}
+
+void Check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "failed: %s\n", what);
+  std::exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+  AdbServerEnvironment adb;
+  const auto png = MakeTestFramePng();
+  AdbTestDevice device(std::make_shared<FixedFrameHandler>(png));
+  Check(device.Start(AdbServerEnvironment::kTestDevicePort), "test device start");
+  Check(adb.ConnectDevice(AdbServerEnvironment::kTestDevicePort), "adb connect");
+  const std::string serial = "127.0.0.1:" + std::to_string(AdbServerEnvironment::kTestDevicePort);
+  const QString qserial = QString::fromStdString(serial);
+  AdbDevice client(serial);
+
+  Check(client.ScreenCapture() == png, "client capture bytes");
+  const QByteArray exec_out = RunAdb(adb, {"-s", qserial, "exec-out", "screencap", "-p"});
+  Check(std::string(png.begin(), png.end()) == exec_out.toStdString(), "exec-out capture bytes");
+
+  const Comparison capture = Compare(
+      rounds, [&] { client.ScreenCapture(); },
+      [&] { RunAdb(adb, {"-s", qserial, "exec-out", "screencap", "-p"}); });
+  const Comparison tap = Compare(
+      rounds, [&] { client.Shell("input tap 450 800", std::chrono::seconds(5)); },
+      [&] { RunAdb(adb, {"-s", qserial, "shell", "input", "tap", "450", "800"}); });
+  std::vector<double> decode;
+  for (int i = 0; i < rounds; ++i) decode.push_back(Ms([&] { cv::imdecode(png, cv::IMREAD_COLOR); }));
+
+  std::printf("frame: 900 x 1600 PNG, %zu bytes; %d rounds; medians\n", png.size(), rounds);
+  std::printf("capture  client %8.2f ms   adb exec-out %8.2f ms   ratio %.3f (goal < 0.3)\n", capture.ours,
+              capture.theirs, capture.ratio);
+  std::printf("tap      client %8.2f ms   adb shell    %8.2f ms   ratio %.3f (goal < 0.1)\n", tap.ours,
+              tap.theirs, tap.ratio);
+  std::printf("decode   %8.2f ms (PNG to BGR frame, apart from the capture)\n", Median(decode));
+  return 0;
+}
