@@ -59,9 +59,6 @@ class Transfer {
     }
     Deliver(true);
     if (failure_) std::rethrow_exception(failure_);
-    if (total_ > 0 && received_ != total_) {
-      throw HttpError(fmt::format("{}: the body ended after {} of {} bytes", url, received_, total_), true);
-    }
   }
 
  private:
@@ -76,6 +73,12 @@ class Transfer {
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
         total_ = length.isValid() ? length.toLongLong() : 0;
         on_response_(total_);
+      }
+      // A connection closed early can end the reply without an error.
+      if (at_end && total_ > 0 && received_ + reply_->bytesAvailable() != total_) {
+        throw HttpError(fmt::format("{}: the body ended after {} of {} bytes", reply_->url().toString().toStdString(),
+                                    received_ + reply_->bytesAvailable(), total_),
+                        true);
       }
       const auto chunk = static_cast<qint64>(options_.chunk_size);
       while (reply_->bytesAvailable() >= chunk || (at_end && reply_->bytesAvailable() > 0)) {

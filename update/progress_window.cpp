@@ -18,31 +18,28 @@ constexpr int kBarSpace = 20;
 
 }  // namespace
 
-// Tells the user's close (the window manager's button) from the program's.
+// Close events come only from the user: the program hides and deletes the
+// window instead, which also keeps Qt's last-window rule out of it.
 class Progressbar::Window : public QWidget {
  public:
   Window(QWidget* owner, std::function<void()> on_user_close)
       : QWidget(owner, Qt::Window), on_user_close_(std::move(on_user_close)) {}
 
-  void CloseForProgram() {
-    program_close_ = true;
-    QWidget::close();
-  }
-
  protected:
   void closeEvent(QCloseEvent* event) override {
-    if (!program_close_) on_user_close_();
+    on_user_close_();
     event->accept();
   }
 
  private:
   std::function<void()> on_user_close_;
-  bool program_close_ = false;
 };
 
 Progressbar::Progressbar(QWidget* owner, const std::string& title, std::int64_t maximum)
     : window_(new Window(owner, [this] { OnUserClose(); })), max_size_(maximum) {
   window_->setAttribute(Qt::WA_DeleteOnClose);
+  // Ending the event loop is the user's close alone (OnUserClose).
+  window_->setAttribute(Qt::WA_QuitOnClose, false);
   window_->setWindowTitle(QString::fromStdString(title));
   window_->setFixedSize(kWidth, kHeight);
 
@@ -82,7 +79,9 @@ void Progressbar::update_progress(std::int64_t value) {
 bool Progressbar::is_open() const { return window_ && window_->isVisible(); }
 
 void Progressbar::close() {
-  if (window_) window_->CloseForProgram();
+  if (!window_) return;
+  window_->hide();
+  window_->deleteLater();
 }
 
 QWidget* Progressbar::window() const { return window_.data(); }

@@ -1,0 +1,210 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include "common/log_capture.h"
+#include "tests/unit/update/update_test_support.h"
+#include "update/auto_updater.h"
+
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr char kPath[] = "/repo/release.json";
+
+struct CheckOutcome {
+  std::vector<Message> messages;
+  std::vector<LogRecord> records;
+  std::vector<std::string> stdout_lines;
+
+  std::vector<std::string> Errors() const {
+    std::vector<std::string> errors;
+    for (const LogRecord& record : records) {
+      if (record.level == LogLevel::Error) errors.push_back(record.message);
+    }
+    return errors;
+  }
+  bool AnyAtInfoOrAbove() const {
+    for (const LogRecord& record : records) {
+      if (record.level >= LogLevel::Info) return true;
+    }
+    return false;
+  }
+};
+
+class CheckForUpdatesTest : public testing::Test {
+ protected:
+  AutoUpdater MakeUpdater(const std::string& origin) {
+    UpdaterOptions options;
+    options.site_origin = origin;
+    return AutoUpdater(queue_, "owner", "repo", "1.7.13", options);
+  }
+
+  CheckOutcome Check(AutoUpdater& updater) {
+    CheckOutcome outcome;
+    const LogCapture capture;
+    outcome.stdout_lines = StdoutLines([&] { RunOnBackgroundThread([&] { updater.check_for_updates(); }); });
+    outcome.records = capture.Records();
+    outcome.messages = TakeAll(*queue_);
+    return outcome;
+  }
+
+  std::shared_ptr<MessageQueue> queue_ = std::make_shared<MessageQueue>();
+  LoopbackHttpServer server_;
+};
+
+TEST(ManifestAddressTest, IsFormedFromOwnerAndRepository) {
+  const AutoUpdater updater(std::make_shared<MessageQueue>(), "tarnell-team", "tarnell", "1.7.13");
+  EXPECT_EQ(updater.manifest_url(), DefaultSiteOrigin("tarnell-team") + "/tarnell/release.json");
+  EXPECT_TRUE(updater.manifest_url().starts_with("https://"));
+  EXPECT_NE(DefaultSiteOrigin("tarnell-team").find("tarnell-team"), std::string::npos);
+}
+
+TEST_F(CheckForUpdatesTest, NewerReleaseIsAnnouncedWithTheWholeManifest) {
+  const std::string body =
+      R"({"version": "1.7.14", "zeta": [1, {"b": 2, "a": 1}], "download_url": "http://x/a.zip", "md5": "ab", "notes": "修复"})";
+  server_.Serve(kPath, {Reply(200, body)});
+  AutoUpdater updater = MakeUpdater(server_.origin());
+
+  const CheckOutcome outcome = Check(updater);
+
+  ASSERT_EQ(outcome.messages.size(), 1u);
+  EXPECT_EQ(outcome.messages[0].command, "update_available");
+  const auto& manifest = std::get<ordered_json>(outcome.messages[0].value);
+  EXPECT_EQ(manifest, ordered_json::parse(body));
+  EXPECT_EQ(manifest.dump(), ordered_json::parse(body).dump());  // member order kept too
+  EXPECT_EQ(updater.update_data(), manifest);
+  EXPECT_EQ(outcome.stdout_lines, std::vector<std::string>{"发现新版本: 1.7.14"});
+  EXPECT_FALSE(outcome.AnyAtInfoOrAbove());
+
+  const std::vector<ReceivedRequest> requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].path, kPath);
+  EXPECT_EQ(requests[0].headers.at("cache-control"), "no-cache");
+}
+
+TEST_F(CheckForUpdatesTest, ReleaseThatIsNotNewerChangesNothing) {
+  AutoUpdater updater = MakeUpdater(server_.origin());
+  server_.Serve(kPath, {Reply(200, R"({"version": "1.7.14", "md5": "first"})")});
+  Check(updater);
+  for (const std::string version : {"1.7.13", "1.7.9", "1.7.13.1"}) {
+    server_.Serve(kPath, {Reply(200, R"({"version": ")" + version + R"(", "md5": "second"})")});
+    const CheckOutcome outcome = Check(updater);
+    EXPECT_TRUE(outcome.messages.empty()) << version;
+    EXPECT_TRUE(outcome.stdout_lines.empty()) << version;
+    EXPECT_FALSE(outcome.AnyAtInfoOrAbove()) << version;
+    EXPECT_EQ(updater.update_data()->at("md5"), "first") << version;
+  }
+}
+
+TEST_F(CheckForUpdatesTest, SameNewerReleaseIsAnnouncedByEveryCheck) {
+  server_.Serve(kPath, {Reply(200, R"({"version": "1.8"})")});
+  AutoUpdater updater = MakeUpdater(server_.origin());
+  EXPECT_EQ(Commands(Check(updater).messages), std::vector<std::string>{"update_available"});
+  EXPECT_EQ(Commands(Check(updater).messages), std::vector<std::string>{"update_available"});
+}
+
+TEST_F(CheckForUpdatesTest, RedirectionsAreFollowed) {
+  LoopbackHttpServer mirror;
+  mirror.Serve("/moved.json", {Reply(200, R"({"version": "2"})")});
+  server_.Serve(kPath, {Redirect(mirror.origin() + "/moved.json")});
+  AutoUpdater updater = MakeUpdater(server_.origin());
+  EXPECT_EQ(Commands(Check(updater).messages), std::vector<std::string>{"update_available"});
+}
+
+TEST_F(CheckForUpdatesTest, TrustedHttpsSiteIsRead) {
+  LoopbackHttpServer secure(LoadFixtureTls("trusted"));
+  secure.Serve(kPath, {Reply(200, R"({"version": "1.7.14"})")});
+  AutoUpdater updater = MakeUpdater(secure.origin());
+  EXPECT_EQ(Commands(Check(updater).messages), std::vector<std::string>{"update_available"});
+}
+
+struct FailureCase {
+  const char* name;
+  ServedResponse response;
+};
+
+class CheckFailureTest : public CheckForUpdatesTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(CheckFailureTest, LogsOneErrorAndPostsNothing) {
+  server_.Serve(kPath, {GetParam().response});
+  AutoUpdater updater = MakeUpdater(server_.origin());
+  const CheckOutcome outcome = Check(updater);
+  EXPECT_TRUE(outcome.messages.empty());
+  EXPECT_FALSE(updater.update_data().has_value());
+  const std::vector<std::string> errors = outcome.Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].starts_with("检查更新失败: ")) << errors[0];
+  EXPECT_GT(errors[0].size(), std::string("检查更新失败: ").size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstKind, CheckFailureTest,
+    testing::Values(FailureCase{"ReleaseCandidate", Reply(200, R"({"version": "1.8.0-rc1"})")},
+                    FailureCase{"NotJson", Reply(200, "<html>release</html>")},
+                    FailureCase{"NotUtf8", Reply(200, "{\"version\": \"1.7.14\xff\"}")},
+                    FailureCase{"NotFound", Reply(404, "missing")},
+                    FailureCase{"ServerError", Reply(503, R"({"version": "1.7.14"})")}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+class CheckSilentEndTest : public CheckForUpdatesTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(CheckSilentEndTest, EndsWithoutMessageOrError) {
+  server_.Serve(kPath, {GetParam().response});
+  AutoUpdater updater = MakeUpdater(server_.origin());
+  const CheckOutcome outcome = Check(updater);
+  EXPECT_TRUE(outcome.messages.empty());
+  EXPECT_TRUE(outcome.Errors().empty());
+  EXPECT_FALSE(updater.update_data().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SecondKind, CheckSilentEndTest,
+    testing::Values(
+        FailureCase{"BodyBreaksOff", BrokenAfter(Reply(200, R"({"version": "1.7.14", "notes": "long text"})"), 12)},
+        FailureCase{"NotAnObject", Reply(200, R"(["1.7.14"])")}, FailureCase{"NoVersion", Reply(200, R"({"md5": "ab"})")},
+        FailureCase{"VersionNotText", Reply(200, R"({"version": 2})")}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST_F(CheckForUpdatesTest, UnreachableHostsAndUntrustedSitesAreFailures) {
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+  const std::string refused = "http://127.0.0.1:" + std::to_string(closed.serverPort());
+  closed.close();
+
+  LoopbackHttpServer untrusted(LoadFixtureTls("untrusted"));
+  untrusted.Serve(kPath, {Reply(200, R"({"version": "1.7.14"})")});
+
+  // The archive named by the manifest is code that will run: a secure site
+  // may not hand the client over to a plain one.
+  LoopbackHttpServer secure(LoadFixtureTls("trusted"));
+  server_.Serve(kPath, {Reply(200, R"({"version": "1.7.14"})")});
+  secure.Serve(kPath, {Redirect(server_.origin() + kPath)});
+
+  for (const std::string& origin : {refused, untrusted.origin(), secure.origin()}) {
+    AutoUpdater updater = MakeUpdater(origin);
+    const CheckOutcome outcome = Check(updater);
+    EXPECT_TRUE(outcome.messages.empty()) << origin;
+    ASSERT_EQ(outcome.Errors().size(), 1u) << origin;
+    EXPECT_TRUE(outcome.Errors()[0].starts_with("检查更新失败: ")) << outcome.Errors()[0];
+  }
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+TEST_F(CheckForUpdatesTest, SilentServerTimesOutAfterTenSeconds) {
+  server_.Serve(kPath, {Hang()});
+  AutoUpdater updater = MakeUpdater(server_.origin());
+  const auto start = std::chrono::steady_clock::now();
+  const CheckOutcome outcome = Check(updater);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(outcome.messages.empty());
+  ASSERT_EQ(outcome.Errors().size(), 1u);
+  EXPECT_TRUE(outcome.Errors()[0].starts_with("检查更新失败: "));
+  EXPECT_GE(seconds, 9.5);
+}
+
+}  // namespace

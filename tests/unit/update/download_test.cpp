@@ -1,0 +1,243 @@
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/log_capture.h"
+#include "tests/unit/update/update_test_support.h"
+#include "update/auto_updater.h"
+
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr char kManifestPath[] = "/repo/release.json";
+
+class DownloadTest : public testing::Test {
+ protected:
+  DownloadTest() {
+    UpdaterOptions options;
+    options.site_origin = server_.origin();
+    options.work_dir = work_.path();
+    options.program_file_name = "tarnell";
+    options.clock = clock_;
+    updater_ = std::make_unique<AutoUpdater>(queue_, "owner", "repo", "1.7.13", options);
+  }
+
+  // Announces a release whose archive is served at `archive_path` by `archive_server`.
+  void Announce(const std::string& archive_url, const std::string& md5, const std::string& version = "1.7.14") {
+    const ordered_json manifest = {{"version", version}, {"download_url", archive_url}, {"md5", md5}};
+    server_.Serve(kManifestPath, {Reply(200, manifest.dump())});
+    RunOnBackgroundThread([this] { updater_->check_for_updates(); });
+    ASSERT_EQ(Commands(TakeAll(*queue_)), std::vector<std::string>{"update_available"});
+  }
+
+  std::vector<Message> Download() {
+    RunOnBackgroundThread([this] { updater_->download(); });
+    return TakeAll(*queue_);
+  }
+
+  std::filesystem::path Temp(const std::string& name) const { return work_.path() / "__update_temp__" / name; }
+
+  TempFolder work_;
+  LoopbackHttpServer server_;
+  std::shared_ptr<MessageQueue> queue_ = std::make_shared<MessageQueue>();
+  std::shared_ptr<RecordingClock> clock_ = std::make_shared<RecordingClock>();
+  std::unique_ptr<AutoUpdater> updater_;
+};
+
+std::string LastText(const std::vector<Message>& messages) { return std::get<std::string>(messages.back().value); }
+
+TEST_F(DownloadTest, TransferBrokenThreeTimesSucceedsOnTheFourthAttempt) {
+  const std::string archive = MakeZip({{"tarnell", Incompressible(2000000)}});
+  const auto size = static_cast<std::int64_t>(archive.size());
+  ServedResponse broken = Reply(200, archive);
+  broken.break_after = 819200 + 1000;
+  server_.Serve("/files/release.zip", {broken, broken, broken, Reply(200, archive)});
+  Announce(server_.origin() + "/files/release.zip", Md5Hex(archive));
+
+  std::vector<Message> messages;
+  const std::vector<std::string> lines = StdoutLines([&] { messages = Download(); });
+
+  EXPECT_EQ(lines, (std::vector<std::string>{"下载中断，正在重试 (1/3)...", "下载中断，正在重试 (2/3)...",
+                                             "下载中断，正在重试 (3/3)..."}));
+  EXPECT_EQ(clock_->Pauses(), (std::vector<double>{2, 2, 2}));
+  EXPECT_EQ(Counts(messages, "download_started"), (std::vector<std::int64_t>(4, size)));
+  EXPECT_EQ(Counts(messages, "progress"),
+            (std::vector<std::int64_t>{819200, 819200, 819200, 819200, 1638400, size}));
+  const std::vector<std::string> commands = Commands(messages);
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "download_complete"), 1);
+  EXPECT_EQ(commands.back(), "restart_ready");
+  EXPECT_EQ(ReadFile(Temp("release.zip")), archive);
+  EXPECT_EQ(ReadFile(Temp("unpacked/tarnell")).size(), 2000000u);
+}
+
+TEST_F(DownloadTest, FourFailedAttemptsEndInOneError) {
+  ServedResponse broken = Reply(200, Incompressible(100000));
+  broken.break_after = 5000;
+  server_.Serve("/release.zip", {broken});
+  Announce(server_.origin() + "/release.zip", "0123456789abcdef0123456789abcdef");
+
+  std::vector<Message> messages;
+  const std::vector<std::string> lines = StdoutLines([&] { messages = Download(); });
+
+  EXPECT_EQ(lines.size(), 3u);
+  EXPECT_EQ(Counts(messages, "download_started").size(), 4u);
+  const std::vector<std::string> commands = Commands(messages);
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "error"), 1);
+  EXPECT_EQ(commands.back(), "error");
+  EXPECT_TRUE(LastText(messages).starts_with("更新失败: ")) << LastText(messages);
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "download_complete"), 0);
+}
+
+TEST_F(DownloadTest, HttpErrorStatusIsRetriedLikeABrokenTransfer) {
+  server_.Serve("/release.zip", {Reply(404, "gone")});
+  Announce(server_.origin() + "/release.zip", "0123456789abcdef0123456789abcdef");
+  std::vector<Message> messages;
+  const std::vector<std::string> lines = StdoutLines([&] { messages = Download(); });
+  EXPECT_EQ(lines.size(), 3u);
+  EXPECT_EQ(Commands(messages), std::vector<std::string>{"error"});
+  EXPECT_TRUE(LastText(messages).starts_with("更新失败: "));
+}
+
+struct DigestCase {
+  const char* name;
+  bool upper_case;
+  bool corrupt;
+  bool accepted;
+};
+
+class DigestTest : public DownloadTest, public testing::WithParamInterface<DigestCase> {};
+
+TEST_P(DigestTest, OnlyTheExactLowerCaseDigestIsAccepted) {
+  const std::string archive = MakeZip({{"tarnell", "new program"}});
+  std::string digest = Md5Hex(archive);
+  if (GetParam().upper_case) std::transform(digest.begin(), digest.end(), digest.begin(), ::toupper);
+  if (GetParam().corrupt) digest[0] = digest[0] == '0' ? '1' : '0';
+  server_.Serve("/release.zip", {Reply(200, archive)});
+  Announce(server_.origin() + "/release.zip", digest);
+
+  const std::vector<Message> messages = Download();
+
+  if (GetParam().accepted) {
+    EXPECT_EQ(messages.back().command, "restart_ready");
+    EXPECT_EQ(ReadFile(Temp("unpacked/tarnell")), "new program");
+  } else {
+    EXPECT_EQ(messages.back().command, "error");
+    EXPECT_EQ(LastText(messages), "文件校验失败，请手动更新");
+    EXPECT_EQ(ReadFile(Temp("release.zip")), archive);
+    EXPECT_FALSE(std::filesystem::exists(Temp("unpacked")));
+    EXPECT_FALSE(std::filesystem::exists(work_.path() / "_update_restart.sh"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Digests, DigestTest,
+                         testing::Values(DigestCase{"LowerCase", false, false, true},
+                                         DigestCase{"UpperCase", true, false, false},
+                                         DigestCase{"OtherDigest", false, true, false}),
+                         [](const testing::TestParamInfo<DigestCase>& info) { return info.param.name; });
+
+TEST_F(DownloadTest, Md5OfAFileIsItsLowerCaseHexDigest) {
+  // RFC 1321's test suite.
+  const std::filesystem::path file = work_.path() / "digest.bin";
+  WriteFile(file, "message digest");
+  EXPECT_TRUE(AutoUpdater::_verify_md5(file, "f96b697d7cb7938d525a2f31aaf161d0"));
+  EXPECT_FALSE(AutoUpdater::_verify_md5(file, "F96B697D7CB7938D525A2F31AAF161D0"));
+  EXPECT_FALSE(AutoUpdater::_verify_md5(file, ""));
+  const std::string big = Incompressible(3 * 4096 + 17);
+  WriteFile(file, big);
+  EXPECT_TRUE(AutoUpdater::_verify_md5(file, Md5Hex(big)));
+  EXPECT_THROW(AutoUpdater::_verify_md5(work_.path() / "missing.bin", Md5Hex(big)), std::runtime_error);
+}
+
+TEST_F(DownloadTest, ResponseWithoutSizeReportsATotalOfZero) {
+  const std::string archive = MakeZip({{"tarnell", Incompressible(900000)}});
+  ServedResponse unsized = Reply(200, archive);
+  unsized.content_length = false;
+  server_.Serve("/release.zip", {unsized});
+  Announce(server_.origin() + "/release.zip", Md5Hex(archive));
+
+  const std::vector<Message> messages = Download();
+
+  EXPECT_EQ(Counts(messages, "download_started"), std::vector<std::int64_t>{0});
+  EXPECT_EQ(Counts(messages, "progress"),
+            (std::vector<std::int64_t>{819200, static_cast<std::int64_t>(archive.size())}));
+  EXPECT_EQ(messages.back().command, "restart_ready");
+}
+
+TEST_F(DownloadTest, DefectiveManifestsAndArchivesEndInUpdateFailed) {
+  const std::string archive = MakeZip({{"tarnell", "x"}});
+  const std::string damaged = archive.substr(0, archive.size() / 2);
+  server_.Serve("/release.zip", {Reply(200, damaged)});
+  server_.Serve("/release.7z", {Reply(200, archive)});
+
+  struct Case {
+    ordered_json manifest;
+    std::string error_start;
+  };
+  const std::string zip_url = server_.origin() + "/release.zip";
+  const std::vector<Case> cases = {
+      {{{"version", "1.7.14"}, {"md5", Md5Hex(damaged)}}, "更新失败: "},
+      {{{"version", "1.7.14"}, {"download_url", zip_url}}, "更新失败: "},
+      {{{"version", "1.7.14"}, {"download_url", zip_url}, {"md5", Md5Hex(damaged)}}, "更新失败: "},
+      {{{"version", "1.7.14"}, {"download_url", server_.origin() + "/release.7z"}, {"md5", Md5Hex(archive)}},
+       "更新失败: 不支持的压缩格式: .7z"},
+      {{{"version", "1.7.14"}, {"download_url", server_.origin() + "/"}, {"md5", Md5Hex(archive)}}, "更新失败: "},
+  };
+  for (const Case& c : cases) {
+    server_.Serve(kManifestPath, {Reply(200, c.manifest.dump())});
+    RunOnBackgroundThread([this] { updater_->check_for_updates(); });
+    TakeAll(*queue_);
+    const std::vector<Message> messages = Download();
+    ASSERT_FALSE(messages.empty()) << c.manifest.dump();
+    EXPECT_EQ(messages.back().command, "error") << c.manifest.dump();
+    const std::string text = LastText(messages);
+    EXPECT_TRUE(text.starts_with(c.error_start)) << text;
+    EXPECT_GT(text.size(), std::string("更新失败: ").size()) << text;
+    if (c.error_start.size() > std::string("更新失败: ").size()) {
+      EXPECT_EQ(text, c.error_start);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(work_.path() / "_update_restart.sh"));
+}
+
+TEST_F(DownloadTest, DownloadBeforeAnyAnnouncementFails) {
+  const std::vector<Message> messages = Download();
+  ASSERT_EQ(Commands(messages), std::vector<std::string>{"error"});
+  EXPECT_TRUE(LastText(messages).starts_with("更新失败: "));
+}
+
+TEST_F(DownloadTest, OneDownloadAtATimeOnTheManifestTakenAtItsStart) {
+  LoopbackHttpServer archive_server;
+  std::promise<void> release;
+  const std::string archive = MakeZip({{"tarnell", "new program"}});
+  ServedResponse held = Reply(200, archive);
+  held.gate = release.get_future().share();
+  archive_server.Serve("/release.zip", {held});
+  Announce(archive_server.origin() + "/release.zip", Md5Hex(archive));
+
+  std::thread first([this] { updater_->download(); });
+  ASSERT_TRUE(archive_server.AwaitRequests(1));
+
+  const LogCapture capture;
+  RunOnBackgroundThread([this] { updater_->download(); });
+  EXPECT_EQ(capture.Records().size(), 1u);
+  EXPECT_EQ(archive_server.Requests().size(), 1u);
+
+  // A newer manifest stored meanwhile does not change the running download.
+  Announce(archive_server.origin() + "/other.zip", "00000000000000000000000000000000", "1.7.15");
+  release.set_value();
+  first.join();
+
+  const std::vector<Message> messages = TakeAll(*queue_);
+  EXPECT_EQ(messages.back().command, "restart_ready");
+  EXPECT_EQ(Counts(messages, "download_started").size(), 1u);
+  EXPECT_EQ(archive_server.Requests().size(), 1u);
+}
+
+}  // namespace
