@@ -1,0 +1,369 @@
+#include "panel/gui.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/config_var_list.h"
+#include "common/log.h"
+#include "common/log_files.h"
+#include "common/log_output.h"
+#include "common/quest_catalogue.h"
+#include "common/settings_file.h"
+#include "engine/skills.h"
+#include "panel/bindings.h"
+#include "panel/changes_log_window.h"
+#include "panel/choice_tables.h"
+#include "panel/display_settings.h"
+#include "panel/scrolled_text_handler.h"
+#include "panel/skill_list.h"
+#include "panel/stored_settings.h"
+#include "panel/ui_post.h"
+#include "panel/widget_looks.h"
+
+namespace {
+
+constexpr const char* kStars = "**********************************";
+
+// A horizontal strip of the settings area holding `cells` from the left;
+// `gap` pixels above and below.
+void AddStrip(QVBoxLayout* area, std::initializer_list<QWidget*> cells, bool left_aligned = false, int gap = 5) {
+  auto* strip = new QWidget;
+  auto* row = new QHBoxLayout(strip);
+  row->setContentsMargins(0, gap, 0, gap);
+  for (QWidget* cell : cells) row->addWidget(cell);
+  row->addStretch(1);
+  area->addWidget(strip, 0, left_aligned ? Qt::AlignLeft : Qt::Alignment());
+}
+
+QFrame* MakeSeparator() {
+  auto* line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Sunken);
+  return line;
+}
+
+// A separator row of the settings area: 10 pixels above and below.
+QFrame* AddSeparator(QVBoxLayout* area) {
+  QFrame* line = MakeSeparator();
+  area->addSpacing(10);
+  area->addWidget(line);
+  area->addSpacing(10);
+  return line;
+}
+
+QPushButton* MakeButton(const char* text, const char* name, int width_chars) {
+  auto* button = new QPushButton(text);
+  button->setObjectName(name);
+  SetButtonWidth(button, width_chars);
+  return button;
+}
+
+QComboBox* MakeCombo(const char* name, int width_chars) {
+  auto* combo = new QComboBox;
+  combo->setObjectName(name);
+  combo->setEditable(false);
+  SetComboWidth(combo, width_chars);
+  return combo;
+}
+
+QLineEdit* MakeDigitsEntry(const char* name, PanelVariable& var) {
+  auto* entry = new QLineEdit;
+  entry->setObjectName(name);
+  MakeDigitsOnly(entry);
+  SetEntryWidth(entry, 5);
+  BindEntry(entry, var);
+  return entry;
+}
+
+QLabel* MakeRedLabel(const char* name) {
+  auto* label = new QLabel;
+  label->setObjectName(name);
+  label->setStyleSheet("color: red;");
+  return label;
+}
+
+}  // namespace
+
+ConfigPanelApp::ConfigPanelApp(QWidget* owner, const std::string& version, std::shared_ptr<MessageQueue> queue)
+    : QWidget(owner, Qt::Window),
+      version_(version),
+      introduction_(MakeIntroduction()),
+      queue_(std::move(queue)),
+      ui_post_(std::make_shared<UiPost>(this)) {
+  RegisterFileHandler();
+  setWindowTitle(QString::fromStdString(MakeTitle(version_)));
+  resize(550, 608);
+
+  config_ = LoadConfigFromFile();
+  for (const ConfigVar& row : CONFIG_VAR_LIST()) {
+    if (row.kind == ConfigKind::TextList) {
+      spell_skill_config_internal_ = PanelValueOf(config_, row).get<std::vector<std::string>>();
+    } else {
+      vars_[row.var_name].Set(PanelValueOf(config_, row));
+    }
+  }
+  for (const SpellSkillRow& row : SPELLSEKILL_TABLE)
+    vars_[row.button_name + "_var"].Set(ContainsAll(spell_skill_config_internal_, row.skills));
+
+  grid_ = new QGridLayout(this);
+  main_frame_ = new QFrame;
+  main_frame_->setObjectName("main_frame");
+  auto* area = new QVBoxLayout(main_frame_);
+  area->setContentsMargins(10, 10, 10, 10);
+  area->setSpacing(0);
+  build_emulator_row(area);
+  AddSeparator(area);
+  build_quest_row(area);
+  build_chest_row(area);
+  build_recover_row(area);
+  build_rest_row(area);
+  build_karma_row(area);
+  AddSeparator(area);
+  build_combat_rows(area);
+  build_skill_boxes(area);
+  build_update_row(area);
+  area->addStretch(1);
+  grid_->addWidget(main_frame_, 0, 0);
+  grid_->addWidget(build_start_area(), 1, 0);
+  build_log_views(grid_);
+  grid_->setColumnStretch(0, 1);
+  grid_->setColumnStretch(1, 0);
+  grid_->setRowStretch(0, 0);
+  grid_->setRowStretch(1, 1);
+  // The window opens at its fixed size even where fonts make the rows taller;
+  // the start area gives up the difference.
+  grid_->setSizeConstraint(QLayout::SetNoConstraint);
+
+  update_system_auto_combat();
+  update_active_rest_state();
+  LOG_INFO(kStars);
+  LOG_INFO("当前版本: " + version_);
+  LOG_SUMMARY(introduction_);
+  LOG_INFO(kStars);
+  show();
+  if (vars_.Text("last_version") != version_) {
+    ShowChangesLogWindow(owner);
+    vars_["last_version"].Set(version_);
+    save_config();
+  }
+}
+
+ConfigPanelApp::~ConfigPanelApp() {
+  ui_post_->Detach();
+  RemoveLogOutput(log_handler_);
+  RemoveLogOutput(summary_handler_);
+}
+
+void ConfigPanelApp::closeEvent(QCloseEvent* event) {
+  event->accept();
+  QCoreApplication::quit();
+}
+
+QCheckBox* ConfigPanelApp::make_check(const std::string& var_name, const char* text, const char* object_name) {
+  auto* box = new QCheckBox(QString::fromUtf8(text));
+  box->setObjectName(object_name);
+  BindCheck(box, vars_[var_name]);
+  return box;
+}
+
+void ConfigPanelApp::build_emulator_row(QVBoxLayout* area) {
+  adb_status_label_ = new QLabel;
+  adb_status_label_->setObjectName("adb_status_label");
+  vars_["emu_path_var"].Watch([this](const nlohmann::ordered_json&) { show_emulator_status(); });
+  show_emulator_status();
+  adb_path_change_button_ = MakeButton("修改", "adb_path_change_button", 5);
+  connect(adb_path_change_button_, &QPushButton::clicked, this, &ConfigPanelApp::selectADB_PATH);
+  adb_port_entry_ = MakeDigitsEntry("adb_port_entry", vars_["adb_port_var"]);
+  button_save_adb_port_ = MakeButton("保存", "button_save_adb_port", 5);
+  connect(button_save_adb_port_, &QPushButton::clicked, this, &ConfigPanelApp::save_config);
+  AddStrip(area, {adb_status_label_, adb_path_change_button_, new QLabel("端口:"), adb_port_entry_,
+                 button_save_adb_port_});
+}
+
+void ConfigPanelApp::build_quest_row(QVBoxLayout* area) {
+  farm_target_combo_ = MakeCombo("farm_target_combo", 20);
+  for (const auto& [name, code] : DUNGEON_TARGETS()) farm_target_combo_->addItem(QString::fromStdString(name));
+  BindComboText(farm_target_combo_, vars_["farm_target_text_var"]);
+  connect(farm_target_combo_, &QComboBox::activated, this, &ConfigPanelApp::save_config);
+  AddStrip(area, {new QLabel("地下城目标:"), farm_target_combo_});
+}
+
+void ConfigPanelApp::build_chest_row(QVBoxLayout* area) {
+  random_chest_check_ = make_check("randomly_open_chest_var", "智能开箱(测试版)", "random_chest_check");
+  ApplyCheckLook(random_chest_check_, CheckLook::kColourRule);
+  connect(random_chest_check_, &QCheckBox::clicked, this, &ConfigPanelApp::save_config);
+  who_will_open_combobox_ = MakeCombo("who_will_open_combobox", 4);
+  for (std::size_t number = 0; number < open_chest_mapping.size(); ++number)
+    who_will_open_combobox_->addItem(QString::fromStdString(open_chest_mapping[number]), static_cast<int>(number));
+  who_will_open_combobox_->setCurrentIndex(
+      who_will_open_combobox_->findData(vars_["who_will_open_it_var"].Get().get<int>()));
+  connect(who_will_open_combobox_, &QComboBox::activated, this, &ConfigPanelApp::handle_open_chest_selection);
+  AddStrip(area, {random_chest_check_, new QLabel("| 开箱人选:"), who_will_open_combobox_});
+}
+
+void ConfigPanelApp::build_recover_row(QVBoxLayout* area) {
+  skip_recover_check_ = make_check("skip_recover_var", "跳过战后恢复", "skip_recover_check");
+  skip_chest_recover_check_ = make_check("skip_chest_recover_var", "跳过开箱后恢复", "skip_chest_recover_check");
+  for (QCheckBox* box : {skip_recover_check_, skip_chest_recover_check_}) {
+    ApplyCheckLook(box, CheckLook::kColourRule);
+    connect(box, &QCheckBox::clicked, this, &ConfigPanelApp::save_config);
+  }
+  AddStrip(area, {skip_recover_check_, skip_chest_recover_check_}, true);
+}
+
+void ConfigPanelApp::build_rest_row(QVBoxLayout* area) {
+  active_rest_check_ = make_check("active_rest_var", "启用旅店休息", "active_rest_check");
+  ApplyCheckLook(active_rest_check_, CheckLook::kColourRule);
+  connect(active_rest_check_, &QCheckBox::clicked, this, &ConfigPanelApp::checkcommand);
+  rest_intervel_entry_ = MakeDigitsEntry("rest_intervel_entry", vars_["rest_intervel_var"]);
+  button_save_rest_intervel_ = MakeButton("保存", "button_save_rest_intervel", 4);
+  connect(button_save_rest_intervel_, &QPushButton::clicked, this, &ConfigPanelApp::save_config);
+  AddStrip(area, {active_rest_check_, new QLabel(" | 间隔:"), rest_intervel_entry_, button_save_rest_intervel_});
+}
+
+void ConfigPanelApp::build_karma_row(QVBoxLayout* area) {
+  karma_adjust_combobox_ = MakeCombo("karma_adjust_combobox", 14);
+  for (std::size_t i = 0; i < karma_adjust_mapping.size(); ++i)
+    karma_adjust_combobox_->addItem(QString::fromStdString(karma_adjust_mapping[i].text), static_cast<int>(i));
+  const int pending = ParseKarmaCount(vars_.Text("karma_adjust_var")).value_or(0);
+  karma_adjust_combobox_->setCurrentIndex(static_cast<int>(KarmaChoiceForCount(pending)));
+  connect(karma_adjust_combobox_, &QComboBox::activated, this, &ConfigPanelApp::handle_karma_adjust_selection);
+  karma_count_label_ = new QLabel;
+  karma_count_label_->setObjectName("karma_count_label");
+  BindLabel(karma_count_label_, vars_["karma_adjust_var"], DisplayText);
+  AddStrip(area, {new QLabel("善恶:"), karma_adjust_combobox_, new QLabel("还需"), karma_count_label_,
+                 new QLabel("点")});
+}
+
+void ConfigPanelApp::build_combat_rows(QVBoxLayout* area) {
+  system_auto_check_ = make_check("system_auto_combat_var", "启用自动战斗", "system_auto_check");
+  ApplyCheckLook(system_auto_check_, CheckLook::kLarge);
+  connect(system_auto_check_, &QCheckBox::clicked, this, &ConfigPanelApp::update_system_auto_combat);
+  AddStrip(area, {system_auto_check_}, true);
+
+  aoe_once_check_ = make_check("aoe_once_var", "一场战斗中仅释放一次全体AOE", "aoe_once_check");
+  ApplyCheckLook(aoe_once_check_, CheckLook::kBold);
+  connect(aoe_once_check_, &QCheckBox::clicked, this, &ConfigPanelApp::aoe_once_command);
+  AddStrip(area, {aoe_once_check_}, true);
+
+  auto_after_aoe_check_ = make_check("auto_after_aoe_var", "全体AOE后开启自动战斗", "auto_after_aoe_check");
+  ApplyCheckLook(auto_after_aoe_check_, CheckLook::kBold);
+  connect(auto_after_aoe_check_, &QCheckBox::clicked, this, &ConfigPanelApp::save_config);
+  AddStrip(area, {auto_after_aoe_check_}, true);
+}
+
+void ConfigPanelApp::build_skill_boxes(QVBoxLayout* area) {
+  auto* skills_button_frame = new QFrame;
+  skills_button_frame->setObjectName("skills_button_frame");
+  auto* boxes = new QGridLayout(skills_button_frame);
+  boxes->setContentsMargins(0, 0, 0, 0);
+  boxes->setSpacing(4);
+  for (const SpellSkillRow& row : SPELLSEKILL_TABLE) {
+    const std::string label = "启用" + row.label;
+    QCheckBox* box = make_check(row.button_name + "_var", label.c_str(), row.button_name.c_str());
+    ApplyCheckLook(box, CheckLook::kColourRule);
+    connect(box, &QCheckBox::clicked, this,
+            [this, &row] { update_spell_config(row.skills, row.button_name, row.label); });
+    boxes->addWidget(box, row.row, row.column);
+    skill_checks_.push_back(box);
+  }
+  area->addWidget(skills_button_frame, 0, Qt::AlignLeft);
+}
+
+void ConfigPanelApp::build_update_row(QVBoxLayout* area) {
+  update_sep_ = AddSeparator(area);
+  update_sep_->setObjectName("update_sep");
+  find_update_ = MakeRedLabel("find_update");
+  find_update_->setText("发现新版本:");
+  update_text_ = MakeRedLabel("update_text");
+  BindLabel(update_text_, vars_["latest_version"], DisplayText);
+  button_auto_download_ = MakeButton("自动下载", "button_auto_download", 7);
+  button_manual_download_ = MakeButton("手动下载最新版", "button_manual_download", 7);
+  connect(button_manual_download_, &QPushButton::clicked, this, &ConfigPanelApp::open_url);
+  AddStrip(area, {find_update_, update_text_, button_auto_download_, button_manual_download_}, true, 0);
+  for (QWidget* widget : std::initializer_list<QWidget*>{update_sep_, find_update_, update_text_,
+                                                         button_auto_download_, button_manual_download_})
+    widget->hide();
+}
+
+QWidget* ConfigPanelApp::build_start_area() {
+  auto* start_area = new QWidget;
+  auto* column = new QVBoxLayout(start_area);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* top_line = new QHBoxLayout;
+  top_line->setContentsMargins(10, 0, 10, 0);
+  top_line->addWidget(MakeSeparator());
+  column->addLayout(top_line);
+
+  auto* strip = new QGridLayout;
+  strip->setContentsMargins(0, 5, 0, 5);
+  for (int cell : {0, 2}) {
+    auto* filler = new QLabel;
+    filler->setContentsMargins(5, 5, 5, 5);
+    strip->addWidget(filler, 0, cell);
+  }
+  start_stop_btn_ = new QPushButton("脚本, 启动!");
+  start_stop_btn_->setObjectName("start_stop_btn");
+  start_stop_btn_->setFont(QFont("微软雅黑", 15));
+  start_stop_btn_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  connect(start_stop_btn_, &QPushButton::clicked, this, &ConfigPanelApp::btn_command);
+  auto* button_cell = new QVBoxLayout;
+  button_cell->setContentsMargins(5, 26, 5, 26);
+  button_cell->addWidget(start_stop_btn_);
+  strip->addLayout(button_cell, 0, 1);
+  for (int cell : {0, 1, 2}) strip->setColumnStretch(cell, 1);
+  column->addLayout(strip, 1);
+  return start_area;
+}
+
+void ConfigPanelApp::build_log_views(QGridLayout* grid) {
+  auto* log_view = new TextView(34, 30);
+  log_view->setObjectName("log_display");
+  log_view->setFrameStyle(QFrame::Box | QFrame::Plain);
+  QPalette white = log_view->palette();
+  white.setColor(QPalette::Base, QColor("#ffffff"));
+  log_view->setPalette(white);
+  log_display_ = log_view;
+
+  auto* summary_view = new TextView(34, 24);
+  summary_view->setObjectName("summary_log_display");
+  QPalette blue = summary_view->palette();
+  blue.setColor(QPalette::Base, QColor("#C6DBF4"));
+  summary_view->setPalette(blue);
+  summary_log_display_ = summary_view;
+
+  grid->addWidget(log_display_, 0, 1);
+  auto* summary_cell = new QVBoxLayout;
+  summary_cell->setContentsMargins(0, 5, 0, 5);
+  summary_cell->addWidget(summary_log_display_);
+  grid->addLayout(summary_cell, 1, 1);
+
+  log_handler_ = std::make_shared<ScrolledTextHandler>(log_display_, ui_post_);
+  summary_handler_ = std::make_shared<ScrolledTextHandler>(summary_log_display_, ui_post_, SummaryLogFilter, true);
+  AddLogOutput(log_handler_);
+  AddLogOutput(summary_handler_);
+}
+
+void ConfigPanelApp::show_emulator_status() {
+  const bool set = !vars_.Text("emu_path_var").empty();
+  adb_status_label_->setText(set ? "已设置模拟器" : "未设置模拟器");
+  adb_status_label_->setStyleSheet(set ? "color: green;" : "color: red;");
+}
+
+void ConfigPanelApp::show_update_notice(const std::string& latest_version) {
+  for (QWidget* widget : std::initializer_list<QWidget*>{find_update_, update_text_, button_auto_download_,
+                                                         button_manual_download_, update_sep_})
+    widget->show();
+  vars_["latest_version"].Set(latest_version);
+}
+
+QPushButton* ConfigPanelApp::button_auto_download() { return button_auto_download_; }

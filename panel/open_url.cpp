@@ -1,0 +1,35 @@
+#include "panel/open_url.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <shellapi.h>
+#endif
+
+std::optional<BrowserCommand> BrowserCommandFor(const std::string& url) {
+#if defined(_WIN32)
+  (void)url;
+  return std::nullopt;
+#elif defined(__APPLE__)
+  return BrowserCommand{"open", {url}};
+#else
+  return BrowserCommand{"xdg-open", {url}};
+#endif
+}
+
+bool OpenInBrowser(const std::string& url) {
+#ifdef _WIN32
+  const std::wstring wide = QString::fromStdString(url).toStdWString();
+  const auto result = ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(result) > 32;
+#else
+  const std::optional<BrowserCommand> command = BrowserCommandFor(url);
+  QStringList arguments;
+  for (const std::string& argument : command->arguments) arguments << QString::fromStdString(argument);
+  // Arguments go straight to the program, never through a shell.
+  return QProcess::startDetached(QString::fromStdString(command->program), arguments);
+#endif
+}

@@ -1,0 +1,62 @@
+#pragma once
+// A working folder per test (config.json, CHANGES_LOG.md and logs/ land
+// there) under one root that also holds the test quest catalogue.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "common/log_capture.h"
+#include "common/message_queue.h"
+#include "panel/gui.h"
+
+inline constexpr const char* kVersion = "1.7.13";
+
+// Quest names of the test catalogue, in catalogue order, and their codes.
+inline constexpr const char* kFirstQuest = "水晶洞窟";
+inline constexpr const char* kSecondQuest = "狮子王宫";
+inline constexpr const char* kSecondCode = "LBC";
+
+// Writes the catalogue and points the resource base at it, for the whole program.
+class PanelTestRoot {
+ public:
+  PanelTestRoot();
+  static std::filesystem::path Path();
+
+ private:
+  QTemporaryDir dir_;
+};
+
+class PanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Builds the panel in the test's folder; the process's standard streams are
+  // given back afterwards so test output stays visible.
+  ConfigPanelApp& MakePanel();
+  void WriteConfig(const nlohmann::ordered_json& config);
+  // What config.json holds now.
+  nlohmann::ordered_json Stored() const;
+  // Lets queued work (log records, the finishing callback) reach the UI thread.
+  static void Settle();
+
+  template <typename T>
+  T* Find(const char* name) {
+    T* widget = panel_->findChild<T*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  int CountMessages(const std::string& text) const;
+
+  std::filesystem::path folder_;
+  std::shared_ptr<MessageQueue> queue_ = std::make_shared<MessageQueue>();
+  std::unique_ptr<LogCapture> log_;
+  std::unique_ptr<ConfigPanelApp> panel_;
+};
+
+// A config.json as the panel writes it, with the given members replaced.
+nlohmann::ordered_json CompleteConfig(const nlohmann::ordered_json& changes = nlohmann::ordered_json::object());
