@@ -1,3 +1,288 @@
 #include "vision/fast_match.h"
 
-MatchScore FastMatch(const cv::Mat& image, const CachedTemplate& templ) { return MatchDirect(image, templ.image); }
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <list>
+#include <map>
+#include <opencv2/imgproc.hpp>
+#include <tuple>
+#include <vector>
+
+namespace {
+// Below this many pixels matchTemplate itself is cheap enough, and caching
+// spectra of a one-off small area would only push frames out of the cache.
+constexpr int kCachedAreaPixels = 400 * 1000;
+constexpr size_t kCachedImages = 3;
+constexpr size_t kTemplateSpectraBytes = size_t{256} << 20;
+
+// Overlap-save tiling: tiles of tile_w x tile_h placed every stride; a
+// template up to (tile - stride + 1) fits every stride's worth of placements.
+// A tile the size of the image with the image's own stride is the whole frame
+// in one transform (circular wrap-around never reaches a valid placement).
+struct Geometry {
+  int tile_w = 0, tile_h = 0, stride_x = 0, stride_y = 0;
+  auto operator<=>(const Geometry&) const = default;
+};
+
+struct TileLayout {
+  int columns = 0, rows = 0;
+};
+
+TileLayout Layout(const Geometry& g, cv::Size covered) {
+  return {(covered.width + g.stride_x - 1) / g.stride_x, (covered.height + g.stride_y - 1) / g.stride_y};
+}
+
+// Inverse transform cost per point (relative), measured on OpenCV 4.6's
+// real DFT: small power-of-two tiles stay in cache, the whole frame does not.
+struct TileChoice {
+  int size;
+  int max_template;
+  double cost_per_point;
+};
+constexpr std::array<TileChoice, 2> kTileChoices{{{256, 64, 1.0}, {512, 160, 1.3}}};
+constexpr double kWholeFrameCostPerPoint = 2.4;
+
+Geometry ChooseGeometry(cv::Size image, cv::Size templ) {
+  const cv::Size grid(image.width - templ.width + 1, image.height - templ.height + 1);
+  Geometry best{image.width, image.height, image.width, image.height};
+  double best_cost = kWholeFrameCostPerPoint * image.area();
+  for (const TileChoice& choice : kTileChoices) {
+    if (templ.width > choice.max_template || templ.height > choice.max_template) continue;
+    if (choice.size >= image.width && choice.size >= image.height) continue;
+    const int stride = choice.size - choice.max_template + 1;
+    const Geometry g{choice.size, choice.size, stride, stride};
+    const TileLayout layout = Layout(g, grid);
+    const double cost = choice.cost_per_point * layout.columns * layout.rows * choice.size * choice.size;
+    if (cost < best_cost) {
+      best = g;
+      best_cost = cost;
+    }
+  }
+  return best;
+}
+
+// Per channel, the tile's spectrum (CCS packed).
+using Planes = std::array<cv::Mat, 3>;
+
+struct ImageEntry {
+  cv::Mat image;
+  cv::Mat sum;    // CV_32SC3 integral: exact window sums
+  cv::Mat sqsum;  // CV_64FC3 integral: exact window sums of squares
+  std::array<cv::Mat, 3> centred;  // float planes less the channel mean
+  std::map<Geometry, std::vector<Planes>> spectra;
+};
+
+bool SameContent(const cv::Mat& a, const cv::Mat& b) {
+  if (a.size() != b.size() || a.type() != b.type()) return false;
+  const size_t row_bytes = a.cols * a.elemSize();
+  for (int y = 0; y < a.rows; ++y) {
+    if (std::memcmp(a.ptr(y), b.ptr(y), row_bytes) != 0) return false;
+  }
+  return true;
+}
+
+ImageEntry MakeEntry(const cv::Mat& image) {
+  ImageEntry entry;
+  entry.image = image.clone();
+  cv::integral(entry.image, entry.sum, entry.sqsum, CV_32S, CV_64F);
+  const cv::Scalar mean = cv::mean(entry.image);
+  std::vector<cv::Mat> channels;
+  cv::split(entry.image, channels);
+  for (int c = 0; c < 3; ++c) channels[c].convertTo(entry.centred[c], CV_32F, 1.0, -mean[c]);
+  return entry;
+}
+
+struct TemplateStats {
+  std::array<cv::Mat, 3> centred;  // float planes less the channel mean
+  double norm = 0;                 // as matchTemplate computes it
+};
+
+TemplateStats Stats(const cv::Mat& templ) {
+  TemplateStats stats;
+  cv::Scalar mean, sdv;
+  cv::meanStdDev(templ, mean, sdv);
+  const double inv_area = 1. / (static_cast<double>(templ.rows) * templ.cols);
+  double norm = sdv[0] * sdv[0] + sdv[1] * sdv[1] + sdv[2] * sdv[2] + sdv[3] * sdv[3];
+  norm = std::sqrt(norm);
+  norm /= std::sqrt(inv_area);
+  stats.norm = norm;
+  std::vector<cv::Mat> channels;
+  cv::split(templ, channels);
+  for (int c = 0; c < 3; ++c) channels[c].convertTo(stats.centred[c], CV_32F, 1.0, -mean[c]);
+  return stats;
+}
+
+// Spectrum of the region of `planes` at `origin`, zero-padded to the tile.
+void TileSpectrum(const std::array<cv::Mat, 3>& planes, cv::Point origin, const Geometry& g, Planes& out) {
+  const cv::Rect inside = cv::Rect(origin, cv::Size(g.tile_w, g.tile_h)) & cv::Rect(cv::Point(0, 0), planes[0].size());
+  for (int c = 0; c < 3; ++c) {
+    cv::Mat padded = cv::Mat::zeros(g.tile_h, g.tile_w, CV_32F);
+    planes[c](inside).copyTo(padded(cv::Rect(cv::Point(0, 0), inside.size())));
+    cv::dft(padded, out[c], 0, inside.height);
+  }
+}
+
+class TemplateSpectraCache {
+ public:
+  const Planes& Get(const CachedTemplate& templ, const TemplateStats& stats, const Geometry& g) {
+    const Key key{templ.id, g};
+    if (auto it = index_.find(key); it != index_.end()) {
+      order_.splice(order_.begin(), order_, it->second);
+      return it->second->second;
+    }
+    Planes planes;
+    TileSpectrum(stats.centred, {0, 0}, g, planes);
+    bytes_ += Bytes(planes);
+    order_.emplace_front(key, std::move(planes));
+    index_[key] = order_.begin();
+    while (bytes_ > kTemplateSpectraBytes && order_.size() > 1) {
+      bytes_ -= Bytes(order_.back().second);
+      index_.erase(order_.back().first);
+      order_.pop_back();
+    }
+    return order_.front().second;
+  }
+
+ private:
+  using Key = std::tuple<std::uint64_t, Geometry>;
+  static size_t Bytes(const Planes& planes) { return 3 * planes[0].total() * planes[0].elemSize(); }
+
+  std::list<std::pair<Key, Planes>> order_;
+  std::map<Key, std::list<std::pair<Key, Planes>>::iterator> index_;
+  size_t bytes_ = 0;
+};
+
+// Everything a worker thread keeps between checks, so that a pass does not
+// allocate and fault in fresh buffers for every template.
+struct MatchContext {
+  std::list<ImageEntry> images;
+  TemplateSpectraCache templates;
+  std::vector<cv::Mat> correlation;  // one plane per tile
+};
+
+MatchContext& Context() {
+  thread_local MatchContext context;
+  return context;
+}
+
+ImageEntry& Entry(MatchContext& context, const cv::Mat& image) {
+  for (auto it = context.images.begin(); it != context.images.end(); ++it) {
+    if (SameContent(it->image, image)) {
+      context.images.splice(context.images.begin(), context.images, it);
+      return context.images.front();
+    }
+  }
+  context.images.push_front(MakeEntry(image));
+  if (context.images.size() > kCachedImages) context.images.pop_back();
+  return context.images.front();
+}
+
+const std::vector<Planes>& ImageSpectra(ImageEntry& entry, const Geometry& g) {
+  auto it = entry.spectra.find(g);
+  if (it != entry.spectra.end()) return it->second;
+  const TileLayout layout = Layout(g, entry.image.size());
+  std::vector<Planes> tiles(static_cast<size_t>(layout.columns) * layout.rows);
+  cv::parallel_for_(cv::Range(0, static_cast<int>(tiles.size())), [&](const cv::Range& range) {
+    for (int i = range.start; i < range.end; ++i) {
+      const cv::Point origin((i % layout.columns) * g.stride_x, (i / layout.columns) * g.stride_y);
+      TileSpectrum(entry.centred, origin, g, tiles[i]);
+    }
+  });
+  return entry.spectra.emplace(g, std::move(tiles)).first->second;
+}
+
+// matchTemplate's normalisation, step for step, so that only the correlation
+// term (float transform rounding) can differ from the direct computation.
+struct Normaliser {
+  const cv::Mat& sum;
+  const cv::Mat& sqsum;
+  cv::Size templ;
+  double norm;
+
+  float Score(int x, int y, double num) const {
+    const double inv_area = 1. / (static_cast<double>(templ.height) * templ.width);
+    const int* s0 = sum.ptr<int>(y) + 3 * x;
+    const int* s1 = s0 + 3 * templ.width;
+    const int* s2 = sum.ptr<int>(y + templ.height) + 3 * x;
+    const int* s3 = s2 + 3 * templ.width;
+    const double* q0 = sqsum.ptr<double>(y) + 3 * x;
+    const double* q1 = q0 + 3 * templ.width;
+    const double* q2 = sqsum.ptr<double>(y + templ.height) + 3 * x;
+    const double* q3 = q2 + 3 * templ.width;
+    double wnd_mean2 = 0, wnd_sum2 = 0;
+    for (int k = 0; k < 3; ++k) {
+      const double t = static_cast<double>(s0[k]) - s1[k] - s2[k] + s3[k];
+      wnd_mean2 += t * t;
+    }
+    wnd_mean2 *= inv_area;
+    for (int k = 0; k < 3; ++k) wnd_sum2 += q0[k] - q1[k] - q2[k] + q3[k];
+    const double diff2 = std::max(wnd_sum2 - wnd_mean2, 0.0);
+    const double t = diff2 <= std::min(0.5, 10 * FLT_EPSILON * wnd_sum2) ? 0 : std::sqrt(diff2) * norm;
+    if (std::fabs(num) < t) return static_cast<float>(num / t);
+    if (std::fabs(num) < t * 1.125) return num > 0 ? 1.0f : -1.0f;
+    return 0.0f;
+  }
+};
+
+}  // namespace
+
+MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ) {
+  MatchContext& context = Context();
+  ImageEntry& entry = Entry(context, image);
+  const cv::Size tsize = templ.image.size();
+  const Geometry g = ChooseGeometry(image.size(), tsize);
+  const std::vector<Planes>& image_spectra = ImageSpectra(entry, g);
+  const TemplateStats stats = Stats(templ.image);
+  const Planes& templ_spectra = context.templates.Get(templ, stats, g);
+
+  const cv::Size grid(image.cols - tsize.width + 1, image.rows - tsize.height + 1);
+  const TileLayout all = Layout(g, image.size());
+  const TileLayout used = Layout(g, grid);
+  context.correlation.resize(static_cast<size_t>(used.columns) * used.rows);
+  cv::parallel_for_(cv::Range(0, static_cast<int>(context.correlation.size())), [&](const cv::Range& range) {
+    thread_local cv::Mat product, channel_product;
+    for (int i = range.start; i < range.end; ++i) {
+      const Planes& tile = image_spectra[(i / used.columns) * all.columns + i % used.columns];
+      cv::mulSpectrums(tile[0], templ_spectra[0], product, 0, true);
+      for (int c = 1; c < 3; ++c) {
+        cv::mulSpectrums(tile[c], templ_spectra[c], channel_product, 0, true);
+        product += channel_product;
+      }
+      cv::dft(product, context.correlation[i], cv::DFT_INVERSE | cv::DFT_REAL_OUTPUT | cv::DFT_SCALE);
+    }
+  });
+
+  const Normaliser normaliser{entry.sum, entry.sqsum, tsize, stats.norm};
+  std::vector<MatchScore> row_best(grid.height);
+  cv::parallel_for_(cv::Range(0, grid.height), [&](const cv::Range& range) {
+    for (int y = range.start; y < range.end; ++y) {
+      const int ty = y / g.stride_y, ly = y - ty * g.stride_y;
+      MatchScore best{-FLT_MAX, {0, y}};
+      for (int tx = 0; tx < used.columns; ++tx) {
+        const float* corr = context.correlation[ty * used.columns + tx].ptr<float>(ly);
+        const int x0 = tx * g.stride_x, x1 = std::min(grid.width, x0 + g.stride_x);
+        for (int x = x0; x < x1; ++x) {
+          const float score = normaliser.Score(x, y, corr[x - x0]);
+          if (score > best.score) best = {score, {x, y}};
+        }
+      }
+      row_best[y] = best;
+    }
+  });
+  MatchScore best = row_best[0];
+  for (const MatchScore& row : row_best) {
+    if (Better(row, best)) best = row;
+  }
+  return best;
+}
+
+MatchScore FastMatch(const cv::Mat& image, const CachedTemplate& templ) {
+  const bool usable = image.type() == CV_8UC3 && templ.image.type() == CV_8UC3 && templ.image.cols <= image.cols &&
+                      templ.image.rows <= image.rows && !templ.image.empty();
+  if (!usable || image.total() < kCachedAreaPixels) return MatchDirect(image, templ.image);
+  if (IsFlatTemplate(templ.image)) return {1.0f, {0, 0}};
+  return SpectralMatch(image, templ);
+}

@@ -9,3 +9,7 @@
 // for the last few distinct images (compared by content, never by address).
 // Throws cv::Exception on inputs matchTemplate would refuse.
 MatchScore FastMatch(const cv::Mat& image, const CachedTemplate& templ);
+
+// The cached-spectra path whatever the image size: an 8UC3 image at least as
+// large as the template, which must have some variance.
+MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ);

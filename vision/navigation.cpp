@@ -8,7 +8,6 @@
 #include "common/log.h"
 #include "vision/best_match.h"
 #include "vision/fast_match.h"
-#include "vision/region_mask.h"
 #include "vision/template_cache.h"
 
 namespace {
@@ -18,14 +17,14 @@ constexpr int kCentrePatch = 15;
 constexpr std::array<const char*, 3> kStaircaseKinds{"stair_up", "stair_down", "stair_teleport"};
 
 // Best placement of a template inside a window of the screen (clipped to it);
-// absent, with the reason logged, when the template or the window cannot be matched.
-std::optional<MatchScore> MatchIn(const cv::Mat& screen, const cv::Rect& window, const std::string& name) {
-  const auto templ = LoadTemplate(name);
-  if (!templ || screen.empty()) return std::nullopt;
+// absent without a screen, and (logged) when the window cannot be matched.
+std::optional<MatchScore> MatchIn(const cv::Mat& screen, const cv::Rect& window, const CachedTemplate& templ) {
+  if (screen.empty()) return std::nullopt;
   const cv::Rect clipped = window & cv::Rect(0, 0, screen.cols, screen.rows);
   try {
     if (clipped.empty()) throw cv::Exception(cv::Error::StsBadSize, "probe window outside the screen", __func__, "", 0);
-    MatchScore best = MatchDirect(screen(clipped), templ->image);
+    if (clipped.size() == screen.size()) return FastMatch(screen, templ);
+    MatchScore best = MatchDirect(screen(clipped), templ.image);
     best.loc += clipped.tl();
     return best;
   } catch (const cv::Exception& e) {
@@ -33,6 +32,14 @@ std::optional<MatchScore> MatchIn(const cv::Mat& screen, const cv::Rect& window,
     return std::nullopt;
   }
 }
+
+std::optional<MatchScore> MatchIn(const cv::Mat& screen, const cv::Rect& window, const std::string& name) {
+  const auto templ = LoadTemplate(name);
+  if (!templ) return std::nullopt;
+  return MatchIn(screen, window, *templ);
+}
+
+cv::Rect WholeScreen(const cv::Mat& screen) { return {0, 0, screen.cols, screen.rows}; }
 
 cv::Rect ProbeWindow(const Position& p) { return {p.x - kProbeHalf, p.y - kProbeHalf, 2 * kProbeHalf, 2 * kProbeHalf}; }
 
@@ -72,7 +79,8 @@ std::optional<Position> CheckIf_throughStair(const cv::Mat& screenImage, const T
   const std::string& name = targetInfo.target;
   if (IsStaircaseKind(name)) {
     const auto match = MatchIn(screenImage, ProbeWindow(*position), name);
-    if (!match) return std::nullopt;
+    // Unable to look: keep the staircase as not yet passed.
+    if (!match) return position;
     LOG_DEBUG(fmt::format("搜索楼梯{}, 匹配程度:{}%", name, Percent(*match)));
     if (match->score > kStrictThreshold) {
       LOG_INFO("判定为楼梯存在, 尚未通过.");
@@ -80,7 +88,7 @@ std::optional<Position> CheckIf_throughStair(const cv::Mat& screenImage, const T
     }
     return std::nullopt;
   }
-  const auto match = MatchIn(screenImage, cv::Rect(0, 0, screenImage.cols, screenImage.rows), name);
+  const auto match = MatchIn(screenImage, WholeScreen(screenImage), name);
   if (!match) return position;
   LOG_DEBUG(fmt::format("搜索楼层标识{}, 匹配程度:{}%", name, Percent(*match)));
   if (match->score > kStrictThreshold) {
@@ -92,14 +100,10 @@ std::optional<Position> CheckIf_throughStair(const cv::Mat& screenImage, const T
 
 bool CheckIf_FocusCursor(const cv::Mat& screenImage, const std::string& shortPathOfTarget) {
   const auto templ = LoadTemplate(shortPathOfTarget);
-  if (!templ || screenImage.empty()) return false;
-  MatchScore best;
-  try {
-    best = FastMatch(screenImage, *templ);
-  } catch (const cv::Exception& e) {
-    LOG_ERROR(e.what());
-    return false;
-  }
+  if (!templ) return false;
+  const auto match = MatchIn(screenImage, WholeScreen(screenImage), *templ);
+  if (!match) return false;
+  const MatchScore best = *match;
   LOG_DEBUG(fmt::format("搜索到疑似{}, 匹配程度:{}%", shortPathOfTarget, Percent(best)));
   if (best.score < 0.8) return false;
   if (best.score <= 0.9) LOG_DEBUG(fmt::format("警告: {}的匹配程度超过了80%但不足90%", shortPathOfTarget));

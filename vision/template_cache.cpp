@@ -21,6 +21,10 @@ std::map<fs::path, Entry> cache;
 std::atomic<std::uint64_t> next_id{1};
 }  // namespace
 
+std::shared_ptr<const CachedTemplate> MakeCachedTemplate(cv::Mat image) {
+  return std::make_shared<const CachedTemplate>(CachedTemplate{std::move(image), next_id++});
+}
+
 std::shared_ptr<const CachedTemplate> LoadCachedTemplate(const fs::path& file) {
   std::error_code time_ec, size_ec;
   const auto time = fs::last_write_time(file, time_ec);
@@ -37,7 +41,7 @@ std::shared_ptr<const CachedTemplate> LoadCachedTemplate(const fs::path& file) {
     cache.erase(file);
     return nullptr;
   }
-  auto decoded = std::make_shared<const CachedTemplate>(CachedTemplate{*image, next_id++});
+  auto decoded = MakeCachedTemplate(*image);
   if (stat_ok) cache[file] = Entry{time, size, decoded};
   return decoded;
 }

@@ -15,6 +15,9 @@ struct CachedTemplate {
   std::uint64_t id = 0;
 };
 
+// Wraps an image that did not come from a file, with a fresh id.
+std::shared_ptr<const CachedTemplate> MakeCachedTemplate(cv::Mat image);
+
 // Thread-safe. Null when the file is missing or cannot be decoded (logged by LoadImage).
 std::shared_ptr<const CachedTemplate> LoadCachedTemplate(const std::filesystem::path& file);
 

@@ -8,9 +8,9 @@
 
 #include "common/log.h"
 #include "vision/best_match.h"
-#include "vision/fast_match.h"
 #include "vision/region_mask.h"
 #include "vision/template_cache.h"
+#include "vision/screen_match.h"
 #include "vision/template_file.h"
 
 namespace {
@@ -28,13 +28,6 @@ void RaiseMatchError(const cv::Mat& image, const cv::Mat& templ) {
 bool Matchable(const cv::Mat& image, const cv::Mat& templ) {
   return !image.empty() && !templ.empty() && image.type() == CV_8UC3 && templ.type() == CV_8UC3 &&
          templ.cols <= image.cols && templ.rows <= image.rows;
-}
-
-MatchScore BestPlacement(const cv::Mat& screen, const CachedTemplate& templ, const std::optional<RegionList>& roi) {
-  if (!roi || roi->empty()) return FastMatch(screen, templ);
-  const MaskedArea masked = MaskedSearchArea(screen, *roi, templ.image.size());
-  return BestWithBlackSurround(screen.size(), masked.area, masked.offset, templ.image,
-                               [&](const cv::Mat& area, const cv::Mat&) { return FastMatch(area, templ); });
 }
 
 void WriteMatchImages(const cv::Mat& screen, const std::optional<RegionList>& roi, const cv::Mat& templ,
@@ -70,7 +63,7 @@ std::optional<Position> CheckIf(const cv::Mat& screenImage, const std::string& s
       LOG_INFO("cv2异常.");
       return std::nullopt;
     }
-    best = BestPlacement(screenImage, *templ, roi);
+    best = MatchOnScreen(screenImage, *templ, roi);
     if (outputMatchResult) WriteMatchImages(screenImage, roi, templ_image, best.loc);
   } catch (const cv::Exception& e) {
     LogMatchError(e.what());

@@ -1,0 +1,121 @@
+// The fast paths must give what the plain full-frame computation gives:
+// found or not, the same place, the score to 1e-4.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tests/unit/vision/reference_match.h"
+#include "tests/unit/vision/synthetic_screen.h"
+#include "vision/fast_match.h"
+#include "vision/screen_match.h"
+
+namespace {
+constexpr double kScoreTolerance = 1e-4;
+
+void ExpectSame(const MatchScore& fast, const ReferenceMatch& reference, const std::string& what) {
+  EXPECT_EQ(fast.loc, reference.loc) << what;
+  EXPECT_NEAR(fast.score, reference.score, kScoreTolerance) << what;
+  EXPECT_EQ(fast.score >= 0.8, reference.score >= 0.8) << what;
+}
+
+struct SizeCase {
+  cv::Size image;
+  cv::Size templ;
+};
+
+// Image and template sizes that reach each tiling: small tiles, large tiles, the whole image.
+const SizeCase kSizeCases[] = {
+    {{520, 610}, {21, 17}}, {{520, 610}, {64, 64}},  {{700, 560}, {100, 90}},
+    {{600, 800}, {160, 41}}, {{520, 610}, {200, 150}}, {{400, 900}, {300, 120}},
+};
+
+class SpectralVsReference : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(SpectralVsReference, ExactCopiesNoisyCopiesAndAbsentTemplates) {
+  const SizeCase c = GetParam();
+  std::mt19937 random(c.templ.area());
+  for (unsigned seed = 1; seed <= 2; ++seed) {
+    const cv::Mat screen = SyntheticScreen(c.image, seed * 7919 + c.templ.width);
+    std::uniform_int_distribution<int> x(0, c.image.width - c.templ.width), y(0, c.image.height - c.templ.height);
+    const cv::Mat cut = screen(cv::Rect(cv::Point(x(random), y(random)), c.templ)).clone();
+    const cv::Mat elsewhere = SyntheticScreen(c.templ, seed + 1000)(cv::Rect(cv::Point(0, 0), c.templ)).clone();
+    // Ratios around 0.75 put the best score near the 0.8 threshold.
+    for (const cv::Mat& templ : {cut, Noisy(cut, 0.7, seed), Noisy(cut, 0.75, seed), Noisy(cut, 0.8, seed), elsewhere}) {
+      const auto cached = MakeCachedTemplate(templ);
+      ExpectSame(SpectralMatch(screen, *cached), ReferenceBest(screen, templ), "seed " + std::to_string(seed));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tilings, SpectralVsReference, testing::ValuesIn(kSizeCases));
+
+TEST(FastMatch, ManyScoresNearThresholdAgreeOnFoundOrNot) {
+  const cv::Mat screen = SyntheticScreen({900, 1600}, 42);
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> x(0, 800), y(0, 1500), side(30, 90);
+  std::uniform_real_distribution<double> ratio(0.7, 0.8);
+  int found = 0, not_found = 0;
+  for (unsigned i = 0; i < 12; ++i) {
+    const cv::Mat cut = screen(cv::Rect(x(random), y(random), side(random), side(random))).clone();
+    const cv::Mat templ = Noisy(cut, ratio(random), i);
+    const auto cached = MakeCachedTemplate(templ);
+    const ReferenceMatch reference = ReferenceBest(screen, templ);
+    ExpectSame(FastMatch(screen, *cached), reference, "case " + std::to_string(i));
+    (reference.score >= 0.8 ? found : not_found)++;
+  }
+  // The table must straddle the threshold to mean anything.
+  EXPECT_GT(found, 0);
+  EXPECT_GT(not_found, 0);
+}
+
+TEST(FastMatch, SeesAChangeMadeInPlaceToTheSameImage) {
+  cv::Mat screen = SyntheticScreen({900, 1600}, 3);
+  const cv::Mat templ = screen(cv::Rect(100, 100, 50, 40)).clone();
+  const auto cached = MakeCachedTemplate(templ);
+  ASSERT_EQ(FastMatch(screen, *cached).loc, cv::Point(100, 100));
+  screen(cv::Rect(100, 100, 50, 40)).setTo(cv::Scalar::all(0));
+  templ.copyTo(screen(cv::Rect(600, 1200, 50, 40)));
+  ExpectSame(FastMatch(screen, *cached), ReferenceBest(screen, templ), "after the change");
+}
+
+TEST(FastMatch, FlatTemplateScoresOneAtTheOrigin) {
+  const cv::Mat screen = SyntheticScreen({900, 1600}, 4);
+  const cv::Mat flat(30, 30, CV_8UC3, cv::Scalar(10, 20, 30));
+  const auto cached = MakeCachedTemplate(flat);
+  const RegionList window{{400, 400, 100, 100}};
+  ExpectSame(FastMatch(screen, *cached), ReferenceBest(screen, flat), "whole frame");
+  ExpectSame(MatchOnScreen(screen, *cached, window), ReferenceBest(screen, flat, window), "window");
+}
+
+const RegionList kDefaultRegions{{0, 0, 900, 1600},  {0, 0, 900, 208},    {0, 1265, 900, 335}, {0, 636, 137, 222},
+                                 {763, 636, 137, 222}, {336, 208, 228, 77}, {336, 1168, 228, 97}};
+
+struct RegionCase {
+  std::string name;
+  RegionList roi;
+  cv::Point planted;  // where the template's original lies
+  cv::Size templ;
+};
+
+class RegionsVsReference : public testing::TestWithParam<RegionCase> {};
+
+TEST_P(RegionsVsReference, SameAsMaskingTheWholeFrame) {
+  const RegionCase& c = GetParam();
+  const cv::Mat screen = SyntheticScreen({900, 1600}, 11);
+  const cv::Mat templ = Noisy(screen(cv::Rect(c.planted, c.templ)), 0.75, 9);
+  const auto cached = MakeCachedTemplate(templ);
+  ExpectSame(MatchOnScreen(screen, *cached, c.roi), ReferenceBest(screen, templ, c.roi), c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RegionLists, RegionsVsReference,
+    testing::Values(RegionCase{"default_list_target_inside", kDefaultRegions, {400, 700}, {40, 40}},
+                    RegionCase{"default_list_target_excluded", kDefaultRegions, {400, 100}, {120, 80}},
+                    RegionCase{"small_window", {{100, 200, 300, 400}}, {150, 300}, {40, 40}},
+                    RegionCase{"window_cutting_the_target", {{100, 200, 300, 400}}, {380, 580}, {120, 80}},
+                    RegionCase{"window_over_the_corner", {{-50, -50, 200, 200}}, {20, 30}, {40, 40}},
+                    RegionCase{"window_outside", {{1000, 2000, 50, 50}}, {20, 30}, {120, 80}},
+                    RegionCase{"exclusion_over_the_target", {{0, 800, 900, 800}, {300, 900, 200, 200}}, {350, 950}, {40, 40}},
+                    RegionCase{"empty_exclusion", {{0, 800, 900, 800}, {950, 0, 10, 10}}, {350, 950}, {120, 80}}),
+    [](const testing::TestParamInfo<RegionCase>& info) { return info.param.name; });
+}  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+// The best placement of a template on a screen image with an optional region
+// list, as if the whole masked frame had been matched.
+#include <optional>
+
+#include <opencv2/core.hpp>
+
+#include "common/geometry.h"
+#include "vision/best_match.h"
+#include "vision/template_cache.h"
+
+// Throws cv::Exception on inputs matchTemplate would refuse. An empty region
+// list is taken as none.
+MatchScore MatchOnScreen(const cv::Mat& screen, const CachedTemplate& templ, const std::optional<RegionList>& roi);
