@@ -1,6 +1,7 @@
 #pragma once
 // Blocking HTTP GET for threads without a running Qt event loop: each call runs
-// its own network manager inside a local event loop on the calling thread.
+// its own network manager inside a local event loop on the calling thread (the
+// process must have a QCoreApplication).
 // Certificates are always verified and redirections are followed, but never
 // from https to http.
 #include <chrono>

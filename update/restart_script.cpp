@@ -7,12 +7,14 @@
 
 #include <fmt/format.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include "common/utf8_path.h"
 #include "update/auto_updater.h"
+
+#ifdef _WIN32
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 namespace {
 

@@ -116,6 +116,18 @@ TEST_F(CheckForUpdatesTest, RedirectionsAreFollowed) {
   EXPECT_EQ(Commands(Check(updater).messages), std::vector<std::string>{"update_available"});
 }
 
+TEST_F(CheckForUpdatesTest, CompressedManifestIsRead) {
+  // Static sites often deflate JSON; its length then counts compressed bytes.
+  const QByteArray deflated = qCompress(QByteArray(R"({"version": "1.7.14", "notes": "压缩"})")).mid(4);
+  ServedResponse response = Reply(200, deflated.toStdString());
+  response.headers = {{"Content-Encoding", "deflate"}};
+  server_.Serve(kPath, {response});
+  AutoUpdater updater = MakeUpdater(server_.origin());
+  const CheckOutcome outcome = Check(updater);
+  ASSERT_EQ(Commands(outcome.messages), std::vector<std::string>{"update_available"});
+  EXPECT_EQ(std::get<ordered_json>(outcome.messages[0].value).at("notes"), "压缩");
+}
+
 TEST_F(CheckForUpdatesTest, TrustedHttpsSiteIsRead) {
   LoopbackHttpServer secure(LoadFixtureTls("trusted"));
   secure.Serve(kPath, {Reply(200, R"({"version": "1.7.14"})")});
