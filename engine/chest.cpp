@@ -1,4 +1,122 @@
-// A chest from the opener dialog to its end.
-#include "engine/farm_run.h"
+// A chest from the opener dialog through the lock screen to its end.
+#include <algorithm>
+#include <random>
+#include <vector>
 
-std::optional<DungeonState> FarmRun::StateChest() { return DungeonState::Dungeon; }
+#include <nlohmann/json.hpp>
+
+#include "common/log.h"
+#include "engine/farm_run.h"
+#include "vision/template_match.h"
+#include "vision/chest_open.h"
+
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr Position kDisarmPoint{515, 934};
+constexpr int kSlotCount = 6;
+constexpr double kChestLimit = 400;
+
+Position SlotCentre(int slot) { return {258 + (slot % 3) * 258, 1161 + ((slot / 3) % 2) * 184}; }
+
+RegionList FearRect(int slot) {
+  const Position centre = SlotCentre(slot);
+  return {{centre.x - 125, centre.y - 82, 250, 164}};
+}
+
+int RandomOf(FarmRun& run, const std::vector<int>& slots) {
+  std::uniform_int_distribution<std::size_t> pick(0, slots.size() - 1);
+  return slots[pick(run.random())];
+}
+
+// Local state of one StateChest call.
+struct OpenerChoice {
+  std::vector<int> available{0, 1, 2, 3, 4, 5};
+  bool configured_tried = false;
+};
+
+// The slot to tap: the configured opener once, otherwise a random slot not
+// struck off for fear. With every slot struck off a random slot is tapped
+// anyway; the dialog would otherwise stay up for ever.
+int ChooseOpener(FarmRun& run, OpenerChoice& choice, const cv::Mat& screen) {
+  const int configured = run.setting().whowillopenit - 1;
+  while (!choice.available.empty()) {
+    const bool configured_usable = configured != -1 && !choice.configured_tried &&
+                                   std::ranges::count(choice.available, configured) > 0;
+    const int candidate = configured_usable ? configured : RandomOf(run, choice.available);
+    if (!CheckIf(screen, "chestfear", FearRect(candidate))) return candidate;
+    std::erase(choice.available, candidate);
+  }
+  std::vector<int> all(kSlotCount);
+  for (int i = 0; i < kSlotCount; ++i) all[i] = i;
+  return RandomOf(run, all);
+}
+
+// Each tap together with its following wait takes at least 0.3 s.
+void RapidDisarm(FarmRun& run) {
+  for (int i = 0; i < 8; ++i) {
+    const double start = run.clock().Now();
+    run.device().Press(kDisarmPoint);
+    run.device().Sleep(0.3 - (run.clock().Now() - start));
+  }
+}
+
+ordered_json DisarmFallback() {
+  ordered_json taps = ordered_json::array();
+  for (int i = 0; i < 8; ++i) taps.push_back({kDisarmPoint.x, kDisarmPoint.y});
+  return taps;
+}
+
+ChestOpenIo MakeChestOpenIo(FarmRun& run) {
+  auto& device = run.device();
+  return {
+      .device_shell = [&device](const std::string& command) { return device.DeviceShell(command); },
+      .screen_shot = [&device] { return device.ScreenShot(); },
+      .sleep = [&device](double seconds) { device.Sleep(seconds); },
+      .stop_requested = [&run] { return run.StopRequested(); },
+  };
+}
+
+}  // namespace
+
+std::optional<DungeonState> FarmRun::StateChest() {
+  auto& s = setting();
+  auto& dev = device();
+  if (s.time_chest == 0) s.time_chest = clock().Now();
+  OpenerChoice choice;
+
+  while (true) {
+    FindCoordsOrElseExecuteFallbackAndWait({"dungFlag", "combatActive", "chestOpening", "whowillopenit", "RiseAgain"},
+                                           {{1, 1}, {1, 1}, "chestFlag"}, 1);
+    // The searches return at once when stopping, and nobody may be able to
+    // open the chest: without this the loop would spin while the opener
+    // dialog or the lock screen stays up. Past its time limit the stay's
+    // identification restarts the game.
+    if (StopRequested() || clock().Now() - s.time_chest > kChestLimit) return std::nullopt;
+    const cv::Mat screen = dev.ScreenShot();
+
+    if (CheckIf(screen, "whowillopenit")) {
+      const int opener = ChooseOpener(*this, choice, screen);
+      dev.Press(SlotCentre(opener));
+      dev.Sleep(1.5);
+      if (!s.smartdisarmchest) RapidDisarm(*this);
+      choice.configured_tried = true;
+    }
+    if (CheckIf(screen, "chestOpening")) {
+      dev.Sleep(1);
+      if (s.smartdisarmchest) ChestOpen(MakeChestOpenIo(*this));
+      FindCoordsOrElseExecuteFallbackAndWait({"dungFlag", "combatActive", "chestFlag", "RiseAgain"}, DisarmFallback(),
+                                             1);
+    }
+    if (CheckIf(screen, "RiseAgain")) {
+      RiseAgainReset("chest");
+      return std::nullopt;
+    }
+    if (CheckIf(screen, "dungFlag")) return DungeonState::Dungeon;
+    if (CheckIf(screen, "combatActive")) return DungeonState::Combat;
+    if (dev.Press(CheckIf(screen, "retry")) || dev.Press(CheckIf(screen, "retry_blank"))) {
+      LOG_INFO("发现并点击了\"重试\". 你遇到了网络波动.");
+    }
+  }
+}

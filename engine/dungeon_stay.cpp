@@ -1,4 +1,236 @@
-// One stay in a dungeon.
-#include "engine/farm_run.h"
+// One stay in a dungeon: the exploration state machine, the booking of chest
+// and battle time, the party's recovery and the cures for a stuck game.
+#include <string>
+#include <vector>
 
-void FarmRun::StateDungeon(std::vector<TargetInfo>&) {}
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "common/log.h"
+#include "engine/farm_run.h"
+#include "vision/template_match.h"
+
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr double kChestOrBattleLimit = 400;
+constexpr int kMapStallLimit = 50;
+constexpr Position kCorner{1, 1};
+constexpr Position kMapButton{777, 150};
+
+// Values of one StateDungeon call; they start afresh after a game restart too.
+struct StayLocals {
+  std::vector<cv::Mat> freeze_window;
+  int map_stall = 0;
+  bool recovery_wanted = false;
+  bool chest_met = false;
+  bool battle_met = false;
+  double wait_start = 0;
+};
+
+bool Overdue(FarmRun& run, double started) {
+  return started != 0 && run.clock().Now() - started > kChestOrBattleLimit;
+}
+
+// Seconds since `started` (0 when nothing was running), which is then cleared.
+double TakeElapsed(FarmRun& run, double& started) {
+  if (started == 0) return 0;
+  const double elapsed = run.clock().Now() - started;
+  started = 0;
+  return elapsed;
+}
+
+// A battle sprung by a chest runs inside the chest's time: only the
+// difference belongs to the longer of the two.
+void BookTime(FarmRun& run) {
+  auto& s = run.setting();
+  if (s.time_chest == 0 && s.time_combat == 0) return;
+  const double chest = TakeElapsed(run, s.time_chest);
+  const double battle = TakeElapsed(run, s.time_combat);
+  LOG_INFO(fmt::format("粗略统计: 宝箱{:.2f}秒, 战斗{:.2f}秒.", chest, battle));
+  if (chest != 0 && battle != 0) {
+    if (battle > chest) {
+      s.time_combat_total += battle - chest;
+      s.time_chest_total += chest;
+    } else {
+      s.time_chest_total += chest - battle;
+      s.time_combat_total += battle;
+    }
+    return;
+  }
+  s.time_chest_total += chest;
+  s.time_combat_total += battle;
+}
+
+void CountMeetings(FarmRun& run, StayLocals& locals) {
+  auto& s = run.setting();
+  if (locals.chest_met) {
+    LOG_INFO("进行开启宝箱后的恢复.");
+    ++s.counterchest;
+    locals.chest_met = false;
+    s.meet_chest_or_combat = true;
+    if (!s.skipchestrecover) {
+      LOG_INFO("由于面板配置, 进行开启宝箱后恢复.");
+      locals.recovery_wanted = true;
+    } else {
+      LOG_INFO("由于面板配置, 跳过了开启宝箱后恢复.");
+    }
+  }
+  if (locals.battle_met) {
+    ++s.countercombat;
+    locals.battle_met = false;
+    s.meet_chest_or_combat = true;
+    if (!s.skipcombatrecover) {
+      LOG_INFO("由于面板配置, 进行战后恢复.");
+      locals.recovery_wanted = true;
+    } else {
+      LOG_INFO("由于面板配置, 跳过了战后后恢复.");
+    }
+  }
+}
+
+// True when the party was restored; false leaves it for the next dungeon view.
+bool Recover(FarmRun& run) {
+  auto& dev = run.device();
+  dev.Press(kCorner);
+  run.FindCoordsOrElseExecuteFallbackAndWait({"trait", "combatActive", "chestFlag", "combatClose"},
+                                             {{36, 1425}, {322, 1425}, {606, 1425}}, 1);
+  if (!CheckIf(dev.ScreenShot(), "trait")) return false;
+  dev.Press(Position{833, 843});
+  dev.Sleep(1);
+  run.FindCoordsOrElseExecuteFallbackAndWait({"recover", "combatActive"}, {833, 843}, 1);
+  if (!CheckIf(dev.ScreenShot(), "recover")) return false;
+  dev.Sleep(1);
+  dev.Press(Position{600, 1200});
+  for (int i = 0; i < 5; ++i) {
+    const double start = run.clock().Now();
+    dev.PressReturn();
+    dev.Sleep(0.3 - (run.clock().Now() - start));
+  }
+  return true;
+}
+
+// Absent state: identify the screen and test the stay for a stuck game.
+// False when the stay is over.
+bool IdentifyAndWatch(FarmRun& run, StayLocals& locals, std::optional<DungeonState>& state) {
+  const IdentifyResult seen = run.IdentifyState();
+  if (seen.state == State::Inn || seen.dungeon_state == DungeonState::Quit) return false;
+  state = seen.dungeon_state;
+  if (!seen.image.empty()) {
+    bool frozen = false;
+    std::tie(locals.freeze_window, frozen) = run.GameFrozenCheck(std::move(locals.freeze_window), seen.image);
+    if (frozen) {
+      LOG_INFO("由于画面卡死, 在state:None中重启.");
+      run.restartGame();
+    }
+  }
+  if (Overdue(run, run.setting().time_chest)) {
+    LOG_INFO("由于宝箱用时过久, 在state:None中重启.");
+    run.restartGame();
+  }
+  if (Overdue(run, run.setting().time_combat)) {
+    LOG_INFO("由于战斗用时过久, 在state:None中重启.");
+    run.restartGame();
+  }
+  return true;
+}
+
+void DungeonView(FarmRun& run, StayLocals& locals) {
+  auto& s = run.setting();
+  run.device().Press(kCorner);
+  if (s.aoe_once) s.enough_aoe = false;
+  BookTime(run);
+  CountMeetings(run, locals);
+  if (locals.recovery_wanted && Recover(run)) locals.recovery_wanted = false;
+  run.device().Sleep(1);
+  run.device().Press(kMapButton);
+}
+
+// Combat consumes the copy; the quest's own sequence must stay whole.
+void InstallSpellSequence(FarmRun& run) { run.setting().activespellsequence = run.quest().spellsequence; }
+
+// False when the target list is used up.
+bool MapTurn(FarmRun& run, StayLocals& locals, std::vector<TargetInfo>& targets,
+             std::optional<DungeonState>& state) {
+  auto& s = run.setting();
+  if (targets.empty()) {
+    LOG_INFO("地下城目标完成. 地下城状态结束.(仅限任务模式.)");
+    return false;
+  }
+  if (s.shouldapplyspellsequence) {
+    s.shouldapplyspellsequence = false;
+    if (targets.front().activeSpellSequenceOverride) {
+      LOG_INFO("因为初始化, 复制了施法序列.");
+      InstallSpellSequence(run);
+    }
+  }
+  const std::size_t before = targets.size();
+  state = run.StateSearch(locals.wait_start, targets);
+  const bool removed = targets.size() < before;
+  if (removed) {
+    locals.map_stall = 0;
+  } else {
+    ++locals.map_stall;
+    LOG_INFO(fmt::format("地图卡死检测:{}", locals.map_stall));
+  }
+  if (locals.map_stall > kMapStallLimit) {
+    locals.map_stall = 0;
+    run.restartGame();
+  }
+  if (targets.empty()) {
+    LOG_INFO("地下城目标完成. 地下城状态结束.(仅限任务模式.)");
+    return false;
+  }
+  if (!removed) return true;
+  if (targets.front().activeSpellSequenceOverride) {
+    LOG_INFO("因为目标信息变动, 重新复制了施法序列.");
+    InstallSpellSequence(run);
+  } else {
+    LOG_INFO("因为目标信息变动, 清空了施法序列.");
+    s.activespellsequence.reset();
+  }
+  return true;
+}
+
+}  // namespace
+
+void FarmRun::StateDungeon(std::vector<TargetInfo>& targetInfoList) {
+  setting().shouldapplyspellsequence = true;
+  StayLocals locals;
+  locals.wait_start = clock().Now();
+  std::optional<DungeonState> state;
+
+  while (true) {
+    LOG_INFO("----------------------");
+    if (StopRequested()) {
+      LOG_INFO("即将停止脚本...");
+      state = DungeonState::Quit;
+    }
+    LOG_INFO(fmt::format("当前状态(地下城): {}", ToString(state)));
+    if (!state) {
+      if (!IdentifyAndWatch(*this, locals, state)) return;
+      continue;
+    }
+    switch (*state) {
+      case DungeonState::Quit:
+        return;
+      case DungeonState::Dungeon:
+        DungeonView(*this, locals);
+        state = DungeonState::Map;
+        break;
+      case DungeonState::Map:
+        if (!MapTurn(*this, locals, targetInfoList, state)) return;
+        break;
+      case DungeonState::Chest:
+        locals.chest_met = true;
+        state = StateChest();
+        break;
+      case DungeonState::Combat:
+        locals.battle_met = true;
+        StateCombat();
+        state.reset();
+        break;
+    }
+  }
+}

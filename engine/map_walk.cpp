@@ -1,4 +1,47 @@
-// Watching the party walk.
+// Watching the party walk after a map tap until it stops or something happens.
+#include <fmt/format.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "common/log.h"
 #include "engine/farm_run.h"
 
-std::optional<DungeonState> FarmRun::StateMoving_CheckFrozen() { return std::nullopt; }
+namespace {
+
+double MeanGreyDifference(const cv::Mat& a, const cv::Mat& b) {
+  cv::Mat grey_a, grey_b, diff;
+  cv::cvtColor(a, grey_a, cv::COLOR_BGR2GRAY);
+  cv::cvtColor(b, grey_b, cv::COLOR_BGR2GRAY);
+  cv::absdiff(grey_a, grey_b, diff);
+  return cv::mean(diff)[0] / 255.0;
+}
+
+}  // namespace
+
+std::optional<DungeonState> FarmRun::StateMoving_CheckFrozen() {
+  LOG_INFO("面具男, 移动.");
+  cv::Mat previous;
+  while (true) {
+    device().Sleep(3);
+    const IdentifyResult seen = IdentifyState();
+    if (seen.dungeon_state == DungeonState::Map) {
+      LOG_INFO("开始移动失败. 不要停下来啊面具男!");
+      FindCoordsOrElseExecuteFallbackAndWait("dungFlag", {{280, 1433}, {1, 1}}, 1);
+      return DungeonState::Dungeon;
+    }
+    if (seen.dungeon_state != DungeonState::Dungeon) {
+      LOG_INFO(fmt::format("已退出移动状态. 当前状态: {}.", ToString(seen.dungeon_state)));
+      return seen.dungeon_state;
+    }
+    // A lost frame (after a reconnect) cannot be compared; the next sample can.
+    if (!previous.empty() && !seen.image.empty()) {
+      const double difference = MeanGreyDifference(previous, seen.image);
+      LOG_DEBUG(fmt::format("移动停止检查:{:.2f}", difference));
+      if (difference < 0.1) {
+        LOG_INFO("已退出移动状态.进行状态检查...");
+        return std::nullopt;
+      }
+    }
+    previous = seen.image;
+  }
+}
