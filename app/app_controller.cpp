@@ -1,0 +1,218 @@
+#include "app/app_controller.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+
+#include "app/app_version.h"
+#include "app/run_in_thread.h"
+#include "common/config_var_list.h"
+#include "common/log.h"
+#include "common/run_record.h"
+#include "common/settings_file.h"
+#include "common/stop_event.h"
+#include "common/utf8_path.h"
+#include "panel/display_settings.h"
+#include "panel/gui.h"
+#include "update/progress_window.h"
+
+namespace {
+constexpr int kPollMs = 100;
+constexpr int kUpdateCheckMs = 3600000;
+
+template <class T>
+const T& ValueAs(const MessageValue& value) {
+  return std::get<T>(value);
+}
+
+// The restart script must outlive this process, so it is never waited for on
+// Windows; elsewhere the command line puts it in the background itself.
+void StartRestartScript(const std::string& command) {
+#ifdef _WIN32
+  QProcess::startDetached("cmd.exe", {"/c", QString::fromStdString(command)});
+#else
+  QProcess::execute("/bin/sh", {"-c", QString::fromStdString(command)});
+#endif
+}
+}  // namespace
+
+const std::map<std::string, AppController::Reaction>& AppController::Reactions() {
+  static const std::map<std::string, Reaction> reactions = {
+      {"start_quest", &AppController::start_quest},
+      {"stop_quest", &AppController::stop_quest},
+      {"turn_to_7000G", &AppController::turn_to_7000G},
+      {"update_available", &AppController::update_available},
+      {"download_started", &AppController::download_started},
+      {"progress", &AppController::progress},
+      {"download_complete", &AppController::download_complete},
+      {"error", &AppController::error},
+      {"restart_ready", &AppController::restart_ready},
+  };
+  return reactions;
+}
+
+AppController::AppController(bool headless, std::optional<std::string> config_path, ControllerParts parts)
+    : parts_(std::move(parts)), msg_queue_(std::make_shared<MessageQueue>()) {
+  if (headless) {
+    HeadlessActive(config_path);
+  } else {
+    // Hidden for good; the panel is its window, and the loop ends with it.
+    root_ = new QWidget;
+    connect(root_, &QObject::destroyed, qApp, &QCoreApplication::quit);
+    main_window_ = new ConfigPanelApp(root_, kVersion, msg_queue_);
+    main_window_->show();
+  }
+  updater_ = parts_.make_updater(msg_queue_);
+  schedule_periodic_update_check();
+  check_queue();
+}
+
+AppController::~AppController() {
+  for (Worker& worker : workers_) {
+    if (worker.record->forcestoping) worker.record->forcestoping->Set();
+    if (worker.thread.joinable()) worker.thread.join();
+  }
+  progress_window_.reset();
+  delete root_.data();
+}
+
+ConfigPanelApp* AppController::main_window() const { return main_window_; }
+
+bool AppController::worker_alive() const { return !workers_.empty() && *workers_.back().alive; }
+
+void AppController::HeadlessActive(const std::optional<std::string>& config_path) {
+  parts_.register_outputs();
+  const std::string file = config_path.value_or(kConfigFile);
+  const nlohmann::ordered_json settings =
+      LoadConfigFromFile(config_path ? std::optional(Utf8Path(*config_path)) : std::nullopt);
+  std::error_code ec;
+  if (!std::filesystem::exists(Utf8Path(file), ec))
+    throw std::runtime_error(fmt::format("无头模式无法启动: 配置文件{}不存在", file));
+  RunRecord built;
+  try {
+    built = BuildRunRecord(settings, CONFIG_VAR_LIST());
+  } catch (const std::exception& e) {
+    throw std::runtime_error(fmt::format("无头模式无法启动: 配置文件{}有误: {}", file, e.what()));
+  }
+  if (!built.missing_keys.empty())
+    throw std::runtime_error(
+        fmt::format("无头模式无法启动: 配置文件{}缺少以下键: {}", file, fmt::join(built.missing_keys, ", ")));
+  msg_queue_->Put("start_quest", built.record);
+  LOG_INFO(MakeTitle(kVersion));
+}
+
+void AppController::schedule_periodic_update_check() {
+  if (updater_.check_for_updates) run_in_thread(updater_.check_for_updates);
+  QTimer::singleShot(kUpdateCheckMs, this, &AppController::schedule_periodic_update_check);
+}
+
+void AppController::check_queue() {
+  if (std::optional<Message> message = msg_queue_->TryTake()) {
+    const auto reaction = Reactions().find(message->command);
+    if (reaction != Reactions().end()) {
+      try {
+        (this->*reaction->second)(message->value);
+      } catch (const std::exception& e) {
+        LOG_ERROR(fmt::format("处理消息'{}'时出错: {}", message->command, e.what()));
+      }
+    }
+  }
+  QTimer::singleShot(kPollMs, this, &AppController::check_queue);
+}
+
+void AppController::JoinFinishedWorkers() {
+  std::erase_if(workers_, [](Worker& worker) {
+    if (*worker.alive) return false;
+    worker.thread.join();
+    return true;
+  });
+}
+
+void AppController::StartWorker(std::shared_ptr<FarmConfig> record) {
+  JoinFinishedWorkers();
+  RunFunction run = parts_.factory();
+  auto alive = std::make_shared<std::atomic<bool>>(true);
+  std::thread thread([run = std::move(run), record, alive] {
+    RunReportingFailures("工作线程", [&] { run(record); });
+    *alive = false;
+  });
+  workers_.push_back({std::move(thread), std::move(alive), std::move(record)});
+}
+
+void AppController::start_quest(const MessageValue& value) {
+  quest_setting_ = ValueAs<std::shared_ptr<FarmConfig>>(value);
+  if (!quest_setting_) throw std::invalid_argument("start_quest没有设置记录");
+  quest_setting_->msgqueue = msg_queue_;
+  quest_setting_->forcestoping = std::make_shared<StopEvent>();
+  StartWorker(quest_setting_);
+  LOG_INFO(fmt::format("启动任务\"{}\"...", quest_setting_->farmtarget_text));
+}
+
+void AppController::stop_quest(const MessageValue&) {
+  LOG_INFO("停止任务...");
+  if (worker_alive() && quest_setting_->forcestoping) quest_setting_->forcestoping->Set();
+}
+
+void AppController::turn_to_7000G(const MessageValue&) {
+  LOG_INFO("开始要钱...");
+  if (!quest_setting_) return;
+  quest_setting_->farmtarget = "7000G";
+  quest_setting_->counterdung = 0;
+  // The run that posted this ends right after posting; nothing waits on the UI thread.
+  while (worker_alive()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  StartWorker(quest_setting_);
+  if (main_window_) main_window_->turn_to_7000G();
+}
+
+void AppController::update_available(const MessageValue& value) {
+  if (!main_window_) return;
+  const auto& manifest = ValueAs<nlohmann::ordered_json>(value);
+  main_window_->show_update_notice(manifest.at("version").get<std::string>());
+  main_window_->save_config();
+  main_window_->resize(main_window_->width(), main_window_->height() + 50);
+  QObject::disconnect(download_binding_);
+  download_binding_ = connect(main_window_->button_auto_download(), &QPushButton::clicked, this,
+                              [download = updater_.download] { run_in_thread(download); });
+}
+
+void AppController::download_started(const MessageValue& value) {
+  if (!main_window_) return;
+  if (progress_window_ && progress_window_->is_open()) return;
+  progress_window_ = std::make_unique<Progressbar>(main_window_, "下载中...", ValueAs<std::int64_t>(value));
+}
+
+void AppController::progress(const MessageValue& value) {
+  if (!progress_window_ || !progress_window_->is_open()) return;
+  progress_window_->update_progress(ValueAs<std::int64_t>(value));
+  QCoreApplication::processEvents();
+}
+
+void AppController::CloseProgressWindow() {
+  if (progress_window_ && progress_window_->is_open()) progress_window_->close();
+}
+
+void AppController::download_complete(const MessageValue&) { CloseProgressWindow(); }
+
+void AppController::error(const MessageValue& value) {
+  CloseProgressWindow();
+  if (!main_window_) return;
+  QMessageBox::critical(main_window_, QString::fromUtf8("错误"),
+                        QString::fromStdString(ValueAs<std::string>(value)));
+}
+
+void AppController::restart_ready(const MessageValue& value) {
+  if (!main_window_) return;
+  QMessageBox::information(main_window_, QString::fromUtf8("更新完成"),
+                           QString::fromUtf8("新版本已准备就绪，应用程序即将重启！"));
+  StartRestartScript(ValueAs<std::string>(value));
+  delete root_.data();
+}

@@ -1,0 +1,91 @@
+#pragma once
+// AppController: the UI thread's root. Owns msg_queue, the worker thread of
+// the current run, the updater and, in panel mode, the panel. Everything here
+// runs on the UI thread; other threads reach it only through msg_queue.
+#include <QObject>
+#include <QPointer>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/updater_hooks.h"
+#include "common/farm_config.h"
+#include "common/message_queue.h"
+#include "common/run_function.h"
+
+class ConfigPanelApp;
+class Progressbar;
+class QWidget;
+
+struct ControllerParts {
+  // Gives the run function of each new run.
+  RunFactory factory;
+  UpdaterFactory make_updater;
+  // Headless start's output registration (console, then file); tests of the
+  // controller keep their own process's streams.
+  std::function<void()> register_outputs;
+};
+
+// The production parts: the engine's Factory, AutoUpdater, the real outputs.
+ControllerParts ProductionParts();
+
+class AppController : public QObject {
+  Q_OBJECT
+
+ public:
+  // Panel mode needs a QApplication, headless mode a QCoreApplication. Headless
+  // start throws std::runtime_error (saying which file and which keys) when
+  // the settings file cannot give a run's record; no run starts then.
+  AppController(bool headless, std::optional<std::string> config_path, ControllerParts parts);
+  // A run still going is asked to stop and waited for.
+  ~AppController() override;
+
+  std::shared_ptr<MessageQueue> msg_queue() const { return msg_queue_; }
+  // Absent in headless mode.
+  ConfigPanelApp* main_window() const;
+  std::shared_ptr<FarmConfig> quest_setting() const { return quest_setting_; }
+  bool worker_alive() const;
+
+  // One poll: handles at most one message, then polls again in 100 ms.
+  void check_queue();
+
+ private:
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> alive;
+    std::shared_ptr<FarmConfig> record;
+  };
+  using Reaction = void (AppController::*)(const MessageValue&);
+  static const std::map<std::string, Reaction>& Reactions();
+
+  void HeadlessActive(const std::optional<std::string>& config_path);
+  void schedule_periodic_update_check();
+  void StartWorker(std::shared_ptr<FarmConfig> record);
+  void JoinFinishedWorkers();
+
+  void start_quest(const MessageValue& value);
+  void stop_quest(const MessageValue& value);
+  void turn_to_7000G(const MessageValue& value);
+  void update_available(const MessageValue& value);
+  void download_started(const MessageValue& value);
+  void progress(const MessageValue& value);
+  void download_complete(const MessageValue& value);
+  void error(const MessageValue& value);
+  void restart_ready(const MessageValue& value);
+  void CloseProgressWindow();
+
+  ControllerParts parts_;
+  QPointer<QWidget> root_;
+  std::shared_ptr<MessageQueue> msg_queue_;
+  QPointer<ConfigPanelApp> main_window_;
+  std::vector<Worker> workers_;  // the last one is the current run
+  std::shared_ptr<FarmConfig> quest_setting_;
+  UpdaterHooks updater_;
+  std::unique_ptr<Progressbar> progress_window_;
+  QMetaObject::Connection download_binding_;
+};

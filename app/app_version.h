@@ -1,0 +1,4 @@
+#pragma once
+
+// Handed to the panel (title, change-log check) and to the updater.
+inline constexpr const char* kVersion = "1.7.13";
