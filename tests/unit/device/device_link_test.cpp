@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QTcpSocket>
 #include <opencv2/imgcodecs.hpp>
 
 #include "common/log_capture.h"
@@ -58,6 +59,12 @@ class NoLimitDevice final : public DeviceHandle {
   std::shared_ptr<DeviceHandle> inner_;
 };
 
+bool PortAnswers(std::uint16_t port) {
+  QTcpSocket socket;
+  socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+  return socket.waitForConnected(200);
+}
+
 void WriteScript(const fs::path& path, const std::string& body) {
   std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
   fs::permissions(path, fs::perms::owner_all);
@@ -75,8 +82,21 @@ class DeviceLinkTest : public ::testing::Test {
     setting_.emupath = (emulator_folder_ / "HD-Player.exe").string();
     setting_.adbport = kPort;
     env_.runner = std::make_shared<NoKillRunner>();
-    // The recovery's waits, a tenth as long: the test device starts in milliseconds.
-    env_.sleep = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds / 10)); };
+    // The recovery waits for processes to come up; the test device is up in
+    // milliseconds, so a wait ends as soon as its port answers.
+    env_.sleep = [](double seconds) {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+      while (std::chrono::steady_clock::now() < end && !PortAnswers(kPort)) std::this_thread::sleep_for(20ms);
+    };
+  }
+
+  // The launcher's device is this test's own process: end it whatever the outcome.
+  void TearDown() override {
+    pid_t pid = 0;
+    std::ifstream(emulator_folder_ / "pid") >> pid;
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 250 && kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(20ms);
   }
 
   void StartDevice() {
@@ -161,17 +181,12 @@ TEST_F(DeviceLinkTest, DeviceDroppingMidCaptureLeadsToAReconnect) {
 
 TEST_F(DeviceLinkTest, FirstConnectWhileTheDeviceIsDownStartsItThroughTheLauncher) {
   const auto handle = CheckRestartConnectADB(setting_, env_);
-  std::ifstream pid_file(emulator_folder_ / "pid");
-  pid_t pid = 0;
-  pid_file >> pid;
   ASSERT_TRUE(handle);
   EXPECT_THAT(log_.Messages(), Contains("模拟器未运行，尝试启动..."));
   EXPECT_THAT(log_.Messages(), Contains("启动模拟器: " + setting_.emupath));
+  // "connected" comes before the device has finished its handshake.
+  ASSERT_TRUE(adb_.ConnectDevice(kPort));
   EXPECT_EQ(handle->Shell("input keyevent KEYCODE_BACK", 5s), "");
-  if (pid > 0) {
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 100 && kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(20ms);
-  }
   std::ifstream commands(emulator_folder_ / "commands.txt");
   std::string first;
   std::getline(commands, first);
