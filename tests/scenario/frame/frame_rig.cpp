@@ -1,0 +1,50 @@
+#include "tests/scenario/frame/frame_rig.h"
+
+#include <fstream>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+WorkFolder::WorkFolder() : previous_(fs::current_path()) {
+  std::random_device random;
+  path_ = fs::temp_directory_path() / ("tarnell-engine-" + std::to_string(random()));
+  fs::create_directories(path_);
+  fs::current_path(path_);
+}
+
+WorkFolder::~WorkFolder() {
+  fs::current_path(previous_);
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+FrameRig::FrameRig() {
+  setting->forcestoping = std::make_shared<StopEvent>();
+  setting->msgqueue = std::make_shared<MessageQueue>();
+  setting->adbdevice = screen;
+  RunEnvironment env{clock, [handle = screen](FarmConfig&) { return handle; }, 7};
+  run = std::make_unique<FarmRun>(setting, env);
+}
+
+std::vector<std::string> FrameRig::Lines(LogLevel level) const {
+  std::vector<std::string> lines;
+  for (const LogRecord& record : log.Records()) {
+    if (record.level >= level) lines.push_back(record.message);
+  }
+  return lines;
+}
+
+std::vector<std::string> FrameRig::Taps() const {
+  std::vector<std::string> taps;
+  for (const std::string& command : screen->CommandsStartingWith("input tap ")) taps.push_back(command.substr(10));
+  return taps;
+}
+
+std::string FrameRig::KarmaInFile() const {
+  std::ifstream file(folder.path() / "config.json");
+  if (!file) return "";
+  const auto config = nlohmann::ordered_json::parse(file, nullptr, false);
+  return config.is_object() && config.contains("_KARMAADJUST") ? config["_KARMAADJUST"].get<std::string>() : "";
+}

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "tests/scenario/frame/frame_rig.h"
+
+namespace {
+
+cv::Mat Grey(int value) { return cv::Mat(1600, 900, CV_8UC3, cv::Scalar::all(value)); }
+
+TEST(GameFrozenCheck, OneVerdictEveryElevenCallsOverTenImages) {
+  FrameRig rig;
+  std::vector<cv::Mat> window;
+  std::vector<bool> verdicts;
+  std::vector<std::size_t> sizes;
+  for (int call = 1; call <= 12; ++call) {
+    auto [next, frozen] = rig.run->GameFrozenCheck(std::move(window), Grey(100));
+    window = std::move(next);
+    verdicts.push_back(frozen);
+    sizes.push_back(window.size());
+  }
+  EXPECT_EQ(verdicts, (std::vector<bool>{false, false, false, false, false, false, false, false, false, true,
+                                         false, false}));
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1}));
+  const auto lines = rig.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "卡死检测截图"), 12);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "卡死检测结果: 0.00000"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "卡死检测耗时: 0.00000秒"), lines.end());
+}
+
+TEST(GameFrozenCheck, SmallChangesAddUpAndAreNotFrozen) {
+  // Grey levels 5 apart (about 0.02 each) sum to 0.176 over nine steps; 4 apart to 0.141.
+  const std::pair<int, bool> cases[] = {{5, false}, {4, true}};
+  for (const auto& [step, frozen] : cases) {
+    FrameRig rig;
+    std::vector<cv::Mat> window;
+    bool verdict = false;
+    for (int i = 0; i < 10; ++i) {
+      std::tie(window, verdict) = rig.run->GameFrozenCheck(std::move(window), Grey(i * step));
+    }
+    EXPECT_EQ(verdict, frozen) << step;
+  }
+}
+
+TEST(GameFrozenCheck, AnAbsentImageIsRefused) {
+  FrameRig rig;
+  EXPECT_THROW(rig.run->GameFrozenCheck({}, cv::Mat()), std::invalid_argument);
+}
+
+TEST(RiseAgainReset, ChestReasonLowersOnlyTheChestCount) {
+  const std::pair<std::string, std::pair<int, int>> cases[] = {{"chest", {4, 7}}, {"combat", {5, 6}}};
+  for (const auto& [reason, counts] : cases) {
+    FrameRig rig;
+    rig.setting->counterchest = 5;
+    rig.setting->countercombat = 7;
+    rig.setting->suicide = true;
+    rig.setting->shouldapplyspellsequence = false;
+    rig.run->RiseAgainReset(reason);
+    EXPECT_EQ(rig.setting->counterchest, counts.first) << reason;
+    EXPECT_EQ(rig.setting->countercombat, counts.second) << reason;
+    EXPECT_FALSE(rig.setting->suicide);
+    EXPECT_TRUE(rig.setting->shouldapplyspellsequence);
+    EXPECT_EQ(rig.Taps(), std::vector<std::string>{"450 750"});
+    EXPECT_EQ(rig.Lines(), std::vector<std::string>{"快快请起."});
+    EXPECT_DOUBLE_EQ(rig.Elapsed(), 10);
+  }
+}
+
+}  // namespace
