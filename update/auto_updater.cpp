@@ -1,13 +1,12 @@
 #include "update/auto_updater.h"
 
-#include <chrono>
-#include <iostream>
-#include <utility>
+#include <fmt/format.h>
 
 #include <QCoreApplication>
 #include <QStringList>
-
-#include <fmt/format.h>
+#include <chrono>
+#include <iostream>
+#include <utility>
 
 #include "common/clock.h"
 #include "common/log.h"
@@ -41,7 +40,8 @@ std::string DefaultSiteOrigin(const std::string& owner) { return fmt::format("ht
 
 AutoUpdater::AutoUpdater(std::shared_ptr<MessageQueue> queue, std::string owner, std::string repo,
                          std::string version)
-    : AutoUpdater(std::move(queue), std::move(owner), std::move(repo), std::move(version), UpdaterOptions{}) {}
+    : AutoUpdater(std::move(queue), std::move(owner), std::move(repo), std::move(version), UpdaterOptions{}) {
+}
 
 AutoUpdater::AutoUpdater(std::shared_ptr<MessageQueue> queue, std::string owner, std::string repo,
                          std::string version, UpdaterOptions options)

@@ -1,8 +1,8 @@
 #include "update/byte_string.h"
 
-#include <array>
-
 #include <fmt/format.h>
+
+#include <array>
 
 std::string RoundedHundredths(std::int64_t numerator, std::int64_t denominator) {
   // Integer arithmetic keeps the exact value, so 3.125 really is halfway.
@@ -22,7 +22,8 @@ std::string short_byte_string(std::int64_t n) {
     std::int64_t size;
     const char* name;
   };
-  static constexpr std::array<Unit, 3> kUnits{{{1024LL * 1024 * 1024, "GB"}, {1024 * 1024, "MB"}, {1024, "KB"}}};
+  static constexpr std::array<Unit, 3> kUnits{
+      {{1024LL * 1024 * 1024, "GB"}, {1024 * 1024, "MB"}, {1024, "KB"}}};
   for (const Unit& unit : kUnits) {
     if (n >= unit.size) return fmt::format("{} {}", RoundedHundredths(n, unit.size), unit.name);
   }

@@ -1,10 +1,9 @@
+#include <fmt/format.h>
+
+#include <QFile>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
-
-#include <QFile>
-
-#include <fmt/format.h>
 
 #include "common/clock.h"
 #include "common/log.h"

@@ -1,3 +1,6 @@
+#include <fmt/format.h>
+#include <zip.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -5,10 +8,6 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
-
-#include <zip.h>
-
-#include <fmt/format.h>
 
 #include "common/utf8_path.h"
 #include "update/auto_updater.h"
@@ -69,12 +68,13 @@ void ExtractFile(zip_t* archive, zip_uint64_t index, const std::filesystem::path
 
 }  // namespace
 
-void AutoUpdater::_extract_archive(const std::filesystem::path& archive, const std::filesystem::path& target) {
+void AutoUpdater::_extract_archive(const std::filesystem::path& archive,
+                                   const std::filesystem::path& target) {
   if (!HasZipExtension(archive)) {
     throw std::runtime_error(fmt::format("不支持的压缩格式: {}", PathUtf8(archive.extension())));
   }
   int error_code = 0;
-  const std::unique_ptr<zip_t, ZipCloser> zip(zip_open(PathUtf8(archive).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error_code));
+  const std::unique_ptr<zip_t, ZipCloser> zip(zip_open(PathUtf8(archive).c_str(), ZIP_RDONLY, &error_code));
   if (!zip) {
     zip_error_t error;
     zip_error_init_with_code(&error, error_code);

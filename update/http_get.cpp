@@ -1,15 +1,14 @@
 #include "update/http_get.h"
 
-#include <exception>
-#include <memory>
+#include <fmt/format.h>
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
-
-#include <fmt/format.h>
+#include <exception>
+#include <memory>
 
 namespace {
 
@@ -76,9 +75,10 @@ class Transfer {
       }
       // A connection closed early can end the reply without an error.
       if (at_end && total_ > 0 && received_ + reply_->bytesAvailable() != total_) {
-        throw HttpError(fmt::format("{}: the body ended after {} of {} bytes", reply_->url().toString().toStdString(),
-                                    received_ + reply_->bytesAvailable(), total_),
-                        true);
+        throw HttpError(
+            fmt::format("{}: the body ended after {} of {} bytes", reply_->url().toString().toStdString(),
+                        received_ + reply_->bytesAvailable(), total_),
+            true);
       }
       const auto chunk = static_cast<qint64>(options_.chunk_size);
       while (reply_->bytesAvailable() >= chunk || (at_end && reply_->bytesAvailable() > 0)) {

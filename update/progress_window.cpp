@@ -1,13 +1,12 @@
 #include "update/progress_window.h"
 
-#include <algorithm>
-#include <functional>
-
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -72,8 +71,8 @@ void Progressbar::update_progress(std::int64_t value) {
   }
   const std::string percent = RoundedHundredths(value * 100, max_size_);
   bar_->setValue(static_cast<int>(std::clamp<std::int64_t>(value * 100 / max_size_, 0, 100)));
-  label_->setText(QString::fromStdString(short_byte_string(value) + " / " + short_byte_string(max_size_) + " (" +
-                                         percent + "%)"));
+  label_->setText(QString::fromStdString(short_byte_string(value) + " / " + short_byte_string(max_size_) +
+                                         " (" + percent + "%)"));
 }
 
 bool Progressbar::is_open() const { return window_ && window_->isVisible(); }

@@ -1,12 +1,11 @@
 #pragma once
 // The download progress window, created and driven by the controller on the UI
 // thread.
+#include <QPointer>
+#include <QWidget>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-
-#include <QPointer>
-#include <QWidget>
 
 #include "update/byte_string.h"
 

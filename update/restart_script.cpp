@@ -1,11 +1,11 @@
 #include "update/restart_script.h"
 
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <stdexcept>
-
-#include <fmt/format.h>
 
 #include "common/utf8_path.h"
 #include "update/auto_updater.h"
@@ -38,6 +38,8 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 
 }  // namespace
 
+// One list item per script line.
+// clang-format off
 std::string WindowsRestartScript(const std::string& unpack_folder, const std::string& program) {
   return JoinLines({"@echo off",
                     "REM 等待原始程序退出",
@@ -80,18 +82,21 @@ std::string UnixRestartScript(const std::string& unpack_folder, const std::strin
                     "    "},
                    "\n");
 }
+// clang-format on
 
 #ifdef _WIN32
 std::optional<std::string> ToSystemCodePage(const std::string& utf8) {
-  if (utf8.empty()) return std::string();
+  // A UTF-8 system code page takes the text as it is (and refuses the
+  // lossiness flag below).
+  if (utf8.empty() || GetACP() == CP_UTF8) return utf8;
   const int wide_size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
                                             static_cast<int>(utf8.size()), nullptr, 0);
   if (wide_size <= 0) return std::nullopt;
   std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), wide_size);
   BOOL lossy = FALSE;
-  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_size, nullptr, 0,
-                                       nullptr, &lossy);
+  const int size =
+      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_size, nullptr, 0, nullptr, &lossy);
   if (size <= 0 || lossy) return std::nullopt;
   std::string text(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_size, text.data(), size, nullptr,
@@ -130,7 +135,8 @@ std::string AutoUpdater::_create_restart_script(const std::string& unpack_folder
 #else
   const std::filesystem::path script = WorkPath(kUnixRestartScript);
   WriteFile(script, UnixRestartScript(unpack_folder, options_.program_file_name));
-  std::filesystem::permissions(script, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  std::filesystem::permissions(script, std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
   return kUnixRestartCommand;
 #endif
 }

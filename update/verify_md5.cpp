@@ -1,9 +1,8 @@
-#include <stdexcept>
+#include <fmt/format.h>
 
 #include <QCryptographicHash>
 #include <QFile>
-
-#include <fmt/format.h>
+#include <stdexcept>
 
 #include "common/utf8_path.h"
 #include "update/auto_updater.h"

@@ -1,10 +1,10 @@
 #include "update/version_compare.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <stdexcept>
-
-#include <fmt/format.h>
 
 namespace {
 
@@ -22,9 +22,8 @@ std::array<std::string, 3> FirstThreeParts(const std::string& version) {
 
 // Digits only, leading zeros dropped, so parts of any length compare exactly.
 std::string WholeNumber(const std::string& part) {
-  const bool digits = !part.empty() && std::all_of(part.begin(), part.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
+  const bool digits =
+      !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (!digits) throw std::invalid_argument(fmt::format("version part is not a whole number: '{}'", part));
   const std::size_t first = part.find_first_not_of('0');
   return first == std::string::npos ? "0" : part.substr(first);

@@ -1,9 +1,9 @@
-#include <cstdint>
-#include <string>
+#include "update/byte_string.h"
 
 #include <gtest/gtest.h>
 
-#include "update/byte_string.h"
+#include <cstdint>
+#include <string>
 
 namespace {
 
@@ -22,12 +22,14 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, ShortByteStringTest,
     testing::Values(ByteCase{0, "0 B"}, ByteCase{1023, "1023 B"}, ByteCase{1024, "1.0 KB"},
                     ByteCase{819200, "800.0 KB"}, ByteCase{1048575, "1024.0 KB"}, ByteCase{1048576, "1.0 MB"},
-                    ByteCase{1638400, "1.56 MB"}, ByteCase{52428800, "50.0 MB"}, ByteCase{1610612736, "1.5 GB"},
+                    ByteCase{1638400, "1.56 MB"}, ByteCase{52428800, "50.0 MB"},
+                    ByteCase{1610612736, "1.5 GB"},
                     // 1.125 KB and 1.375 KB lie exactly halfway: to the even digit.
                     ByteCase{1152, "1.12 KB"}, ByteCase{1408, "1.38 KB"},
                     // Just past halfway rounds up; 1.005 KB is below halfway in exact terms.
                     ByteCase{1153, "1.13 KB"}, ByteCase{1029, "1.0 KB"}, ByteCase{1034, "1.01 KB"},
-                    ByteCase{1073741823, "1024.0 MB"}, ByteCase{5LL * 1024 * 1024 * 1024 * 1024, "5120.0 GB"}));
+                    ByteCase{1073741823, "1024.0 MB"},
+                    ByteCase{5LL * 1024 * 1024 * 1024 * 1024, "5120.0 GB"}));
 
 TEST(RoundedHundredthsTest, PercentagesOfTheProgressLabel) {
   EXPECT_EQ(RoundedHundredths(1638400 * 100LL, 52428800), "3.12");  // 3.125: halfway, to even

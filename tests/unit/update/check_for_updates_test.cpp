@@ -1,10 +1,9 @@
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <QTcpServer>
-
-#include <gtest/gtest.h>
 
 #include "common/log_capture.h"
 #include "tests/unit/update/update_test_support.h"
@@ -154,14 +153,14 @@ TEST_P(CheckFailureTest, LogsOneErrorAndPostsNothing) {
   EXPECT_GT(errors[0].size(), std::string("检查更新失败: ").size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FirstKind, CheckFailureTest,
-    testing::Values(FailureCase{"ReleaseCandidate", Reply(200, R"({"version": "1.8.0-rc1"})")},
-                    FailureCase{"NotJson", Reply(200, "<html>release</html>")},
-                    FailureCase{"NotUtf8", Reply(200, "{\"version\": \"1.7.14\xff\"}")},
-                    FailureCase{"NotFound", Reply(404, "missing")},
-                    FailureCase{"ServerError", Reply(503, R"({"version": "1.7.14"})")}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(FirstKind, CheckFailureTest,
+                         testing::Values(FailureCase{"ReleaseCandidate",
+                                                     Reply(200, R"({"version": "1.8.0-rc1"})")},
+                                         FailureCase{"NotJson", Reply(200, "<html>release</html>")},
+                                         FailureCase{"NotUtf8", Reply(200, "{\"version\": \"1.7.14\xff\"}")},
+                                         FailureCase{"NotFound", Reply(404, "missing")},
+                                         FailureCase{"ServerError", Reply(503, R"({"version": "1.7.14"})")}),
+                         [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 class CheckSilentEndTest : public CheckForUpdatesTest, public testing::WithParamInterface<FailureCase> {};
 
@@ -176,10 +175,12 @@ TEST_P(CheckSilentEndTest, EndsWithoutMessageOrError) {
 
 INSTANTIATE_TEST_SUITE_P(
     SecondKind, CheckSilentEndTest,
-    testing::Values(
-        FailureCase{"BodyBreaksOff", BrokenAfter(Reply(200, R"({"version": "1.7.14", "notes": "long text"})"), 12)},
-        FailureCase{"NotAnObject", Reply(200, R"(["1.7.14"])")}, FailureCase{"NoVersion", Reply(200, R"({"md5": "ab"})")},
-        FailureCase{"VersionNotText", Reply(200, R"({"version": 2})")}),
+    testing::Values(FailureCase{"BodyBreaksOff",
+                                BrokenAfter(Reply(200, R"({"version": "1.7.14", "notes": "long text"})"),
+                                            12)},
+                    FailureCase{"NotAnObject", Reply(200, R"(["1.7.14"])")},
+                    FailureCase{"NoVersion", Reply(200, R"({"md5": "ab"})")},
+                    FailureCase{"VersionNotText", Reply(200, R"({"version": 2})")}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST_F(CheckForUpdatesTest, UnreachableHostsAndUntrustedSitesAreFailures) {

@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -5,8 +7,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "common/log_capture.h"
 #include "tests/unit/update/update_test_support.h"
@@ -30,7 +30,8 @@ class DownloadTest : public testing::Test {
   }
 
   // Announces a release whose archive is served at `archive_path` by `archive_server`.
-  void Announce(const std::string& archive_url, const std::string& md5, const std::string& version = "1.7.14") {
+  void Announce(const std::string& archive_url, const std::string& md5,
+                const std::string& version = "1.7.14") {
     const ordered_json manifest = {{"version", version}, {"download_url", archive_url}, {"md5", md5}};
     server_.Serve(kManifestPath, {Reply(200, manifest.dump())});
     RunOnBackgroundThread([this] { updater_->check_for_updates(); });
@@ -42,7 +43,9 @@ class DownloadTest : public testing::Test {
     return TakeAll(*queue_);
   }
 
-  std::filesystem::path Temp(const std::string& name) const { return work_.path() / "__update_temp__" / name; }
+  std::filesystem::path Temp(const std::string& name) const {
+    return work_.path() / "__update_temp__" / name;
+  }
 
   TempFolder work_;
   LoopbackHttpServer server_;
@@ -51,7 +54,9 @@ class DownloadTest : public testing::Test {
   std::unique_ptr<AutoUpdater> updater_;
 };
 
-std::string LastText(const std::vector<Message>& messages) { return std::get<std::string>(messages.back().value); }
+std::string LastText(const std::vector<Message>& messages) {
+  return std::get<std::string>(messages.back().value);
+}
 
 TEST_F(DownloadTest, TransferBrokenThreeTimesSucceedsOnTheFourthAttempt) {
   const std::string archive = MakeZip({{"tarnell", Incompressible(2000000)}});
@@ -187,7 +192,8 @@ TEST_F(DownloadTest, DefectiveManifestsAndArchivesEndInUpdateFailed) {
       {{{"version", "1.7.14"}, {"download_url", zip_url}, {"md5", Md5Hex(damaged)}}, "更新失败: "},
       {{{"version", "1.7.14"}, {"download_url", server_.origin() + "/release.7z"}, {"md5", Md5Hex(archive)}},
        "更新失败: 不支持的压缩格式: .7z"},
-      {{{"version", "1.7.14"}, {"download_url", server_.origin() + "/"}, {"md5", Md5Hex(archive)}}, "更新失败: "},
+      {{{"version", "1.7.14"}, {"download_url", server_.origin() + "/"}, {"md5", Md5Hex(archive)}},
+       "更新失败: "},
   };
   for (const Case& c : cases) {
     server_.Serve(kManifestPath, {Reply(200, c.manifest.dump())});
@@ -226,7 +232,9 @@ TEST_F(DownloadTest, OneDownloadAtATimeOnTheManifestTakenAtItsStart) {
 
   const LogCapture capture;
   RunOnBackgroundThread([this] { updater_->download(); });
-  EXPECT_EQ(capture.Records().size(), 1u);
+  ASSERT_EQ(capture.Records().size(), 1u);
+  EXPECT_EQ(capture.Records()[0].level, LogLevel::Info);
+  EXPECT_EQ(capture.Records()[0].message, "更新下载已在进行中，本次请求被忽略");
   EXPECT_EQ(archive_server.Requests().size(), 1u);
 
   // A newer manifest stored meanwhile does not change the running download.

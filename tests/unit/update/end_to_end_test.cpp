@@ -1,15 +1,14 @@
 // The whole update as the program runs it: the hourly check on a background
 // thread, the controller's reactions on the UI thread (the progress window),
 // the button's download on another background thread.
-#include <chrono>
-#include <memory>
-#include <thread>
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
-
-#include <gtest/gtest.h>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 #include "tests/unit/update/update_test_support.h"
 #include "update/auto_updater.h"
@@ -54,7 +53,8 @@ TEST(UpdateEndToEndTest, AnnouncedReleaseIsDownloadedVerifiedUnpackedAndReadyToR
       std::thread([&updater] { updater.download(); }).detach();
     } else if (message->command == "download_started") {
       if (!progress_window || !progress_window->is_open()) {
-        progress_window = std::make_unique<Progressbar>(&panel, "下载中...", std::get<std::int64_t>(message->value));
+        progress_window =
+            std::make_unique<Progressbar>(&panel, "下载中...", std::get<std::int64_t>(message->value));
       }
     } else if (message->command == "progress") {
       if (progress_window && progress_window->is_open()) {
@@ -80,13 +80,15 @@ TEST(UpdateEndToEndTest, AnnouncedReleaseIsDownloadedVerifiedUnpackedAndReadyToR
   EXPECT_EQ(seen.back(), "restart_ready");
   EXPECT_EQ(restart_command, "nohup ./_update_restart.sh &");
   ASSERT_FALSE(labels.empty());
-  EXPECT_EQ(labels.front(), "800.0 KB / " + short_byte_string(static_cast<std::int64_t>(archive.size())) + " (" +
-                                RoundedHundredths(819200 * 100LL, static_cast<std::int64_t>(archive.size())) + "%)");
+  EXPECT_EQ(labels.front(),
+            "800.0 KB / " + short_byte_string(static_cast<std::int64_t>(archive.size())) + " (" +
+                RoundedHundredths(819200 * 100LL, static_cast<std::int64_t>(archive.size())) + "%)");
   EXPECT_TRUE(labels.back().ends_with("(100.0%)")) << labels.back();
   EXPECT_FALSE(progress_window->is_open());
   EXPECT_EQ(ReadFile(work.path() / "__update_temp__/tarnell-1.7.14.zip"), archive);
   EXPECT_EQ(ReadFile(work.path() / "__update_temp__/unpacked/tarnell"), program);
-  EXPECT_EQ(ReadFile(work.path() / "__update_temp__/unpacked/resources/quest/quest.json"), R"({"quests": []})");
+  EXPECT_EQ(ReadFile(work.path() / "__update_temp__/unpacked/resources/quest/quest.json"),
+            R"({"quests": []})");
   EXPECT_EQ(ReadFile(work.path() / "_update_restart.sh"), ReadFile(FixturePath("restart_unix.sh")));
 }
 

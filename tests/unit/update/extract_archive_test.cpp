@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/unit/update/update_test_support.h"
 #include "update/auto_updater.h"
@@ -66,8 +66,9 @@ TEST(ExtractArchiveTest, OtherFormatsAreRefusedWithTheirExtension) {
     std::string name;
     std::string error;
   };
-  for (const Case& c : {Case{"release.7z", "不支持的压缩格式: .7z"}, Case{"release.tar.gz", "不支持的压缩格式: .gz"},
-                        Case{"release", "不支持的压缩格式: "}, Case{"release.zip.part", "不支持的压缩格式: .part"}}) {
+  for (const Case& c :
+       {Case{"release.7z", "不支持的压缩格式: .7z"}, Case{"release.tar.gz", "不支持的压缩格式: .gz"},
+        Case{"release", "不支持的压缩格式: "}, Case{"release.zip.part", "不支持的压缩格式: .part"}}) {
     WriteFile(folder.path() / c.name, zip);
     try {
       AutoUpdater::_extract_archive(folder.path() / c.name, folder.path() / "unpacked");
@@ -85,7 +86,8 @@ TEST(ExtractArchiveTest, DamagedZipIsAFailure) {
   WriteFile(folder.path() / "cut.zip", zip.substr(0, zip.size() - 30));
   WriteFile(folder.path() / "text.zip", "not a zip archive");
   for (const std::string name : {"cut.zip", "text.zip", "missing.zip"}) {
-    EXPECT_THROW(AutoUpdater::_extract_archive(folder.path() / name, folder.path() / "unpacked"), std::runtime_error)
+    EXPECT_THROW(AutoUpdater::_extract_archive(folder.path() / name, folder.path() / "unpacked"),
+                 std::runtime_error)
         << name;
   }
 }

@@ -1,9 +1,6 @@
 #include "tests/unit/update/loopback_http_server.h"
 
-#include <chrono>
-#include <functional>
-#include <future>
-#include <thread>
+#include <fmt/format.h>
 
 #include <QSslServer>
 #include <QSslSocket>
@@ -11,8 +8,10 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
-
-#include <fmt/format.h>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
 
 struct LoopbackHttpServer::State {
   std::mutex mutex;
@@ -62,7 +61,8 @@ void Answer(QTcpSocket* socket, const ServedResponse& response, const std::funct
   for (const auto& [name, value] : response.headers) head += fmt::format("{}: {}\r\n", name, value);
   head += "\r\n";
   socket->write(head.data(), static_cast<qint64>(head.size()));
-  const std::size_t length = std::min(response.break_after.value_or(response.body.size()), response.body.size());
+  const std::size_t length =
+      std::min(response.break_after.value_or(response.body.size()), response.body.size());
   socket->write(response.body.data(), static_cast<qint64>(length));
   if (!response.break_after) {
     advance();

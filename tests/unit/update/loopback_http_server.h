@@ -2,6 +2,8 @@
 // A small HTTP/1.1 server on 127.0.0.1 with a thread and event loop of its own,
 // so the code under test talks to it over real sockets from any thread. Every
 // path answers from a script of responses, one per request; the last repeats.
+#include <QSslCertificate>
+#include <QSslKey>
 #include <cstdint>
 #include <future>
 #include <map>
@@ -11,9 +13,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <QSslCertificate>
-#include <QSslKey>
 
 struct ServedResponse {
   int status = 200;

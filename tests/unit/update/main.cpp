@@ -1,10 +1,10 @@
 // The updater's tests run with a real Qt application (offscreen widgets) and a
 // trust store that knows the loopback test certificate.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QNetworkProxy>
 #include <QSslConfiguration>
-
-#include <gtest/gtest.h>
 
 #include "tests/unit/update/update_test_support.h"
 

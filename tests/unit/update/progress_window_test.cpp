@@ -1,12 +1,12 @@
+#include "update/progress_window.h"
+
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
 #include <QWidget>
-
-#include <gtest/gtest.h>
-
-#include "update/progress_window.h"
 
 namespace {
 

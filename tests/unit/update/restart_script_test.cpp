@@ -1,11 +1,12 @@
-#include <filesystem>
-#include <memory>
+#include "update/restart_script.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+
 #include "tests/unit/update/update_test_support.h"
 #include "update/auto_updater.h"
-#include "update/restart_script.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ TEST(RestartScriptTest, WindowsScriptMatchesByteForByte) {
 }
 
 TEST(RestartScriptTest, UnixScriptMatchesByteForByte) {
-  EXPECT_EQ(UnixRestartScript("__update_temp__/unpacked", "tarnell"), ReadFile(FixturePath("restart_unix.sh")));
+  EXPECT_EQ(UnixRestartScript("__update_temp__/unpacked", "tarnell"),
+            ReadFile(FixturePath("restart_unix.sh")));
 }
 
 TEST(RestartScriptTest, TextsKeepTheirLineCountsAndEndings) {
@@ -55,7 +57,8 @@ TEST(RestartScriptTest, WrittenScriptIsTheSystemsOwnAndRunnable) {
   const std::string command = updater._create_restart_script(UnpackFolderForScript());
 #ifdef _WIN32
   EXPECT_EQ(command, "_update_restart.bat");
-  EXPECT_EQ(ReadFile(folder.path() / "_update_restart.bat"), *ToSystemCodePage(ReadFile(FixturePath("restart_windows.bat"))));
+  EXPECT_EQ(ReadFile(folder.path() / "_update_restart.bat"),
+            *ToSystemCodePage(ReadFile(FixturePath("restart_windows.bat"))));
 #else
   EXPECT_EQ(command, "nohup ./_update_restart.sh &");
   const std::filesystem::path script = folder.path() / "_update_restart.sh";

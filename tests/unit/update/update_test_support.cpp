@@ -1,16 +1,15 @@
 #include "tests/unit/update/update_test_support.h"
 
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <QCryptographicHash>
+#include <QFile>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-
-#include <QCryptographicHash>
-#include <QFile>
-
-#include <gtest/gtest.h>
-#include <zip.h>
 
 TempFolder::TempFolder() {
   std::random_device random;
@@ -65,7 +64,9 @@ std::string Incompressible(std::size_t size) {
 }
 
 std::string Md5Hex(const std::string& bytes) {
-  return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Md5).toHex().toStdString();
+  return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Md5)
+      .toHex()
+      .toStdString();
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

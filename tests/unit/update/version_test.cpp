@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <stdexcept>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "update/auto_updater.h"
 
@@ -22,16 +22,14 @@ TEST_P(NewerVersionTest, AnswersAsTheReleaseTableSays) {
   EXPECT_EQ(updater._is_newer_version(c.candidate), c.newer) << c.current << " vs " << c.candidate;
 }
 
-INSTANTIATE_TEST_SUITE_P(ReleaseTable, NewerVersionTest,
-                         testing::Values(VersionCase{"1.7.13", "1.7.14", true}, VersionCase{"1.7.13", "1.8", true},
-                                         VersionCase{"1.7.13", "2", true}, VersionCase{"1.7.13", "1.7.13", false},
-                                         VersionCase{"1.7.13", "1.7.9", false},
-                                         VersionCase{"1.7.13", "1.7.13.1", false},
-                                         VersionCase{"1.7.13-beta", "1.7.13", false},
-                                         VersionCase{"1.7.13-beta", "1.7.14", true},
-                                         VersionCase{"1.7.13", "1.6.99", false},
-                                         VersionCase{"1.7.13", "01.07.014", true},
-                                         VersionCase{"1.7.13", "1.7.99999999999999999999999", true}));
+INSTANTIATE_TEST_SUITE_P(
+    ReleaseTable, NewerVersionTest,
+    testing::Values(VersionCase{"1.7.13", "1.7.14", true}, VersionCase{"1.7.13", "1.8", true},
+                    VersionCase{"1.7.13", "2", true}, VersionCase{"1.7.13", "1.7.13", false},
+                    VersionCase{"1.7.13", "1.7.9", false}, VersionCase{"1.7.13", "1.7.13.1", false},
+                    VersionCase{"1.7.13-beta", "1.7.13", false}, VersionCase{"1.7.13-beta", "1.7.14", true},
+                    VersionCase{"1.7.13", "1.6.99", false}, VersionCase{"1.7.13", "01.07.014", true},
+                    VersionCase{"1.7.13", "1.7.99999999999999999999999", true}));
 
 TEST(NewerVersionTest, PartsThatAreNotWholeNumbersCannotBeCompared) {
   const AutoUpdater updater(std::make_shared<MessageQueue>(), "owner", "repo", "1.7.13");
