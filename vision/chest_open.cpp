@@ -89,15 +89,9 @@ class ChestTimer {
     if (!x || !target) return;
     double u = std::fmod(elapsed - fit->c, fit->p);
     if (u < 0) u += fit->p;
-    double wait = 0;
-    // Always aims at the pass after the next turn at an edge.
-    if (u < fit->p / 2) {
-      wait = ((kScreenWidth - *x) + (kScreenWidth - *target)) / speed;
-      LOG_DEBUG("先向右再向左");
-    } else {
-      wait = (*x + *target) / speed;
-      LOG_DEBUG("先向左再向右");
-    }
+    const bool moving_right = u < fit->p / 2;
+    LOG_DEBUG(moving_right ? "先向右再向左" : "先向左再向右");
+    const double wait = CursorWait(*x, *target, moving_right, speed);
     if (wait > kTapLatency) {
       LOG_DEBUG(fmt::format("预计等待 {}", wait));
       io_.sleep(wait - kTapLatency);

@@ -105,6 +105,11 @@ std::optional<SweepFit> calculSpd(const std::vector<double>& times, const std::v
   return fit;
 }
 
+double CursorWait(int x, int target, bool moving_right, double speed) {
+  constexpr double kWidth = 900.0;
+  return moving_right ? ((kWidth - x) + (kWidth - target)) / speed : (x + target) / speed;
+}
+
 std::optional<int> findWidestRectMid(const cv::Mat& capture) {
   if (capture.empty() || capture.cols < kBarBand.br().x || capture.rows < kBarBand.br().y) return std::nullopt;
   cv::Mat grey, column_means;

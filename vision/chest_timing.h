@@ -26,6 +26,11 @@ struct SweepFit {
 // Absent when the solver fails or the samples are too few.
 std::optional<SweepFit> calculSpd(const std::vector<double>& times, const std::vector<double>& positions);
 
+// Seconds until the cursor, at x and moving at `speed` px/s, next reaches
+// `target` after turning at an edge: to the right edge and back when moving
+// right ((900 - x) + (900 - target)), else to the left edge and back (x + target).
+double CursorWait(int x, int target, bool moving_right, double speed);
+
 // Screen x of the middle of the widest run of bright columns (mean grey above
 // the band's average) in the lock bar (x 30..879, y 62..114). Absent when no
 // run spans at least two columns or the capture is smaller than the band.

@@ -15,8 +15,11 @@ namespace {
 // Below this many pixels matchTemplate itself is cheap enough, and caching
 // spectra of a one-off small area would only push frames out of the cache.
 constexpr int kCachedAreaPixels = 400 * 1000;
-constexpr size_t kCachedImages = 3;
-constexpr size_t kTemplateSpectraBytes = size_t{256} << 20;
+// The frame and one masked or filtered variant of it.
+constexpr size_t kCachedImages = 2;
+// Whole-frame spectra of a template take 17 MB; an identification pass uses
+// about 30 templates, and a cache smaller than a pass's set misses every time.
+constexpr size_t kTemplateSpectraBytes = size_t{600} << 20;
 
 // Overlap-save tiling: tiles of tile_w x tile_h placed every stride; a
 // template up to (tile - stride + 1) fits every stride's worth of placements.
@@ -69,8 +72,8 @@ using Planes = std::array<cv::Mat, 3>;
 
 struct ImageEntry {
   cv::Mat image;
-  cv::Mat sum;    // CV_32SC3 integral: exact window sums
-  cv::Mat sqsum;  // CV_64FC3 integral: exact window sums of squares
+  std::array<cv::Mat, 3> sum;  // CV_32S integral per channel: exact window sums
+  cv::Mat sqsum;               // CV_64F integral of the sum of squares over channels: exact
   std::array<cv::Mat, 3> centred;  // float planes less the channel mean
   std::map<Geometry, std::vector<Planes>> spectra;
 };
@@ -87,11 +90,17 @@ bool SameContent(const cv::Mat& a, const cv::Mat& b) {
 ImageEntry MakeEntry(const cv::Mat& image) {
   ImageEntry entry;
   entry.image = image.clone();
-  cv::integral(entry.image, entry.sum, entry.sqsum, CV_32S, CV_64F);
   const cv::Scalar mean = cv::mean(entry.image);
   std::vector<cv::Mat> channels;
   cv::split(entry.image, channels);
-  for (int c = 0; c < 3; ++c) channels[c].convertTo(entry.centred[c], CV_32F, 1.0, -mean[c]);
+  cv::Mat squares = cv::Mat::zeros(image.size(), CV_64F), channel_squares;
+  for (int c = 0; c < 3; ++c) {
+    cv::integral(channels[c], entry.sum[c], CV_32S);
+    channels[c].convertTo(entry.centred[c], CV_32F, 1.0, -mean[c]);
+    cv::multiply(channels[c], channels[c], channel_squares, 1.0, CV_64F);
+    squares += channel_squares;
+  }
+  cv::integral(squares, entry.sqsum, CV_64F);
   return entry;
 }
 
@@ -196,37 +205,58 @@ const std::vector<Planes>& ImageSpectra(ImageEntry& entry, const Geometry& g) {
 
 // matchTemplate's normalisation, step for step, so that only the correlation
 // term (float transform rounding) can differ from the direct computation.
-struct Normaliser {
-  const cv::Mat& sum;
-  const cv::Mat& sqsum;
-  cv::Size templ;
-  double norm;
+// Window sums are exact integers, so summing them per channel or over all
+// channels at once gives the same doubles.
+class Normaliser {
+ public:
+  Normaliser(const ImageEntry& entry, cv::Size templ, double norm)
+      : entry_(entry), templ_(templ), norm_(norm), inv_area_(1. / (static_cast<double>(templ.height) * templ.width)) {}
 
-  float Score(int x, int y, double num) const {
-    const double inv_area = 1. / (static_cast<double>(templ.height) * templ.width);
-    const int* s0 = sum.ptr<int>(y) + 3 * x;
-    const int* s1 = s0 + 3 * templ.width;
-    const int* s2 = sum.ptr<int>(y + templ.height) + 3 * x;
-    const int* s3 = s2 + 3 * templ.width;
-    const double* q0 = sqsum.ptr<double>(y) + 3 * x;
-    const double* q1 = q0 + 3 * templ.width;
-    const double* q2 = sqsum.ptr<double>(y + templ.height) + 3 * x;
-    const double* q3 = q2 + 3 * templ.width;
-    double wnd_mean2 = 0, wnd_sum2 = 0;
-    for (int k = 0; k < 3; ++k) {
-      const double t = static_cast<double>(s0[k]) - s1[k] - s2[k] + s3[k];
-      wnd_mean2 += t * t;
+  // Best of row y over columns [x0, x1), `corr` holding the correlation from x0 on.
+  // Placements that provably cannot beat `best` skip the division.
+  void ScanRow(int y, int x0, int x1, const float* corr, MatchScore& best) const {
+    const int w = templ_.width, h = templ_.height;
+    std::array<const int*, 3> top, bottom;
+    for (int c = 0; c < 3; ++c) {
+      top[c] = entry_.sum[c].ptr<int>(y);
+      bottom[c] = entry_.sum[c].ptr<int>(y + h);
     }
-    wnd_mean2 *= inv_area;
-    for (int k = 0; k < 3; ++k) wnd_sum2 += q0[k] - q1[k] - q2[k] + q3[k];
-    const double diff2 = std::max(wnd_sum2 - wnd_mean2, 0.0);
-    const double t = diff2 <= std::min(0.5, 10 * FLT_EPSILON * wnd_sum2) ? 0 : std::sqrt(diff2) * norm;
+    const double* q_top = entry_.sqsum.ptr<double>(y);
+    const double* q_bottom = entry_.sqsum.ptr<double>(y + h);
+    for (int x = x0; x < x1; ++x) {
+      const double num = corr[x - x0];
+      // Below this the score is certainly lower than the best so far (any sign).
+      if (best.score > 0 && num <= 0) continue;
+      double wnd_mean2 = 0;
+      for (int c = 0; c < 3; ++c) {
+        const double t = static_cast<double>(top[c][x]) - top[c][x + w] - bottom[c][x] + bottom[c][x + w];
+        wnd_mean2 += t * t;
+      }
+      wnd_mean2 *= inv_area_;
+      const double wnd_sum2 = q_top[x] - q_top[x + w] - q_bottom[x] + q_bottom[x + w];
+      const double diff2 = std::max(wnd_sum2 - wnd_mean2, 0.0);
+      if (best.score > 0) {
+        const double reach = best.score * (1 - 1e-6);
+        if (num * num < reach * reach * diff2 * norm_ * norm_) continue;
+      }
+      const float score = Score(num, diff2, wnd_sum2);
+      if (score > best.score) best = {score, {x, y}};
+    }
+  }
+
+ private:
+  float Score(double num, double diff2, double wnd_sum2) const {
+    const double t = diff2 <= std::min(0.5, 10 * FLT_EPSILON * wnd_sum2) ? 0 : std::sqrt(diff2) * norm_;
     if (std::fabs(num) < t) return static_cast<float>(num / t);
     if (std::fabs(num) < t * 1.125) return num > 0 ? 1.0f : -1.0f;
     return 0.0f;
   }
-};
 
+  const ImageEntry& entry_;
+  cv::Size templ_;
+  double norm_;
+  double inv_area_;
+};
 }  // namespace
 
 MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ) {
@@ -255,26 +285,27 @@ MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ) {
     }
   });
 
-  const Normaliser normaliser{entry.sum, entry.sqsum, tsize, stats.norm};
-  std::vector<MatchScore> row_best(grid.height);
-  cv::parallel_for_(cv::Range(0, grid.height), [&](const cv::Range& range) {
-    for (int y = range.start; y < range.end; ++y) {
-      const int ty = y / g.stride_y, ly = y - ty * g.stride_y;
-      MatchScore best{-FLT_MAX, {0, y}};
-      for (int tx = 0; tx < used.columns; ++tx) {
-        const float* corr = context.correlation[ty * used.columns + tx].ptr<float>(ly);
-        const int x0 = tx * g.stride_x, x1 = std::min(grid.width, x0 + g.stride_x);
-        for (int x = x0; x < x1; ++x) {
-          const float score = normaliser.Score(x, y, corr[x - x0]);
-          if (score > best.score) best = {score, {x, y}};
+  const Normaliser normaliser(entry, tsize, stats.norm);
+  // Row bands scanned in parallel; each keeps the first maximum of its band.
+  constexpr int kBands = 8;
+  std::array<MatchScore, kBands> band_best;
+  band_best.fill({-FLT_MAX, {0, 0}});
+  cv::parallel_for_(cv::Range(0, kBands), [&](const cv::Range& range) {
+    for (int band = range.start; band < range.end; ++band) {
+      MatchScore best{-FLT_MAX, {0, 0}};
+      for (int y = grid.height * band / kBands; y < grid.height * (band + 1) / kBands; ++y) {
+        const int ty = y / g.stride_y, ly = y - ty * g.stride_y;
+        for (int tx = 0; tx < used.columns; ++tx) {
+          const int x0 = tx * g.stride_x, x1 = std::min(grid.width, x0 + g.stride_x);
+          normaliser.ScanRow(y, x0, x1, context.correlation[ty * used.columns + tx].ptr<float>(ly), best);
         }
       }
-      row_best[y] = best;
+      band_best[band] = best;
     }
   });
-  MatchScore best = row_best[0];
-  for (const MatchScore& row : row_best) {
-    if (Better(row, best)) best = row;
+  MatchScore best = band_best[0];
+  for (const MatchScore& band : band_best) {
+    if (Better(band, best)) best = band;
   }
   return best;
 }

@@ -36,7 +36,7 @@ cv::Mat ApplyRegionList(const cv::Mat& image, const RegionList& roi) {
 
 MaskedArea MaskedSearchArea(const cv::Mat& image, const RegionList& roi, cv::Size templ) {
   const cv::Rect window = ClipRect(roi.front(), image.size());
-  if (window.empty()) return {cv::Mat::zeros(image.size(), image.type()), {0, 0}};
+  if (window.empty()) return {cv::Mat(), {0, 0}};
   const cv::Rect grown =
       cv::Rect(window.x - templ.width + 1, window.y - templ.height + 1, window.width + 2 * (templ.width - 1),
                window.height + 2 * (templ.height - 1)) &

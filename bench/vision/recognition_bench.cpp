@@ -1,0 +1,116 @@
+// One identification pass of 30 template checks on a 900 x 1600 frame, timed
+// for the fast path (CheckIf) and for the plain computation it must equal
+// (decode the template file, mask a copy of the frame, match all of it), plus
+// the PNG decode of one capture. Prints medians and the ratio.
+//   recognition_bench [passes]
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <opencv2/imgcodecs.hpp>
+#include <random>
+#include <vector>
+
+#include "common/resource_path.h"
+#include "tests/unit/vision/reference_match.h"
+#include "tests/unit/vision/synthetic_screen.h"
+#include "vision/template_match.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const RegionList kDefaultRegions{{0, 0, 900, 1600},  {0, 0, 900, 208},    {0, 1265, 900, 335}, {0, 636, 137, 222},
+                                 {763, 636, 137, 222}, {336, 208, 228, 77}, {336, 1168, 228, 97}};
+
+struct Check {
+  std::string name;
+  cv::Size size;
+  std::optional<RegionList> roi;
+};
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+template <typename F>
+double Time(F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return Seconds(std::chrono::steady_clock::now() - start);
+}
+
+// 30 sizes from 40 x 40 to 300 x 120; every seventh check uses the default region list.
+std::vector<Check> MakeChecks(const cv::Mat& frame, const fs::path& images) {
+  std::vector<Check> checks;
+  std::mt19937 random(17);
+  for (int i = 0; i < 30; ++i) {
+    const cv::Size size(40 + (260 * i) / 29, 40 + (80 * ((i * 7) % 30)) / 29);
+    std::uniform_int_distribution<int> x(0, frame.cols - size.width), y(210, 1260 - size.height);
+    cv::Mat templ = frame(cv::Rect(cv::Point(x(random), y(random)), size)).clone();
+    // A third present, a third near the threshold, a third absent.
+    if (i % 3 == 1) templ = Noisy(templ, 0.75, i);
+    if (i % 3 == 2) templ = SyntheticScreen(size, 500 + i);
+    const std::string name = fmt::format("bench_{:02}", i);
+    cv::imwrite((images / (name + ".png")).string(), templ);
+    checks.push_back({name, size, i % 7 == 3 ? std::optional(kDefaultRegions) : std::nullopt});
+  }
+  return checks;
+}
+
+std::optional<Position> ReferenceCheck(const cv::Mat& frame, const fs::path& images, const Check& check) {
+  const auto templ = LoadImage(images / (check.name + ".png"));
+  const ReferenceMatch best = ReferenceBest(frame, *templ, check.roi);
+  if (best.score < 0.8) return std::nullopt;
+  return Position{best.loc.x + templ->cols / 2, best.loc.y + templ->rows / 2};
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int passes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const fs::path base = fs::temp_directory_path() / fmt::format("tarnell-bench-{}", std::random_device{}());
+  const fs::path images = base / "resources" / "images";
+  fs::create_directories(images);
+  SetResourceBase(base);
+
+  cv::Mat frame = SyntheticScreen({900, 1600}, 2024);
+  const std::vector<Check> checks = MakeChecks(frame, images);
+
+  std::vector<double> fast_pass, reference_pass, fast_check, reference_check, decode;
+  int differing = 0;
+  for (int pass = 0; pass < passes; ++pass) {
+    // A new capture every pass: nothing of the last frame may be reused.
+    frame.at<cv::Vec3b>(pass % frame.rows, 0)[0] ^= 1;
+    std::vector<std::optional<Position>> fast(checks.size()), reference(checks.size());
+    fast_pass.push_back(Time([&] {
+      for (size_t i = 0; i < checks.size(); ++i) {
+        fast_check.push_back(Time([&] { fast[i] = CheckIf(frame, checks[i].name, checks[i].roi); }));
+      }
+    }));
+    reference_pass.push_back(Time([&] {
+      for (size_t i = 0; i < checks.size(); ++i) {
+        reference_check.push_back(Time([&] { reference[i] = ReferenceCheck(frame, images, checks[i]); }));
+      }
+    }));
+    for (size_t i = 0; i < checks.size(); ++i) differing += fast[i] != reference[i];
+
+    std::vector<uchar> png;
+    cv::imencode(".png", frame, png);
+    decode.push_back(Time([&] { cv::imdecode(png, cv::IMREAD_COLOR); }));
+  }
+
+  fmt::print("passes: {}, checks per pass: {}, OpenCV threads: {}\n", passes, checks.size(), cv::getNumThreads());
+  fmt::print("per check  median: fast {:8.2f} ms   reference {:8.2f} ms\n", Median(fast_check) * 1e3,
+             Median(reference_check) * 1e3);
+  fmt::print("per pass   median: fast {:8.1f} ms   reference {:8.1f} ms   ratio {:.3f}\n", Median(fast_pass) * 1e3,
+             Median(reference_pass) * 1e3, Median(fast_pass) / Median(reference_pass));
+  fmt::print("PNG decode of one capture, median: {:.1f} ms\n", Median(decode) * 1e3);
+  fmt::print("checks with a different result: {}\n", differing);
+  fs::remove_all(base);
+  return differing == 0 ? 0 : 1;
+}
