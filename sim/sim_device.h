@@ -24,7 +24,7 @@ struct SimDeviceOptions {
   double capture_seconds = 0.1;
   double shell_seconds = 0.03;
   std::string serial = "127.0.0.1:16384";
-  int png_level = 1;  // fast to encode and decode; the size does not matter in-process
+  int png_level = 0;  // stored: fastest to encode and decode; the size does not matter in-process
 };
 
 class SimDevice final : public DeviceHandle {

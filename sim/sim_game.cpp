@@ -68,7 +68,8 @@ void State::Advance(double now) {
 
 double State::LockCursorX(double at) const {
   const double p = options.lock_period;
-  double u = std::fmod(at - (chest ? chest->lock_phase : 0), p);
+  // Counted from the game's start: epoch seconds would cost the fraction its precision.
+  double u = std::fmod(at - start_time - (chest ? chest->lock_phase : 0), p);
   if (u < 0) u += p;
   const double wave = u < p / 2 ? 2 * u / p : 2 - 2 * u / p;
   return wave * 900;

@@ -85,8 +85,8 @@ class SimGame {
 
   // A shell command as a device receives it ("input tap 450 800", "date +%s.%N", ...).
   SimShellReply Shell(const std::string& command);
-  // The screen as PNG bytes (compression `png_level`, 0-9).
-  SimCaptureReply Capture(int png_level = 1);
+  // The screen as PNG bytes with zlib level `png_level` (0: stored, the fastest).
+  SimCaptureReply Capture(int png_level = 0);
   // The current screen as the device would show it, without counting a capture.
   cv::Mat Render();
 

@@ -8,7 +8,7 @@ namespace sim {
 namespace {
 
 Feature Stair(FeatureKind kind, Cell at, int to_floor, Cell to) { return {kind, at, to_floor, to}; }
-Feature At(FeatureKind kind, Cell at) { return {kind, at}; }
+Feature At(FeatureKind kind, Cell at) { return {kind, at, -1, {}}; }
 
 std::vector<Dungeon> BuildDungeons() {
   using K = FeatureKind;

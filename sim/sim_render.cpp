@@ -14,7 +14,6 @@ namespace sim {
 
 namespace {
 
-constexpr int kGrainFrames = 12;
 constexpr int kGrain = 30;  // grey levels of grain: still views differ by ~0.04, under the walk-stop 0.1
 const cv::Size kScreen{900, 1600};
 
@@ -52,20 +51,13 @@ cv::Mat Background(const std::string& name, cv::Scalar tint = {40, 40, 40}) {
   return Cached("bg/" + name, [&] { return SmoothTexture(kScreen, KeySeed(name), tint); }).clone();
 }
 
-const cv::Mat& Grain(int frame) {
-  static const std::vector<cv::Mat> frames = [] {
-    std::vector<cv::Mat> out;
-    std::mt19937 random(7);
-    for (int i = 0; i < kGrainFrames; ++i) {
-      cv::Mat grey(kScreen, CV_8UC1);
-      for (auto it = grey.begin<std::uint8_t>(); it != grey.end<std::uint8_t>(); ++it) *it = random() % kGrain;
-      cv::Mat colour;
-      cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);
-      out.push_back(colour);
-    }
-    return out;
-  }();
-  return frames[frame % kGrainFrames];
+// Row by row, so the picture still compresses like a real screen.
+void AddGrain(cv::Mat& frame, int paint) {
+  std::mt19937 random(static_cast<std::uint32_t>(paint) * 2654435761u);
+  for (int y = 0; y < frame.rows; ++y) {
+    const int offset = static_cast<int>(random() % kGrain);
+    frame.row(y) += cv::Scalar(offset, offset, offset);
+  }
 }
 
 void Put(cv::Mat& frame, const std::string& sprite, cv::Point top_left) {
@@ -104,7 +96,7 @@ cv::Mat State::Paint() {
   };
   const auto dungeon_view = [&] {
     frame = corridor();
-    frame += Grain(record.captures);
+    AddGrain(frame, ++paints);
     Put(frame, "dungFlag", kDungFlag);
     Box(frame, kMapButton, "MAP");
     Box(frame, kCampButton, "CAMP");
@@ -114,7 +106,7 @@ cv::Mat State::Paint() {
   };
   const auto plain = [&](const std::string& name) {
     frame = Background(name);
-    frame += Grain(record.captures);
+    AddGrain(frame, ++paints);
   };
 
   switch (screen) {
@@ -247,7 +239,7 @@ cv::Mat State::PaintMap() {
   });
   const cv::Rect view(map_offset, kScreen);
   cv::Mat frame = whole(view).clone();
-  frame += Grain(record.captures);
+  AddGrain(frame, ++paints);
   const auto put_on_map = [&](const std::string& sprite, Cell c) {
     const cv::Mat& image = Sprite(sprite);
     const cv::Point centre = CellCentre(c) - map_offset;
@@ -272,7 +264,7 @@ cv::Mat State::PaintBattle() {
   using namespace layout;
   const Battle& b = *battle;
   cv::Mat frame = Background(b.elite ? "battle_elite" : "battle", {30, 20, 40});
-  frame += Grain(record.captures);
+  AddGrain(frame, ++paints);
   Put(frame, b.elite ? "combatActive_2" : "combatActive", kCombatActive);
   Put(frame, "combatSpd", kCombatSpd);
   if (b.auto_on) {
@@ -309,7 +301,7 @@ cv::Mat State::PaintBattle() {
 cv::Mat State::PaintLock() {
   using namespace layout;
   cv::Mat frame = Background("lock", {20, 20, 20});
-  frame += Grain(record.captures);
+  AddGrain(frame, ++paints);
   const cv::Rect band(kBandLeft, kBandTop, kBandRight - kBandLeft, kBandBottom - kBandTop);
   frame(band).setTo(cv::Scalar(50, 50, 50));
   frame(cv::Rect(chest->zone_left, kBandTop, options.lock_zone_width, band.height)).setTo(cv::Scalar(235, 235, 235));

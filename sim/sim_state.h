@@ -137,6 +137,7 @@ struct State {
   bool frozen = false;
   cv::Mat frozen_frame;
   int battles_started = 0;
+  int paints = 0;  // every picture gets its own grain
   int commands = 0;
   double gone_until = -1;
   std::vector<bool> fired;  // per scripted fault

@@ -1,0 +1,122 @@
+// tarnell-sim: the simulated game on an ADB device port, in real time.
+//   tarnell-sim [--port N] [--seed N] [--faults FILE] [--latency SECONDS]
+//               [--start DUNGEON] [--encounters RATE] [--random-faults RATE]
+//               [--emulator PATH]
+// --emulator only names the launcher that started it, so that the
+// emulator's kill sequence finds this process by that name.
+// Runs until SIGINT or SIGTERM; then prints what the game went through.
+// Exit status 2: bad arguments or fault script, 3: port taken.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "common/clock.h"
+#include "sim/adb/adb_test_device.h"
+#include "sim/sim_game.h"
+#include "sim/sim_service_handler.h"
+
+namespace {
+
+volatile std::sig_atomic_t stop_requested = 0;
+void RequestStop(int) { stop_requested = 1; }
+
+struct Options {
+  int port = 16384;
+  SimOptions game;
+};
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+  Options options;
+  if (argc % 2 == 0) return std::nullopt;
+  try {
+    for (int i = 1; i + 1 < argc; i += 2) {
+      const std::string name = argv[i], value = argv[i + 1];
+      if (name == "--port") {
+        options.port = std::stoi(value);
+      } else if (name == "--seed") {
+        options.game.seed = static_cast<std::uint32_t>(std::stoul(value));
+      } else if (name == "--latency") {
+        options.game.input_latency = std::stod(value);
+      } else if (name == "--start") {
+        options.game.start_dungeon = value;
+      } else if (name == "--encounters") {
+        options.game.encounter_rate = std::stod(value);
+      } else if (name == "--random-faults") {
+        options.game.random_fault_rate = std::stod(value);
+      } else if (name == "--faults") {
+        std::ifstream in(value);
+        if (!in) return std::nullopt;
+        std::string error;
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        const auto faults = ParseFaultScript(text, &error);
+        if (!faults) {
+          std::fprintf(stderr, "bad fault line: %s\n", error.c_str());
+          return std::nullopt;
+        }
+        options.game.faults = *faults;
+      } else if (name != "--emulator") {
+        return std::nullopt;
+      }
+    }
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (options.port <= 0 || options.port > 65535) return std::nullopt;
+  return options;
+}
+
+std::string Summary(const SimRecord& r) {
+  return fmt::format(
+      "tarnell-sim: {} laps, {} rests, {} battles ({} phases), {} chests (lock taps: {} hits, {} misses), "
+      "{} recoveries, {} revivals, {} relaunches, {} captures, {} commands, faults: {}",
+      r.laps, r.rests, r.battles, r.battle_phases, r.chests_opened, r.lock_hits, r.lock_misses, r.recoveries,
+      r.revivals, r.relaunches, r.captures, r.commands.size(), fmt::join(r.faults, " "));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto options = ParseOptions(argc, argv);
+  if (!options) {
+    std::fprintf(stderr,
+                 "usage: %s [--port N] [--seed N] [--faults FILE] [--latency SECONDS] [--start DUNGEON]\n"
+                 "          [--encounters RATE] [--random-faults RATE] [--emulator PATH]\n",
+                 argv[0]);
+    return 2;
+  }
+  auto game = std::make_shared<SimGame>(MakeSystemClock(), options->game);
+  auto handler = std::make_shared<SimServiceHandler>(game);
+  AdbTestDevice device(handler);
+  const auto port = static_cast<std::uint16_t>(options->port);
+  if (!device.Start(port)) {
+    std::fprintf(stderr, "tarnell-sim: port %d is taken\n", options->port);
+    return 3;
+  }
+  std::printf("tarnell-sim: the simulated game listens on 127.0.0.1:%d (seed %u)\n", options->port,
+              options->game.seed);
+  std::fflush(stdout);
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
+  bool serving = true;
+  while (!stop_requested) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // A device that is gone refuses connections, as an emulator that went away does.
+    const bool online = game->Online();
+    if (serving && !online) device.Stop();
+    if (!serving && online && !device.Start(port)) continue;
+    serving = online;
+    if (handler->TakeDropRequest()) device.DropConnections();
+  }
+  if (serving) device.Stop();
+  std::printf("%s\n", Summary(game->Record()).c_str());
+  return 0;
+}

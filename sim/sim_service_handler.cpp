@@ -1,0 +1,30 @@
+#include "sim/sim_service_handler.h"
+
+#include <chrono>
+#include <thread>
+
+SimServiceHandler::SimServiceHandler(std::shared_ptr<SimGame> game, double hang_seconds)
+    : game_(std::move(game)), hang_seconds_(hang_seconds) {}
+
+void SimServiceHandler::Play(SimTransport transport) {
+  if (transport == SimTransport::Hang) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(hang_seconds_));
+  } else if (transport == SimTransport::Drop) {
+    drop_requested_ = true;
+  }
+}
+
+std::string SimServiceHandler::Shell(const std::string& command) {
+  SimShellReply reply = game_->Shell(command);
+  Play(reply.transport);
+  return reply.output;
+}
+
+std::vector<std::uint8_t> SimServiceHandler::ScreenCapturePng() {
+  // Real devices compress their captures; so does this one.
+  SimCaptureReply reply = game_->Capture(1);
+  Play(reply.transport);
+  return reply.png;
+}
+
+bool SimServiceHandler::TakeDropRequest() { return drop_requested_.exchange(false); }

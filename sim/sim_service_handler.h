@@ -1,0 +1,28 @@
+#pragma once
+// The simulated game behind the ADB test device (tarnell-sim). Transport
+// faults the game asks for are played on the real link: a hung command
+// answers only after `hang_seconds`, a dropped one asks the owner to drop
+// the device's connections (see TakeDropRequest).
+#include <atomic>
+#include <memory>
+
+#include "sim/adb/service_handler.h"
+#include "sim/sim_game.h"
+
+class SimServiceHandler final : public ServiceHandler {
+ public:
+  explicit SimServiceHandler(std::shared_ptr<SimGame> game, double hang_seconds = 30);
+
+  std::string Shell(const std::string& command) override;
+  std::vector<std::uint8_t> ScreenCapturePng() override;
+
+  // True once after a command met a "drop" fault.
+  bool TakeDropRequest();
+
+ private:
+  void Play(SimTransport transport);
+
+  std::shared_ptr<SimGame> game_;
+  double hang_seconds_;
+  std::atomic<bool> drop_requested_{false};
+};

@@ -1,0 +1,54 @@
+#pragma once
+// Plays the simulated game by hand: looks for templates the way the engine
+// does (TM_CCOEFF_NORMED over the frame, 0.8) and sends it device commands on
+// a virtual clock.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+
+#include "sim/sim_game.h"
+#include "sim/virtual_clock.h"
+
+struct Match {
+  cv::Point centre;
+  double score = 0;
+};
+
+// Best match of a template file in the frame (filtered first where the engine filters).
+Match BestMatch(const cv::Mat& frame, const std::string& name);
+std::optional<cv::Point> Find(const cv::Mat& frame, const std::string& name);
+// The party marker inside the 66 x 66 probe around a map point, as the map search looks for it.
+bool MarkerAt(const cv::Mat& frame, cv::Point point);
+bool IconAt(const cv::Mat& frame, const std::string& name, cv::Point point);
+
+class SimTest : public ::testing::Test {
+ protected:
+  void Start(SimOptions options = {});
+  void Tap(int x, int y, double wait = 1);
+  // Taps the template's centre; fails the test when it is not on screen.
+  void TapOn(const std::string& name, double wait = 1);
+  void Back(double wait = 1);
+  void Swipe(int x1, int y1, int x2, int y2, double wait = 2);
+  void Wait(double seconds) { clock_->Sleep(seconds); }
+  cv::Mat Screen() { return game_->Render(); }
+  std::string Shell(const std::string& command) { return game_->Shell(command).output; }
+  // Waits in steps of `step` until the screen is `name`; false after `limit` seconds.
+  bool WaitFor(const std::string& name, double limit = 120, double step = 0.5);
+
+  // Town -> Edge of Town -> the dungeon's entrance -> the dungeon view.
+  void EnterDungeon(const std::string& code);
+  // With the map open: drag a corner preset, tap a map point and the move button, wait for the stop.
+  void WalkTo(const int (&drag)[4], cv::Point point);
+
+  std::shared_ptr<VirtualClock> clock_ = std::make_shared<VirtualClock>();
+  std::shared_ptr<SimGame> game_;
+};
+
+// The corner presets of the map search.
+inline constexpr int kUpperLeft[4] = {100, 250, 700, 1200};
+inline constexpr int kUpperRight[4] = {700, 250, 100, 1200};
+inline constexpr int kLowerRight[4] = {700, 1200, 100, 250};
+inline constexpr int kLowerLeft[4] = {100, 1200, 700, 250};
