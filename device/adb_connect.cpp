@@ -40,8 +40,8 @@ CommandResult Connect(ProcessRunner& runner, const std::string& command) {
 
 enum class Attempt { Connected, Failed, GiveUp };
 
-Attempt TryOnce(FarmConfig& setting, const ConnectionEnv& env, const std::string& adb, const std::string& port,
-                int n) {
+Attempt TryOnce(FarmConfig& setting, const ConnectionEnv& env, const std::string& adb,
+                const std::string& port, int n) {
   LOG_INFO(fmt::format("-----------------------\n开始尝试连接adb. 次数:{}/{}...", n, MAXRETRIES));
   try {
     LOG_INFO("检查adb服务...");

@@ -1,6 +1,7 @@
 #include "device/adb_host_connection.h"
 
 #include <fmt/format.h>
+
 #include <QTcpSocket>
 
 #include "device/device_handle.h"
@@ -9,7 +10,8 @@ namespace {
 
 [[noreturn]] void ThrowSocketFailure(const QTcpSocket& socket, const std::string& during) {
   const std::string text = fmt::format("{}: {}", during, socket.errorString().toStdString());
-  if (socket.error() == QAbstractSocket::SocketTimeoutError) throw DeviceError(DeviceErrorKind::Timeout, text);
+  if (socket.error() == QAbstractSocket::SocketTimeoutError)
+    throw DeviceError(DeviceErrorKind::Timeout, text);
   throw DeviceError(DeviceErrorKind::ConnectionReset, text);
 }
 
@@ -20,7 +22,8 @@ std::size_t ParseHexLength(const std::string& digits) {
                   : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
                   : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
                                                               : -1;
-    if (v < 0) throw DeviceError(DeviceErrorKind::ClientFailure, "malformed length from adb server: " + digits);
+    if (v < 0)
+      throw DeviceError(DeviceErrorKind::ClientFailure, "malformed length from adb server: " + digits);
     value = value * 16 + static_cast<std::size_t>(v);
   }
   return value;
@@ -33,6 +36,8 @@ AdbHostConnection::AdbHostConnection(const AdbServerAddress& address, Clock::tim
   socket_->connectToHost(QString::fromStdString(address.host), address.port);
   if (!socket_->waitForConnected(static_cast<int>(Remaining().count())))
     ThrowSocketFailure(*socket_, "connecting to adb server");
+  // Requests are a few bytes each, answered before the next is sent.
+  socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
 }
 
 AdbHostConnection::~AdbHostConnection() { socket_->abort(); }
@@ -62,7 +67,8 @@ bool AdbHostConnection::WaitForData() {
   if (socket_->state() != QAbstractSocket::ConnectedState) return false;
   if (socket_->waitForReadyRead(static_cast<int>(Remaining().count()))) return true;
   if (socket_->error() == QAbstractSocket::RemoteHostClosedError) return socket_->bytesAvailable() > 0;
-  if (socket_->error() == QAbstractSocket::SocketTimeoutError && Clock::now() < deadline_) return WaitForData();
+  if (socket_->error() == QAbstractSocket::SocketTimeoutError && Clock::now() < deadline_)
+    return WaitForData();
   ThrowSocketFailure(*socket_, "reading from adb server");
 }
 
@@ -71,8 +77,9 @@ std::string AdbHostConnection::ReadExactly(std::size_t size) {
   data.reserve(size);
   while (data.size() < size) {
     if (!WaitForData())
-      throw DeviceError(DeviceErrorKind::ConnectionReset,
-                        fmt::format("adb server closed the connection after {} of {} bytes", data.size(), size));
+      throw DeviceError(
+          DeviceErrorKind::ConnectionReset,
+          fmt::format("adb server closed the connection after {} of {} bytes", data.size(), size));
     data += socket_->read(static_cast<qint64>(size - data.size())).toStdString();
   }
   return data;
@@ -81,8 +88,14 @@ std::string AdbHostConnection::ReadExactly(std::size_t size) {
 std::vector<std::uint8_t> AdbHostConnection::ReadToEnd() {
   std::vector<std::uint8_t> data;
   while (WaitForData()) {
-    const QByteArray chunk = socket_->readAll();
-    data.insert(data.end(), chunk.begin(), chunk.end());
+    const auto old_size = data.size();
+    const auto available = static_cast<std::size_t>(socket_->bytesAvailable());
+    if (data.capacity() < old_size + available)
+      data.reserve(std::max(2 * data.capacity(), old_size + available));
+    data.resize(old_size + available);
+    const auto n =
+        socket_->read(reinterpret_cast<char*>(data.data() + old_size), static_cast<qint64>(available));
+    data.resize(old_size + static_cast<std::size_t>(std::max<qint64>(n, 0)));
   }
   return data;
 }

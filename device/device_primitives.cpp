@@ -1,6 +1,7 @@
 #include "device/device_primitives.h"
 
 #include <fmt/format.h>
+
 #include <opencv2/imgcodecs.hpp>
 
 #include "common/log.h"

@@ -4,10 +4,9 @@
 // successful reconnect they give an absent result instead of repeating.
 #include <functional>
 #include <memory>
+#include <opencv2/core.hpp>
 #include <optional>
 #include <string>
-
-#include <opencv2/core.hpp>
 
 #include "common/clock.h"
 #include "common/farm_config.h"

@@ -1,9 +1,9 @@
 #include "device/emulator_control.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <filesystem>
-
-#include <fmt/format.h>
 
 #include "common/clock.h"
 #include "common/log.h"
@@ -27,9 +27,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
-std::string EmulatorName(const FarmConfig& setting) {
-  return PathUtf8(Utf8Path(setting.emupath).filename());
-}
+std::string EmulatorName(const FarmConfig& setting) { return PathUtf8(Utf8Path(setting.emupath).filename()); }
 
 std::vector<std::shared_ptr<DeviceHandle>> ServerDevices() {
   std::vector<std::shared_ptr<DeviceHandle>> devices;
@@ -40,8 +38,8 @@ std::vector<std::shared_ptr<DeviceHandle>> ServerDevices() {
 }  // namespace
 
 ConnectionEnv SystemConnectionEnv() {
-  return {MakeSystemProcessRunner(),
-          [clock = MakeSystemClock()](double seconds) { clock->Sleep(seconds); }, ServerDevices};
+  return {MakeSystemProcessRunner(), [clock = MakeSystemClock()](double seconds) { clock->Sleep(seconds); },
+          ServerDevices};
 }
 
 std::optional<std::string> GetADBPath(const FarmConfig& setting) {

@@ -1,6 +1,7 @@
 #include "device/process_runner.h"
 
 #include <fmt/format.h>
+
 #include <QProcess>
 
 namespace {

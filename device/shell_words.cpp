@@ -33,9 +33,8 @@ std::optional<std::string> AdbPortText(const nlohmann::ordered_json& port) {
     value = port.get<long long>();
   } else if (port.is_string()) {
     const auto& text = port.get_ref<const std::string&>();
-    if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](char c) {
-          return c >= '0' && c <= '9';
-        }))
+    if (text.empty() || text.size() > 5 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
       return std::nullopt;
     value = std::stoll(text);
   } else {

@@ -1,10 +1,9 @@
 #pragma once
 // Making settings text safe to place in a shell command line: it must stay one
 // word and can never add a command of its own.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 // Inside double quotes with \ " $ ` escaped, so sh expands nothing.
 std::string QuotePosix(const std::string& word);

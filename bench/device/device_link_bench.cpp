@@ -1,15 +1,14 @@
 // Capture and tap round trips through the real adb server to the ADB test
 // device: our host-protocol client against adb run as a process, in one run.
 //   tarnell_device_bench [rounds]
+#include <QProcess>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <opencv2/imgcodecs.hpp>
 #include <string>
 #include <vector>
-
-#include <QProcess>
-#include <opencv2/imgcodecs.hpp>
 
 #include "device/adb_device.h"
 #include "sim/adb/adb_test_device.h"
@@ -77,10 +76,14 @@ int main(int argc, char** argv) {
 
   const Comparison capture = Compare(
       rounds, [&] { client.ScreenCapture(); },
-      [&] { RunAdb(adb, {"-s", qserial, "exec-out", "screencap", "-p"}); });
+      [&] {
+        RunAdb(adb, {"-s", qserial, "exec-out", "screencap", "-p"});
+      });
   const Comparison tap = Compare(
       rounds, [&] { client.Shell("input tap 450 800", std::chrono::seconds(5)); },
-      [&] { RunAdb(adb, {"-s", qserial, "shell", "input", "tap", "450", "800"}); });
+      [&] {
+        RunAdb(adb, {"-s", qserial, "shell", "input", "tap", "450", "800"});
+      });
   std::vector<double> decode;
   for (int i = 0; i < rounds; ++i) decode.push_back(Ms([&] { cv::imdecode(png, cv::IMREAD_COLOR); }));
 

@@ -78,7 +78,8 @@ struct AdbTestDevice::Impl : std::enable_shared_from_this<Impl> {
 
 class AdbTestDevice::Impl::Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(std::shared_ptr<Impl> device, SocketHandle socket) : device_(std::move(device)), socket_(socket) {}
+  Connection(std::shared_ptr<Impl> device, SocketHandle socket)
+      : device_(std::move(device)), socket_(socket) {}
 
   // Reads the connection until the server or the device ends it.
   void Run() {
@@ -186,7 +187,8 @@ class AdbTestDevice::Impl::Connection : public std::enable_shared_from_this<Conn
     }
     std::vector<std::uint8_t> reply;
     try {
-      reply = request.screencap ? device_->handler->ScreenCapturePng() : Bytes(device_->handler->Shell(request.command));
+      reply = request.screencap ? device_->handler->ScreenCapturePng()
+                                : Bytes(device_->handler->Shell(request.command));
     } catch (...) {
       reply.clear();
     }

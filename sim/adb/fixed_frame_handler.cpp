@@ -1,9 +1,9 @@
 #include "sim/adb/fixed_frame_handler.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <fstream>
-
-#include <fmt/format.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
@@ -49,7 +49,7 @@ std::vector<std::uint8_t> MakeTestFramePng(int width, int height) {
   for (int y = 0; y < height; ++y) {
     auto* row = frame.ptr<cv::Vec3b>(y);
     for (int x = 0; x < width; ++x) {
-      const int noise = rng.uniform(0, 24);
+      const int noise = rng.uniform(0, 4);
       row[x] = cv::Vec3b(cv::saturate_cast<uchar>(x * 255 / width + noise),
                          cv::saturate_cast<uchar>(y * 255 / height + noise),
                          cv::saturate_cast<uchar>((x ^ y) % 256 / 2 + noise));

@@ -2,8 +2,8 @@
 // One message of the ADB transport between the ADB server and a device:
 // a 24-byte little-endian header and its payload.
 #include <array>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 

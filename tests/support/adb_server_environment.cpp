@@ -1,12 +1,11 @@
 #include "tests/support/adb_server_environment.h"
 
-#include <stdexcept>
-#include <thread>
-
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <stdexcept>
+#include <thread>
 
 #include "device/adb_device.h"
 #include "tests/support/file_lock.h"

@@ -1,9 +1,9 @@
 // The host-protocol client against a small scripted server on loopback.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdio>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "device/adb_device.h"
 #include "sim/adb/socket_io.h"
@@ -134,9 +134,15 @@ TEST_P(AdbHostFailure, MapsOntoItsKind) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AdbHostFailure,
     ::testing::Values(
-        FailureCase{"FailOnTransport", {"FAIL", Framed("device '127.0.0.1:16384' not found")}, false,
-                    DeviceErrorKind::ClientFailure, "not found"},
-        FailureCase{"FailOnService", {"OKAY", "FAIL" + Framed("closed by device")}, false, DeviceErrorKind::ClientFailure,
+        FailureCase{"FailOnTransport",
+                    {"FAIL", Framed("device '127.0.0.1:16384' not found")},
+                    false,
+                    DeviceErrorKind::ClientFailure,
+                    "not found"},
+        FailureCase{"FailOnService",
+                    {"OKAY", "FAIL" + Framed("closed by device")},
+                    false,
+                    DeviceErrorKind::ClientFailure,
                     "closed by device"},
         FailureCase{"MalformedStatus", {"OKAX"}, false, DeviceErrorKind::ClientFailure, "OKAX"},
         FailureCase{"MalformedFailLength", {"FAILzzzz"}, false, DeviceErrorKind::ClientFailure, "length"},

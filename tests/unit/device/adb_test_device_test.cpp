@@ -1,7 +1,8 @@
 // The ADB test device as Debian's real adb server and command-line client see it.
+#include "sim/adb/adb_test_device.h"
+
 #include <gtest/gtest.h>
 
-#include "sim/adb/adb_test_device.h"
 #include "sim/adb/fixed_frame_handler.h"
 #include "tests/support/adb_server_environment.h"
 

@@ -1,11 +1,10 @@
 // CheckRestartConnectADB's decisions, from canned command results.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "common/log_capture.h"
 #include "device/emulator_control.h"
@@ -66,7 +65,8 @@ TEST_F(ConnectionTest, AlreadyConnectedGivesTheDeviceOfThePortAfterOneAttempt) {
   EXPECT_EQ(CheckRestartConnectADB(setting_, env_), devices_[1]);
   EXPECT_THAT(runner_->commands, ElementsAre(Adb() + " devices", Connect()));
   EXPECT_THAT(sleeps_, IsEmpty());
-  EXPECT_THAT(Info(), ElementsAre(kAttempt1, "检查adb服务...", "成功连接到模拟器", "成功获取设备对象: 127.0.0.1:16384"));
+  EXPECT_THAT(Info(), ElementsAre(kAttempt1, "检查adb服务...", "成功连接到模拟器",
+                                  "成功获取设备对象: 127.0.0.1:16384"));
   EXPECT_THAT(log_.Messages(), Contains("cmd line: " + Connect()));
 }
 
@@ -94,19 +94,21 @@ TEST_P(EmulatorNotRunning, StartsTheEmulatorFromItsFolderWaits15sAndConnectsAgai
   EXPECT_THAT(runner_->launches, ElementsAre(std::pair(setting_.emupath, folder_.string())));
   EXPECT_THAT(runner_->commands, ElementsAre(Adb() + " devices", Connect(), Connect()));
   EXPECT_THAT(sleeps_, ElementsAre(15));
-  EXPECT_THAT(Info(), ElementsAre(kAttempt1, "检查adb服务...", "模拟器未运行，尝试启动...",
-                                  "启动模拟器: " + setting_.emupath, "等待模拟器启动...", "模拟器(应该)启动完毕.",
-                                  "尝试连接到模拟器...", "成功连接到模拟器", "成功获取设备对象: 127.0.0.1:16384"));
+  EXPECT_THAT(Info(),
+              ElementsAre(kAttempt1, "检查adb服务...", "模拟器未运行，尝试启动...",
+                          "启动模拟器: " + setting_.emupath, "等待模拟器启动...", "模拟器(应该)启动完毕.",
+                          "尝试连接到模拟器...", "成功连接到模拟器", "成功获取设备对象: 127.0.0.1:16384"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, EmulatorNotRunning,
-    ::testing::Values(
-        NotRunningCase{"RefusedOnStandardError", {1, "", "error: Connection refused\n"}},
-        NotRunningCase{"CannotConnectOnStandardOutput", {1, "cannot connect to 127.0.0.1:16384: refused\n", ""}},
-        // adb 29 reports the refusal on standard output and exits 0.
-        NotRunningCase{"RefusedOnStandardOutputExit0",
-                       {0, "failed to connect to '127.0.0.1:16384': Connection refused\n", ""}}),
+    ::testing::Values(NotRunningCase{"RefusedOnStandardError", {1, "", "error: Connection refused\n"}},
+                      NotRunningCase{"CannotConnectOnStandardOutput",
+                                     {1, "cannot connect to 127.0.0.1:16384: refused\n", ""}},
+                      // adb 29 reports the refusal on standard output and exits 0.
+                      NotRunningCase{
+                          "RefusedOnStandardOutputExit0",
+                          {0, "failed to connect to '127.0.0.1:16384': Connection refused\n", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectionTest, StillRefusedAfterStartGoesStraightToTheNextAttempt) {
@@ -124,9 +126,9 @@ TEST_F(ConnectionTest, OtherFailureRunsTheKillSequenceBetweenTwoWaits) {
   runner_->Answer("connect 127.0.0.1:16384", kConnected);
   EXPECT_EQ(CheckRestartConnectADB(setting_, env_), devices_[1]);
   const std::string adb_path = (folder_ / "HD-Adb.exe").string();
-  EXPECT_THAT(runner_->commands,
-              ElementsAre(Adb() + " devices", Connect(), "pkill -f \"HD-Player.exe\"", "pkill -f MuMuVMMHeadless.exe",
-                          "pkill -f \"" + adb_path + "\"", Adb() + " devices", Connect()));
+  EXPECT_THAT(runner_->commands, ElementsAre(Adb() + " devices", Connect(), "pkill -f \"HD-Player.exe\"",
+                                             "pkill -f MuMuVMMHeadless.exe", "pkill -f \"" + adb_path + "\"",
+                                             Adb() + " devices", Connect()));
   EXPECT_THAT(sleeps_, ElementsAre(2, 2));
   EXPECT_THAT(Info(), Contains("连接失败: error: protocol fault (no status)"));
   EXPECT_THAT(Info(), Contains("正在检查并关闭已运行的模拟器实例HD-Player.exe..."));
@@ -159,7 +161,8 @@ TEST_F(ConnectionTest, ConnectTimeOutCountsAsAConnectFailure) {
 
 TEST_F(ConnectionTest, DeviceLookupWithoutTheSerialGivesAbsentSilently) {
   runner_->Answer("connect 127.0.0.1:16384", kConnected);
-  devices_ = {std::make_shared<FakeDevice>("emulator-5554"), std::make_shared<FakeDevice>("127.0.0.1:163840")};
+  devices_ = {std::make_shared<FakeDevice>("emulator-5554"),
+              std::make_shared<FakeDevice>("127.0.0.1:163840")};
   EXPECT_EQ(CheckRestartConnectADB(setting_, env_), nullptr);
   EXPECT_EQ(Info().back(), "成功连接到模拟器");
 }
@@ -179,10 +182,10 @@ TEST_F(ConnectionTest, PortGivenAsTextIsUsedAsItsDecimalValue) {
 }
 
 TEST_F(ConnectionTest, BadPortRunsNothingAndGivesAbsent) {
-  for (const nlohmann::ordered_json& port : {nlohmann::ordered_json("5555 & calc"), nlohmann::ordered_json("0"),
-                                             nlohmann::ordered_json(70000), nlohmann::ordered_json(-1),
-                                             nlohmann::ordered_json(5555.5), nlohmann::ordered_json(""),
-                                             nlohmann::ordered_json(" 5555"), nlohmann::ordered_json(nullptr)}) {
+  for (const nlohmann::ordered_json& port :
+       {nlohmann::ordered_json("5555 & calc"), nlohmann::ordered_json("0"), nlohmann::ordered_json(70000),
+        nlohmann::ordered_json(-1), nlohmann::ordered_json(5555.5), nlohmann::ordered_json(""),
+        nlohmann::ordered_json(" 5555"), nlohmann::ordered_json(nullptr)}) {
     setting_.adbport = port;
     EXPECT_EQ(CheckRestartConnectADB(setting_, env_), nullptr) << port.dump();
     EXPECT_EQ(log_.Messages().back(), "ADB端口无效: " + port.dump());

@@ -1,15 +1,14 @@
 // The whole device link against Debian's real adb server and the ADB test
 // device: connection recovery, the host-protocol client, the primitives.
-#include <signal.h>
-
-#include <filesystem>
-#include <fstream>
-#include <thread>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+
 #include <QTcpSocket>
+#include <filesystem>
+#include <fstream>
 #include <opencv2/imgcodecs.hpp>
+#include <thread>
 
 #include "common/log_capture.h"
 #include "device/device_primitives.h"
@@ -76,9 +75,8 @@ class DeviceLinkTest : public ::testing::Test {
     emulator_folder_ = adb_.folder() / "emulator";
     fs::create_directories(emulator_folder_);
     WriteScript(emulator_folder_ / "HD-Adb.exe", "exec '" + adb_.adb().string() + "' \"$@\"");
-    WriteScript(emulator_folder_ / "HD-Player.exe",
-                "echo $$ > pid\nexec '" TARNELL_TESTDEVICE "' --port " + std::to_string(kPort) +
-                    " --record commands.txt");
+    WriteScript(emulator_folder_ / "HD-Player.exe", "echo $$ > pid\nexec '" TARNELL_TESTDEVICE "' --port " +
+                                                        std::to_string(kPort) + " --record commands.txt");
     setting_.emupath = (emulator_folder_ / "HD-Player.exe").string();
     setting_.adbport = kPort;
     env_.runner = std::make_shared<NoKillRunner>();
@@ -133,7 +131,8 @@ TEST_F(DeviceLinkTest, ShellAndCaptureRoundTrip) {
   DevicePrimitives run = Primitives();
   const auto clock_text = run.DeviceShell("date +%s.%N");
   ASSERT_TRUE(clock_text);
-  EXPECT_NEAR(std::stod(*clock_text), std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(), 5);
+  EXPECT_NEAR(std::stod(*clock_text),
+              std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(), 5);
   EXPECT_TRUE(run.Press(Position{450, 800}));
 
   EXPECT_EQ(setting_.adbdevice->ScreenCapture(), png_);

@@ -1,14 +1,15 @@
 // DeviceShell, ScreenShot, Press, PressReturn and Sleep over an in-process device.
-#include <condition_variable>
-#include <thread>
+#include "device/device_primitives.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <condition_variable>
 #include <opencv2/imgcodecs.hpp>
+#include <thread>
 
 #include "common/log_capture.h"
 #include "common/run_signals.h"
-#include "device/device_primitives.h"
 #include "device/shell_attempt.h"
 #include "sim/virtual_clock.h"
 #include "tests/unit/device/fake_device.h"
@@ -99,7 +100,8 @@ TEST_P(DeviceShellFailure, ReconnectsForLinkFailuresAndHandsOnTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DeviceShellFailure,
                          ::testing::Values(ShellFailureCase{DeviceErrorKind::Timeout, "TimeoutError"},
-                                           ShellFailureCase{DeviceErrorKind::ConnectionReset, "ConnectionResetError"},
+                                           ShellFailureCase{DeviceErrorKind::ConnectionReset,
+                                                            "ConnectionResetError"},
                                            ShellFailureCase{DeviceErrorKind::ClientFailure, "RuntimeError"},
                                            ShellFailureCase{DeviceErrorKind::ImageLibrary, "error"},
                                            ShellFailureCase{DeviceErrorKind::Other, ""}));
@@ -182,31 +184,31 @@ TEST_P(BadCapture, ReconnectsAndGivesAbsent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, BadCapture,
-    ::testing::Values(
-        BadCaptureCase{"Empty",
-                       [] { return std::vector<std::uint8_t>(); },
-                       {"截图数据为空！", "截图数据为空", "adb重启中...", "ADB服务重启成功，设备重新连接"}},
-        BadCaptureCase{"Undecodable",
-                       [] {
-                         auto png = Png(900, 1600);
-                         png.resize(png.size() / 2);
-                         return png;
-                       },
-                       {"OpenCV解码失败：图像数据损坏", "图像解码失败", "adb重启中...",
-                        "ADB服务重启成功，设备重新连接"}},
-        BadCaptureCase{"WrongSize",
-                       Frame(720, 1280),
-                       {"截图尺寸错误: 期望(1600,900,3), 实际(1280, 720, 3).", "截图尺寸异常", "adb重启中...",
-                        "ADB服务重启成功，设备重新连接"}},
-        BadCaptureCase{"LandscapeWithoutARestart",
-                       Frame(1600, 900),
-                       {"截图尺寸错误: 当前(900, 1600, 3), 为横屏.", "截图尺寸异常", "adb重启中...",
-                        "ADB服务重启成功，设备重新连接"}},
-        BadCaptureCase{"ConnectionReset",
-                       []() -> std::vector<std::uint8_t> {
-                         throw DeviceError(DeviceErrorKind::ConnectionReset, "reset");
-                       },
-                       {"reset", "adb重启中...", "ADB服务重启成功，设备重新连接"}}),
+    ::testing::Values(BadCaptureCase{"Empty",
+                                     [] { return std::vector<std::uint8_t>(); },
+                                     {"截图数据为空！", "截图数据为空", "adb重启中...",
+                                      "ADB服务重启成功，设备重新连接"}},
+                      BadCaptureCase{"Undecodable",
+                                     [] {
+                                       auto png = Png(900, 1600);
+                                       png.resize(png.size() / 2);
+                                       return png;
+                                     },
+                                     {"OpenCV解码失败：图像数据损坏", "图像解码失败", "adb重启中...",
+                                      "ADB服务重启成功，设备重新连接"}},
+                      BadCaptureCase{"WrongSize",
+                                     Frame(720, 1280),
+                                     {"截图尺寸错误: 期望(1600,900,3), 实际(1280, 720, 3).", "截图尺寸异常",
+                                      "adb重启中...", "ADB服务重启成功，设备重新连接"}},
+                      BadCaptureCase{"LandscapeWithoutARestart",
+                                     Frame(1600, 900),
+                                     {"截图尺寸错误: 当前(900, 1600, 3), 为横屏.", "截图尺寸异常",
+                                      "adb重启中...", "ADB服务重启成功，设备重新连接"}},
+                      BadCaptureCase{"ConnectionReset",
+                                     []() -> std::vector<std::uint8_t> {
+                                       throw DeviceError(DeviceErrorKind::ConnectionReset, "reset");
+                                     },
+                                     {"reset", "adb重启中...", "ADB服务重启成功，设备重新连接"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrimitivesTest, AbsentHandleReconnectsAtTheFirstCapture) {
@@ -218,7 +220,8 @@ TEST_F(PrimitivesTest, AbsentHandleReconnectsAtTheFirstCapture) {
 }
 
 TEST_F(PrimitivesTest, TimedOutCaptureIsRepeatedAtOnceWithoutReconnect) {
-  device_->QueueCapture([]() -> std::vector<std::uint8_t> { throw DeviceError(DeviceErrorKind::Timeout, "slow"); });
+  device_->QueueCapture(
+      []() -> std::vector<std::uint8_t> { throw DeviceError(DeviceErrorKind::Timeout, "slow"); });
   device_->QueueCapture(Frame(900, 1600));
   EXPECT_FALSE(run_.ScreenShot().empty());
   EXPECT_EQ(connects_, 0);

@@ -1,15 +1,15 @@
 // Command texts for both platforms, and that settings text stays inert in them.
+#include "device/shell_words.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "common/log_capture.h"
 #include "device/emulator_control.h"
-#include "device/shell_words.h"
 
 namespace {
 
@@ -30,9 +30,12 @@ TEST(ShellWords, WindowsQuotingRefusesWhatCmdWouldExpand) {
 TEST(ShellWords, PortTextTable) {
   using J = nlohmann::ordered_json;
   const std::pair<J, std::optional<std::string>> cases[] = {
-      {J(5555), "5555"},  {J("16384"), "16384"}, {J("05555"), "5555"}, {J(1), "1"},
-      {J(65535), "65535"}, {J(65536), std::nullopt}, {J(0), std::nullopt}, {J("5555;id"), std::nullopt},
-      {J("+5555"), std::nullopt}, {J(true), std::nullopt}, {J(5555.0), std::nullopt}};
+      {J(5555), "5555"},          {J("16384"), "16384"},
+      {J("05555"), "5555"},       {J(1), "1"},
+      {J(65535), "65535"},        {J(65536), std::nullopt},
+      {J(0), std::nullopt},       {J("5555;id"), std::nullopt},
+      {J("+5555"), std::nullopt}, {J(true), std::nullopt},
+      {J(5555.0), std::nullopt}};
   for (const auto& [port, text] : cases) EXPECT_EQ(AdbPortText(port), text) << port.dump();
 }
 
@@ -69,8 +72,8 @@ class SystemShell : public ::testing::Test {
 
 TEST_F(SystemShell, QuotedSettingsTextCannotRunACommand) {
   const fs::path marker = folder_ / "marker";
-  const std::string hostile = "x$(touch " + marker.string() + ")`touch " + marker.string() + "`\";touch " +
-                              marker.string() + ";\"";
+  const std::string hostile =
+      "x$(touch " + marker.string() + ")`touch " + marker.string() + "`\";touch " + marker.string() + ";\"";
   const CommandResult r = CMDLine("echo " + QuotePosix(hostile));
   EXPECT_EQ(r.returncode, 0);
   EXPECT_EQ(r.stdout_text, hostile + "\n");
@@ -87,7 +90,8 @@ TEST_F(SystemShell, CommandLineOutputIsDecodedLeniently) {
 }
 
 TEST_F(SystemShell, CommandPastItsLimitIsKilledAndTimesOut) {
-  EXPECT_THROW(MakeSystemProcessRunner()->RunShell("sleep 5", std::chrono::milliseconds(200)), CommandTimeout);
+  EXPECT_THROW(MakeSystemProcessRunner()->RunShell("sleep 5", std::chrono::milliseconds(200)),
+               CommandTimeout);
 }
 
 TEST_F(SystemShell, EmulatorStartsDetachedInItsOwnFolder) {

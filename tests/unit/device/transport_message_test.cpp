@@ -1,7 +1,7 @@
 // The ADB test device's wire format.
-#include <gtest/gtest.h>
-
 #include "sim/adb/transport_message.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
