@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -19,7 +20,13 @@ int StatusCode(const QNetworkReply& reply) {
 bool IsSuccess(int status) { return status >= 200 && status < 300; }
 
 QNetworkRequest MakeRequest(const std::string& url, const HttpGetOptions& options) {
-  QNetworkRequest request(QUrl(QString::fromStdString(url)));
+  const QUrl address(QString::fromStdString(url));
+  // Qt also reads file: and other local schemes; an address from a manifest
+  // must not reach those.
+  if (address.scheme() != "http" && address.scheme() != "https") {
+    throw std::invalid_argument(fmt::format("not an http or https address: {}", url));
+  }
+  QNetworkRequest request(address);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   for (const auto& [name, value] : options.headers) {
     request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));

@@ -42,7 +42,8 @@ struct HttpGetOptions {
 // `on_response` runs once, when the final response has arrived, with its
 // "Content-Length" (0 when it names none); `on_chunk` runs for every piece of
 // the body in order. Exceptions thrown by either abort the transfer and come
-// out of HttpGet unchanged.
+// out of HttpGet unchanged. Throws std::invalid_argument for an address that is
+// not http or https.
 void HttpGet(const std::string& url, const HttpGetOptions& options,
              const std::function<void(std::int64_t)>& on_response,
              const std::function<void(std::string_view)>& on_chunk);

@@ -29,7 +29,7 @@ std::string JoinLines(std::initializer_list<std::string> lines, const char* line
   return text;
 }
 
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+void WriteScriptFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   file.close();
@@ -130,11 +130,11 @@ std::string AutoUpdater::_create_restart_script(const std::string& unpack_folder
       ToSystemCodePage(WindowsRestartScript(unpack_folder, options_.program_file_name));
   // Writing it lossy would leave a script that starts the wrong file.
   if (!bytes) throw std::runtime_error("the restart script cannot be written in the system's code page");
-  WriteFile(WorkPath(kWindowsRestartScript), *bytes);
+  WriteScriptFile(WorkPath(kWindowsRestartScript), *bytes);
   return kWindowsRestartScript;
 #else
   const std::filesystem::path script = WorkPath(kUnixRestartScript);
-  WriteFile(script, UnixRestartScript(unpack_folder, options_.program_file_name));
+  WriteScriptFile(script, UnixRestartScript(unpack_folder, options_.program_file_name));
   std::filesystem::permissions(script, std::filesystem::perms::owner_exec,
                                std::filesystem::perm_options::add);
   return kUnixRestartCommand;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/log_capture.h"
+#include "common/utf8_path.h"
 #include "tests/unit/update/update_test_support.h"
 #include "update/auto_updater.h"
 
@@ -180,10 +181,13 @@ TEST_F(DownloadTest, DefectiveManifestsAndArchivesEndInUpdateFailed) {
   const std::string damaged = archive.substr(0, archive.size() / 2);
   server_.Serve("/release.zip", {Reply(200, damaged)});
   server_.Serve("/release.7z", {Reply(200, archive)});
+  const std::filesystem::path local_file = work_.path() / "local.zip";
+  WriteFile(local_file, archive);
 
   struct Case {
     ordered_json manifest;
     std::string error_start;
+    bool exact = false;
   };
   const std::string zip_url = server_.origin() + "/release.zip";
   const std::vector<Case> cases = {
@@ -191,9 +195,12 @@ TEST_F(DownloadTest, DefectiveManifestsAndArchivesEndInUpdateFailed) {
       {{{"version", "1.7.14"}, {"download_url", zip_url}}, "更新失败: "},
       {{{"version", "1.7.14"}, {"download_url", zip_url}, {"md5", Md5Hex(damaged)}}, "更新失败: "},
       {{{"version", "1.7.14"}, {"download_url", server_.origin() + "/release.7z"}, {"md5", Md5Hex(archive)}},
-       "更新失败: 不支持的压缩格式: .7z"},
+       "更新失败: 不支持的压缩格式: .7z",
+       true},
       {{{"version", "1.7.14"}, {"download_url", server_.origin() + "/"}, {"md5", Md5Hex(archive)}},
        "更新失败: "},
+      {{{"version", "1.7.14"}, {"download_url", "file://" + PathUtf8(local_file)}, {"md5", Md5Hex(archive)}},
+       "更新失败: not an http or https address: "},
   };
   for (const Case& c : cases) {
     server_.Serve(kManifestPath, {Reply(200, c.manifest.dump())});
@@ -205,7 +212,7 @@ TEST_F(DownloadTest, DefectiveManifestsAndArchivesEndInUpdateFailed) {
     const std::string text = LastText(messages);
     EXPECT_TRUE(text.starts_with(c.error_start)) << text;
     EXPECT_GT(text.size(), std::string("更新失败: ").size()) << text;
-    if (c.error_start.size() > std::string("更新失败: ").size()) {
+    if (c.exact) {
       EXPECT_EQ(text, c.error_start);
     }
   }
