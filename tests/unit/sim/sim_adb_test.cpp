@@ -1,0 +1,80 @@
+// tarnell-sim through Debian's real adb server: the screen arrives as a
+// portrait PNG and taps sent with adb change it as the model says.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include "tests/support/adb_server_environment.h"
+#include "tests/unit/sim/sim_fixture.h"
+
+namespace {
+
+std::filesystem::path BinaryFolder() { return std::filesystem::canonical("/proc/self/exe").parent_path(); }
+
+class SimAdbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim_.setProgram(QString::fromStdString((BinaryFolder() / "tarnell-sim").string()));
+    sim_.setArguments({"--port", QString::number(AdbServerEnvironment::kTestDevicePort), "--seed", "3"});
+    sim_.start();
+    ASSERT_TRUE(sim_.waitForStarted(5000));
+    ASSERT_TRUE(sim_.waitForReadyRead(10000));
+    ASSERT_TRUE(sim_.readLine().contains("listens on 127.0.0.1:16384"));
+    ASSERT_TRUE(adb_.ConnectDevice(AdbServerEnvironment::kTestDevicePort));
+  }
+  void TearDown() override {
+    sim_.terminate();
+    sim_.waitForFinished(10000);
+  }
+
+  cv::Mat Capture() {
+    const AdbRun run = adb_.Adb({"-s", serial_, "exec-out", "screencap", "-p"});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    const std::vector<std::uint8_t> png(run.out.begin(), run.out.end());
+    return cv::imdecode(png, cv::IMREAD_COLOR);
+  }
+
+  void TapAt(cv::Point p) {
+    const AdbRun run = adb_.Adb({"-s", serial_, "shell", "input", "tap", std::to_string(p.x), std::to_string(p.y)});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // past the input latency
+  }
+
+  AdbServerEnvironment adb_;
+  QProcess sim_;
+  const std::string serial_ = "127.0.0.1:16384";
+};
+
+TEST_F(SimAdbTest, ScreencapIsAPortraitPngOfTheCurrentScreenAndTapsChangeIt) {
+  const cv::Mat town = Capture();
+  ASSERT_EQ(town.size(), cv::Size(900, 1600));
+  const auto inn = Find(town, "Inn");
+  ASSERT_TRUE(inn);
+  EXPECT_FALSE(Find(town, "Stay"));
+
+  TapAt(*inn);
+  const cv::Mat inside = Capture();
+  EXPECT_TRUE(Find(inside, "Stay"));
+  EXPECT_FALSE(Find(inside, "Inn"));
+
+  const AdbRun back = adb_.Adb({"-s", serial_, "shell", "input", "keyevent", "KEYCODE_BACK"});
+  EXPECT_EQ(back.exit_status, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_TRUE(Find(Capture(), "Inn"));
+}
+
+TEST_F(SimAdbTest, AnswersTheRelaunchQueriesAndItsClock) {
+  const AdbRun resolved = adb_.Adb({"-s", serial_, "shell", "cmd", "package", "resolve-activity", "--brief",
+                                    kSimGamePackage});
+  EXPECT_NE(resolved.out.find(kSimGameActivity), std::string::npos) << resolved.out;
+  const AdbRun date = adb_.Adb({"-s", serial_, "shell", "date", "+%s.%N"});
+  const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  EXPECT_NEAR(std::stod(date.out), now, 5);
+}
+
+}  // namespace
