@@ -120,13 +120,14 @@ struct DigestCase {
 
 class DigestTest : public DownloadTest, public testing::WithParamInterface<DigestCase> {};
 
+// The address ends in ".ZIP": the archive is still unpacked as a zip.
 TEST_P(DigestTest, OnlyTheExactLowerCaseDigestIsAccepted) {
   const std::string archive = MakeZip({{"tarnell", "new program"}});
   std::string digest = Md5Hex(archive);
   if (GetParam().upper_case) std::transform(digest.begin(), digest.end(), digest.begin(), ::toupper);
   if (GetParam().corrupt) digest[0] = digest[0] == '0' ? '1' : '0';
-  server_.Serve("/release.zip", {Reply(200, archive)});
-  Announce(server_.origin() + "/release.zip", digest);
+  server_.Serve("/release.ZIP", {Reply(200, archive)});
+  Announce(server_.origin() + "/release.ZIP", digest);
 
   const std::vector<Message> messages = Download();
 
@@ -136,7 +137,7 @@ TEST_P(DigestTest, OnlyTheExactLowerCaseDigestIsAccepted) {
   } else {
     EXPECT_EQ(messages.back().command, "error");
     EXPECT_EQ(LastText(messages), "文件校验失败，请手动更新");
-    EXPECT_EQ(ReadFile(Temp("release.zip")), archive);
+    EXPECT_EQ(ReadFile(Temp("release.ZIP")), archive);
     EXPECT_FALSE(std::filesystem::exists(Temp("unpacked")));
     EXPECT_FALSE(std::filesystem::exists(work_.path() / "_update_restart.sh"));
   }
