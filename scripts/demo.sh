@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The demo: Tarnell farms the simulated game through Debian's real adb server.
+#   bash scripts/demo.sh [SECONDS]     (default 600; Ctrl-C ends it sooner)
+# Everything it writes (adb keys, config.json, logs) stays in a scratch folder.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-600}
+port=16384
+bash "$root/scripts/setup.sh"
+bash "$root/scripts/build.sh"
+build=${TARNELL_BUILD_DIR:-$root/build}
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarnell-demo.XXXXXX")
+echo "demo: scratch folder $scratch"
+
+# The adb server keeps its keys under HOME: give it one of its own.
+export HOME="$scratch/home"
+mkdir -p "$HOME"
+server_was_running=no
+if (exec 3<>/dev/tcp/127.0.0.1/5037) 2>/dev/null; then server_was_running=yes; fi
+
+emulator="$scratch/emulator"
+bash "$root/sim/launcher/make_emulator_folder.sh" "$emulator" "$build/bin/tarnell-sim" --port "$port" --seed 7
+
+tarnell_pid=""
+timer_pid=""
+cleanup() {
+  set +e
+  [ -n "$timer_pid" ] && kill "$timer_pid" 2>/dev/null
+  [ -n "$tarnell_pid" ] && kill "$tarnell_pid" 2>/dev/null && wait "$tarnell_pid" 2>/dev/null
+  if [ -f "$emulator/tarnell-sim.pid" ]; then
+    kill "$(cat "$emulator/tarnell-sim.pid")" 2>/dev/null
+    sleep 1
+    echo "demo: what the simulated game went through:"
+    tail -n 1 "$emulator/tarnell-sim.log"
+  fi
+  # Only a server this demo started is stopped.
+  [ "$server_was_running" = no ] && adb kill-server >/dev/null 2>&1
+  echo "demo: logs are in $scratch/logs"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+adb start-server >/dev/null
+
+if [ ! -x "$build/bin/tarnell" ]; then
+  # Without the program, show what works: the simulated game on the real adb server.
+  "$emulator/MuMuPlayer.exe" &
+  sleep 1
+  adb connect "127.0.0.1:$port"
+  adb -s "127.0.0.1:$port" exec-out screencap -p >"$scratch/screen.png"
+  echo "demo: tarnell is not built; the simulated game's screen is in $scratch/screen.png"
+  exit 0
+fi
+
+# The emulator is not running yet: Tarnell's own recovery starts it ("refused").
+cat >"$scratch/config.json" <<JSON
+{
+  "_FARMTARGET_TEXT": "苔藓地窖(模拟)",
+  "_FARMTARGET": "mossyCellar",
+  "_SMARTDISARMCHEST": true,
+  "_WHOWILLOPENIT": 0,
+  "_SKIPCOMBATRECOVER": false,
+  "_SKIPCHESTRECOVER": false,
+  "_SYSTEMAUTOCOMBAT": false,
+  "_AOE_ONCE": true,
+  "_AUTO_AFTER_AOE": false,
+  "_ACTIVE_REST": true,
+  "_RESTINTERVEL": 1,
+  "_KARMAADJUST": "+0",
+  "_EMUPATH": "$emulator/MuMuPlayer.exe",
+  "_ADBPORT": $port,
+  "LAST_VERSION": "",
+  "LATEST_VERSION": null,
+  "_SPELLSKILLCONFIG": ["KANTIOS", "SAoLABADIOS", "LAHALITO", "maerlik", "FPS"]
+}
+JSON
+
+cd "$scratch"
+echo "demo: running tarnell --headless for $seconds s against the simulated game"
+"$build/bin/tarnell" --headless --config "$scratch/config.json" &
+tarnell_pid=$!
+sleep "$seconds" &
+timer_pid=$!
+wait -n "$tarnell_pid" "$timer_pid" || true
