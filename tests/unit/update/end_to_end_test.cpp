@@ -43,6 +43,7 @@ TEST(UpdateEndToEndTest, AnnouncedReleaseIsDownloadedVerifiedUnpackedAndReadyToR
   std::string announced_version;
   std::string restart_command;
   std::vector<std::string> labels;
+  std::vector<std::thread> background;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     const std::optional<Message> message = queue->TryTake();
@@ -50,7 +51,7 @@ TEST(UpdateEndToEndTest, AnnouncedReleaseIsDownloadedVerifiedUnpackedAndReadyToR
     seen.push_back(message->command);
     if (message->command == "update_available") {
       announced_version = std::get<nlohmann::ordered_json>(message->value).at("version");
-      std::thread([&updater] { updater.download(); }).detach();
+      background.emplace_back([&updater] { updater.download(); });
     } else if (message->command == "download_started") {
       if (!progress_window || !progress_window->is_open()) {
         progress_window =
@@ -71,9 +72,13 @@ TEST(UpdateEndToEndTest, AnnouncedReleaseIsDownloadedVerifiedUnpackedAndReadyToR
   });
   poll.start(10);
   QTimer::singleShot(30000, [] { QApplication::exit(2); });
-  std::thread([&updater] { updater.check_for_updates(); }).detach();
+  background.emplace_back([&updater] { updater.check_for_updates(); });
 
-  ASSERT_EQ(QApplication::exec(), 0);
+  const int result = QApplication::exec();
+  // The updater outlives its threads, unlike in the program, where they are
+  // left to end with the process.
+  for (std::thread& thread : background) thread.join();
+  ASSERT_EQ(result, 0);
 
   EXPECT_EQ(announced_version, "1.7.14");
   EXPECT_EQ(seen.front(), "update_available");
