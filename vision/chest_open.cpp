@@ -57,8 +57,8 @@ class ChestTimer {
     const auto t = DeviceClock(io_);
     const cv::Mat capture = io_.screen_shot();
     if (!t0_) t0_ = t;
-    if (!t || capture.empty()) return true;
-    const auto x = getCursorCoordinates(capture);
+    if (capture.empty()) return true;
+    const auto x = t ? getCursorCoordinates(capture) : std::nullopt;
     if (!x) return static_cast<bool>(CheckIf(capture, "chestOpening"));
     times_.push_back(*t - *t0_);
     positions_.push_back(*x / kScreenWidth);

@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
@@ -17,6 +18,16 @@
 namespace {
 const cv::Rect kBarBand(30, 62, 850, 53);
 constexpr double kInitialPeriod = 1.0;
+constexpr int kPhaseStarts = 8;
+
+double SquaredError(const std::vector<double>& times, const std::vector<double>& positions, const SweepFit& fit) {
+  double sum = 0;
+  for (size_t i = 0; i < times.size(); ++i) {
+    const double e = triangularWave(times[i], fit.p, fit.c) - positions[i];
+    sum += e * e;
+  }
+  return sum;
+}
 
 // The solver works on free values; p = |q| and c = |d| keep both bounds.
 class SweepResiduals final : public cv::LMSolver::Callback {
@@ -91,15 +102,30 @@ std::optional<SweepFit> calculSpd(const std::vector<double>& times, const std::v
   const std::vector<int> peaks = FindPeaks(positions);
   double p0 = kInitialPeriod;
   if (peaks.size() >= 2) p0 = (times[peaks.back()] - times[peaks.front()]) / static_cast<double>(peaks.size() - 1);
-  cv::Mat param = (cv::Mat_<double>(2, 1) << p0, 0.0);
-  try {
-    cv::LMSolver::create(cv::makePtr<SweepResiduals>(times, positions), 200)->run(param);
-  } catch (const cv::Exception& e) {
-    LOG_ERROR(e.what());
-    return std::nullopt;
+  // The sum of squares has a local minimum in every phase band; a single
+  // start from phase 0 often settles in the wrong one, so further starts
+  // spread over one period are tried and the lowest sum wins.
+  const auto residuals = cv::makePtr<SweepResiduals>(times, positions);
+  std::optional<SweepFit> best;
+  double best_cost = std::numeric_limits<double>::infinity();
+  for (int start = 0; start < kPhaseStarts; ++start) {
+    cv::Mat param = (cv::Mat_<double>(2, 1) << p0, p0 * start / kPhaseStarts);
+    try {
+      cv::LMSolver::create(residuals, 200)->run(param);
+    } catch (const cv::Exception& e) {
+      LOG_ERROR(e.what());
+      continue;
+    }
+    const SweepFit fit{std::abs(param.at<double>(0)), std::abs(param.at<double>(1))};
+    if (!std::isfinite(fit.p) || !std::isfinite(fit.c)) continue;
+    const double cost = SquaredError(times, positions, fit);
+    if (cost < best_cost) {
+      best = fit;
+      best_cost = cost;
+    }
   }
-  const SweepFit fit{std::abs(param.at<double>(0)), std::abs(param.at<double>(1))};
-  if (!std::isfinite(fit.p) || !std::isfinite(fit.c)) return std::nullopt;
+  if (!best) return std::nullopt;
+  const SweepFit fit = *best;
   LOG_DEBUG(fmt::format("周期 p = {:.4f}", fit.p));
   LOG_DEBUG(fmt::format("初始偏移 c = {:.4f}", fit.c));
   return fit;
