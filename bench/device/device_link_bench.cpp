@@ -30,6 +30,7 @@ double Ms(const std::function<void()>& step) {
 
 struct Comparison {
   double ours = 0, theirs = 0, ratio = 0;  // medians; ratio: of the per-round ratios
+  double ours_best = 0, theirs_best = 0;   // the least load of a shared machine shows here
 };
 
 // Alternates the two within each round, so both meet the same machine load.
@@ -40,7 +41,8 @@ Comparison Compare(int rounds, const std::function<void()>& ours, const std::fun
     b.push_back(Ms(theirs));
     r.push_back(a.back() / b.back());
   }
-  return {Median(a), Median(b), Median(r)};
+  return {Median(a), Median(b), Median(r), *std::min_element(a.begin(), a.end()),
+          *std::min_element(b.begin(), b.end())};
 }
 
 // Output of an adb command run as its own process.
@@ -88,10 +90,13 @@ int main(int argc, char** argv) {
   for (int i = 0; i < rounds; ++i) decode.push_back(Ms([&] { cv::imdecode(png, cv::IMREAD_COLOR); }));
 
   std::printf("frame: 900 x 1600 PNG, %zu bytes; %d rounds; medians\n", png.size(), rounds);
-  std::printf("capture  client %8.2f ms   adb exec-out %8.2f ms   ratio %.3f (goal < 0.3)\n", capture.ours,
-              capture.theirs, capture.ratio);
-  std::printf("tap      client %8.2f ms   adb shell    %8.2f ms   ratio %.3f (goal < 0.1)\n", tap.ours,
-              tap.theirs, tap.ratio);
+  const auto print = [](const char* name, const char* theirs, const Comparison& c, const char* goal) {
+    std::printf("%-8s client %7.2f ms   %-12s %7.2f ms   ratio %.3f (goal %s)   best %.2f / %.2f = %.3f\n",
+                name, c.ours, theirs, c.theirs, c.ratio, goal, c.ours_best, c.theirs_best,
+                c.ours_best / c.theirs_best);
+  };
+  print("capture", "adb exec-out", capture, "< 0.3");
+  print("tap", "adb shell", tap, "< 0.1");
   std::printf("decode   %8.2f ms (PNG to BGR frame, apart from the capture)\n", Median(decode));
   return 0;
 }

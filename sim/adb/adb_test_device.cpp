@@ -25,8 +25,11 @@ struct Fault {
 struct Stream {
   std::uint32_t local_id = 0;
   std::uint32_t remote_id = 0;
-  bool acked = false;
   bool closed = false;
+  std::vector<std::uint8_t> reply;
+  std::size_t sent = 0;
+  std::size_t limit = 0;  // bytes to send before the end (or the drop)
+  bool drop = false;
 };
 
 // The service's command line and whether it asks for the screen.
@@ -110,44 +113,73 @@ class AdbTestDevice::Impl::Connection : public std::enable_shared_from_this<Conn
     return m;
   }
 
-  bool Send(const Message& m) {
+  bool Send(std::uint32_t command, std::uint32_t arg0, std::uint32_t arg1, const void* data = nullptr,
+            std::size_t size = 0) {
     std::lock_guard lock(write_mutex_);
-    const auto header = adb_wire::EncodeHeader(m);
-    return SendAll(socket_, header.data(), header.size()) &&
-           (m.payload.empty() || SendAll(socket_, m.payload.data(), m.payload.size()));
+    const auto header = adb_wire::EncodeHeader({command, arg0, arg1, static_cast<std::uint32_t>(size)});
+    return SendAll(socket_, header.data(), header.size()) && (size == 0 || SendAll(socket_, data, size));
   }
 
   void Dispatch(const Message& m) {
     switch (m.command) {
       case adb_wire::kCnxn:
         max_payload_ = std::clamp<std::uint32_t>(m.arg1, 1, adb_wire::kMaxPayload);
-        Send({adb_wire::kCnxn, adb_wire::kVersion, adb_wire::kMaxPayload, Bytes(device_->banner)});
+        Send(adb_wire::kCnxn, adb_wire::kVersion, adb_wire::kMaxPayload, device_->banner.data(),
+             device_->banner.size());
         break;
       case adb_wire::kOpen:
         Open(m);
         break;
       case adb_wire::kOkay:
-        Update(m.arg1, [](Stream& s) { s.acked = true; });
+        if (auto stream = Find(m.arg1)) SendNext(*stream);
         break;
       case adb_wire::kWrte:
-        Send({adb_wire::kOkay, m.arg1, m.arg0, {}});
+        Send(adb_wire::kOkay, m.arg1, m.arg0);
         break;
       case adb_wire::kClse:
-        Update(m.arg1, [](Stream& s) { s.closed = true; });
+        Close(m.arg1);
         break;
       default:
         break;
     }
   }
 
-  template <typename Change>
-  void Update(std::uint32_t local_id, Change change) {
+  std::shared_ptr<Stream> Find(std::uint32_t local_id) {
+    std::lock_guard lock(mutex_);
+    auto it = streams_.find(local_id);
+    return it == streams_.end() ? nullptr : it->second;
+  }
+
+  void Close(std::uint32_t local_id) {
     std::lock_guard lock(mutex_);
     auto it = streams_.find(local_id);
     if (it == streams_.end()) return;
-    change(*it->second);
-    if (it->second->closed) streams_.erase(it);
+    it->second->closed = true;
+    streams_.erase(it);
     changed_.notify_all();
+  }
+
+  // The reply's next piece, or its end. Runs once the reply is ready and then
+  // at every OKAY of the server, which arrives only after the previous WRTE.
+  void SendNext(Stream& stream) {
+    std::unique_lock lock(mutex_);
+    if (stream.closed) return;
+    if (stream.sent < stream.limit) {
+      const std::size_t n = std::min<std::size_t>(max_payload_, stream.limit - stream.sent);
+      // The reply does not change once set, so it is sent from outside the lock.
+      const std::uint8_t* piece = stream.reply.data() + stream.sent;
+      stream.sent += n;
+      lock.unlock();
+      Send(adb_wire::kWrte, stream.local_id, stream.remote_id, piece, n);
+      return;
+    }
+    lock.unlock();
+    if (stream.drop) {
+      Kill();
+      return;
+    }
+    Close(stream.local_id);
+    Send(adb_wire::kClse, stream.local_id, stream.remote_id);
   }
 
   void Open(const Message& m) {
@@ -158,7 +190,7 @@ class AdbTestDevice::Impl::Connection : public std::enable_shared_from_this<Conn
     }
     auto request = ParseService(service);
     if (!request) {
-      Send({adb_wire::kClse, 0, m.arg0, {}});
+      Send(adb_wire::kClse, 0, m.arg0);
       return;
     }
     auto stream = std::make_shared<Stream>();
@@ -169,7 +201,7 @@ class AdbTestDevice::Impl::Connection : public std::enable_shared_from_this<Conn
       streams_[stream->local_id] = stream;
       ++workers_;
     }
-    Send({adb_wire::kOkay, stream->local_id, stream->remote_id, {}});
+    Send(adb_wire::kOkay, stream->local_id, stream->remote_id);
     std::thread([self = shared_from_this(), stream, request = std::move(*request)] {
       self->Serve(*stream, request);
       std::lock_guard lock(self->mutex_);
@@ -192,23 +224,13 @@ class AdbTestDevice::Impl::Connection : public std::enable_shared_from_this<Conn
     } catch (...) {
       reply.clear();
     }
-    const std::size_t limit = fault ? std::min(fault->after_bytes, reply.size()) : reply.size();
-    for (std::size_t offset = 0; offset < limit;) {
-      const std::size_t n = std::min<std::size_t>(max_payload_, limit - offset);
-      if (!Send({adb_wire::kWrte, stream.local_id, stream.remote_id,
-                 std::vector<std::uint8_t>(reply.begin() + offset, reply.begin() + offset + n)}))
-        return;
-      offset += n;
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stream.acked || stream.closed || dead_; });
-      if (stream.closed || dead_) return;
-      stream.acked = false;
+    {
+      std::lock_guard lock(mutex_);
+      stream.limit = fault ? std::min(fault->after_bytes, reply.size()) : reply.size();
+      stream.drop = fault.has_value();
+      stream.reply = std::move(reply);
     }
-    if (fault) {
-      Kill();
-      return;
-    }
-    Send({adb_wire::kClse, stream.local_id, stream.remote_id, {}});
+    SendNext(stream);
   }
 
   std::shared_ptr<Impl> device_;

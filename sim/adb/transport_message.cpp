@@ -1,7 +1,5 @@
 #include "sim/adb/transport_message.h"
 
-#include <numeric>
-
 namespace adb_wire {
 
 namespace {
@@ -17,15 +15,13 @@ std::uint32_t Get32(const std::uint8_t* p) {
 
 }  // namespace
 
-std::array<std::uint8_t, kHeaderSize> EncodeHeader(const Message& message) {
+std::array<std::uint8_t, kHeaderSize> EncodeHeader(const Header& header) {
   std::array<std::uint8_t, kHeaderSize> h{};
-  const auto check = std::accumulate(message.payload.begin(), message.payload.end(), std::uint32_t{0});
-  Put32(&h[0], message.command);
-  Put32(&h[4], message.arg0);
-  Put32(&h[8], message.arg1);
-  Put32(&h[12], std::uint32_t(message.payload.size()));
-  Put32(&h[16], check);
-  Put32(&h[20], message.command ^ 0xffffffffu);
+  Put32(&h[0], header.command);
+  Put32(&h[4], header.arg0);
+  Put32(&h[8], header.arg1);
+  Put32(&h[12], header.length);
+  Put32(&h[20], header.command ^ 0xffffffffu);
   return h;
 }
 

@@ -31,11 +31,12 @@ struct Message {
   std::vector<std::uint8_t> payload;
 };
 
-std::array<std::uint8_t, kHeaderSize> EncodeHeader(const Message& message);
-
 struct Header {
   std::uint32_t command, arg0, arg1, length;
 };
+
+// The data check is left 0: from kVersion on, neither side checks it.
+std::array<std::uint8_t, kHeaderSize> EncodeHeader(const Header& header);
 // Absent when the magic does not match the command (a stream out of step).
 std::optional<Header> DecodeHeader(const std::array<std::uint8_t, kHeaderSize>& bytes);
 

@@ -5,14 +5,13 @@
 
 namespace {
 
-TEST(TransportMessage, HeaderIsLittleEndianWithChecksumAndMagic) {
-  const adb_wire::Message m{adb_wire::kWrte, 7, 0x01020304, {1, 2, 250}};
-  const auto h = adb_wire::EncodeHeader(m);
+TEST(TransportMessage, HeaderIsLittleEndianWithMagic) {
+  const auto h = adb_wire::EncodeHeader({adb_wire::kWrte, 7, 0x01020304, 3});
   EXPECT_EQ(std::string(h.begin(), h.begin() + 4), "WRTE");
   EXPECT_EQ(h[8], 0x04);
   EXPECT_EQ(h[11], 0x01);
   EXPECT_EQ(h[12], 3);
-  EXPECT_EQ(h[16], 253);
+  EXPECT_EQ(h[16], 0);
   EXPECT_EQ(h[20], std::uint8_t(~'W'));
   const auto decoded = adb_wire::DecodeHeader(h);
   ASSERT_TRUE(decoded);
