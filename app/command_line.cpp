@@ -2,12 +2,15 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
-// Without an application object Qt cannot know the program's name.
+// The command line is read before the application object exists, so Qt does
+// not know the program's name yet.
 QString UsageOf(const QCommandLineParser& parser, const QStringList& arguments) {
   QString text = parser.helpText();
-  if (!arguments.isEmpty()) text.replace("<executable_name>", QFileInfo(arguments.first()).fileName());
+  if (!arguments.isEmpty())
+    text.replace(QRegularExpression("^Usage: \\S+"), "Usage: " + QFileInfo(arguments.first()).fileName());
   return text;
 }
 }  // namespace

@@ -1,0 +1,80 @@
+#pragma once
+// Parts and helpers for driving AppController in tests: a run function of the
+// test's own, updater hooks that count instead of reaching a server.
+#include <QCoreApplication>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/app_controller.h"
+#include "common/config_var_list.h"
+#include "common/settings_file.h"
+
+// Every settings key with its table default, and the given overrides.
+inline nlohmann::ordered_json FullSettings(
+    const nlohmann::ordered_json& overrides = nlohmann::ordered_json::object()) {
+  nlohmann::ordered_json settings = nlohmann::ordered_json::object();
+  for (const ConfigVar& row : CONFIG_VAR_LIST()) settings[row.key] = row.default_value;
+  settings.update(overrides);
+  return settings;
+}
+
+// Runs the event loop until `done` holds; false if it never did within the limit.
+inline bool ProcessEventsUntil(const std::function<bool()>& done,
+                               std::chrono::seconds limit = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// What the fake parts saw.
+struct PartsProbe {
+  std::mutex mutex;
+  std::vector<std::shared_ptr<FarmConfig>> runs;  // one per started run, in order
+  std::vector<std::thread::id> run_threads;
+  std::atomic<int> factory_calls{0};
+  std::atomic<int> update_checks{0};
+  std::atomic<int> downloads{0};
+  std::atomic<int> registrations{0};
+  std::atomic<int> finished_runs{0};
+
+  std::size_t RunCount() {
+    std::lock_guard lock(mutex);
+    return runs.size();
+  }
+};
+
+// Parts whose n-th run (0-based) calls behaviours[n] (the last one repeats).
+inline ControllerParts FakeParts(std::shared_ptr<PartsProbe> probe,
+                                 std::vector<std::function<void(FarmConfig&)>> behaviours) {
+  ControllerParts parts;
+  parts.factory = [probe, behaviours] {
+    const int index = probe->factory_calls++;
+    const auto& behaviour = behaviours[std::min<std::size_t>(index, behaviours.size() - 1)];
+    return RunFunction([probe, behaviour](std::shared_ptr<FarmConfig> record) {
+      {
+        std::lock_guard lock(probe->mutex);
+        probe->runs.push_back(record);
+        probe->run_threads.push_back(std::this_thread::get_id());
+      }
+      behaviour(*record);
+      ++probe->finished_runs;
+    });
+  };
+  parts.make_updater = [probe](std::shared_ptr<MessageQueue>) {
+    return UpdaterHooks{[probe] { ++probe->update_checks; }, [probe] { ++probe->downloads; }};
+  };
+  parts.register_outputs = [probe] { ++probe->registrations; };
+  return parts;
+}
+
+// A run that lasts until its stop event is set.
+inline void RunUntilStopped(FarmConfig& record) { record.forcestoping->WaitFor(std::chrono::seconds(30)); }
+inline void EndAtOnce(FarmConfig&) {}

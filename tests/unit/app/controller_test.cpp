@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include "app/app_controller.h"
+#include "common/log_capture.h"
+#include "common/stop_event.h"
+#include "panel/display_settings.h"
+#include "tests/unit/app/controller_fixture.h"
+#include "tests/unit/common/file_text.h"
+#include "tests/unit/common/temp_folder.h"
+
+using Json = nlohmann::ordered_json;
+using Messages = std::vector<std::string>;
+
+namespace {
+class HeadlessController : public testing::Test {
+ protected:
+  void WriteSettings(const Json& overrides = Json::object()) {
+    WriteFileText(folder_ / "config.json", ConfigFileText(FullSettings(overrides)));
+  }
+  std::unique_ptr<AppController> Start(std::vector<std::function<void(FarmConfig&)>> behaviours,
+                                       std::optional<std::string> config_path = std::nullopt) {
+    return std::make_unique<AppController>(true, config_path, FakeParts(probe_, std::move(behaviours)));
+  }
+
+  TempFolder folder_;
+  WorkingFolder cwd_{folder_.path()};
+  std::shared_ptr<PartsProbe> probe_ = std::make_shared<PartsProbe>();
+  LogCapture log_;
+};
+}  // namespace
+
+TEST_F(HeadlessController, StartsTheRunFromTheSettingsFileBeforeTheLoopRuns) {
+  WriteSettings({{"_FARMTARGET_TEXT", "水路"}, {"_FARMTARGET", "shui"}, {"_ADBPORT", "16384"}});
+  auto controller = Start({RunUntilStopped});
+
+  // The first poll happens during construction.
+  EXPECT_EQ(probe_->factory_calls, 1);
+  EXPECT_EQ(controller->msg_queue()->Size(), 0u);
+  EXPECT_EQ(probe_->registrations, 1);
+  EXPECT_EQ(log_.Messages(), (Messages{MakeTitle("1.7.13"), "启动任务\"水路\"..."}));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return probe_->RunCount() == 1; }));
+
+  const auto record = probe_->runs[0];
+  EXPECT_EQ(record, controller->quest_setting());
+  EXPECT_NE(probe_->run_threads[0], std::this_thread::get_id());
+  EXPECT_EQ(record->farmtarget, "shui");
+  EXPECT_EQ(record->adbport, "16384");
+  EXPECT_EQ(record->msgqueue, controller->msg_queue());
+  ASSERT_TRUE(record->forcestoping);
+  EXPECT_FALSE(record->forcestoping->IsSet());
+  EXPECT_FALSE(record->finishingcallback);
+  EXPECT_TRUE(controller->worker_alive());
+  EXPECT_TRUE(ProcessEventsUntil([&] { return probe_->update_checks == 1; }));
+}
+
+TEST_F(HeadlessController, ASettingsFileThatCannotGiveARecordStartsNoRun) {
+  const struct {
+    std::function<void()> prepare;
+    std::optional<std::string> path;
+    std::string reason;
+  } cases[] = {
+      {[] {}, std::nullopt, "无头模式无法启动: 配置文件config.json不存在"},
+      {[] {}, "elsewhere/其他.json", "无头模式无法启动: 配置文件elsewhere/其他.json不存在"},
+      {[&] {
+         Json partial = FullSettings();
+         partial.erase("_EMUPATH");
+         partial.erase("LATEST_VERSION");
+         WriteFileText(folder_ / "config.json", partial.dump());
+       },
+       std::nullopt, "无头模式无法启动: 配置文件config.json缺少以下键: _EMUPATH, LATEST_VERSION"},
+      {[&] {
+         WriteSettings({{"_RESTINTERVEL", "2"}});
+       },
+       "config.json",
+       "无头模式无法启动: 配置文件config.json有误: FarmConfig字段'_RESTINTERVEL'需要整数, 得到: \"2\""},
+  };
+  for (const auto& c : cases) {
+    c.prepare();
+    try {
+      Start({EndAtOnce}, c.path);
+      ADD_FAILURE() << c.reason;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(e.what(), c.reason);
+    }
+  }
+  EXPECT_EQ(probe_->factory_calls, 0);
+}
+
+TEST_F(HeadlessController, HandlesOneMessagePerPollInTheOrderPosted) {
+  WriteSettings();
+  auto controller = Start({RunUntilStopped});
+  const auto queue = controller->msg_queue();
+  const std::size_t before = log_.Messages().size();
+  queue->Put("no_such_command");
+  queue->Put("stop_quest");
+  queue->Put("stop_quest");
+
+  controller->check_queue();  // the unknown command: taken off, nothing else
+  EXPECT_EQ(queue->Size(), 2u);
+  EXPECT_EQ(log_.Messages().size(), before);
+  controller->check_queue();
+  EXPECT_EQ(queue->Size(), 1u);
+  EXPECT_EQ(log_.Messages().back(), "停止任务...");
+  EXPECT_EQ(log_.Messages().size(), before + 1);
+
+  // The polls go on by themselves.
+  ASSERT_TRUE(ProcessEventsUntil([&] { return queue->Size() == 0; }));
+  EXPECT_EQ(log_.Messages().size(), before + 2);
+}
+
+TEST_F(HeadlessController, AFailingReactionIsLoggedAndThePollsGoOn) {
+  WriteSettings();
+  auto controller = Start({EndAtOnce});
+  controller->msg_queue()->Put("start_quest", std::string("not a record"));
+  controller->msg_queue()->Put("stop_quest");
+  ASSERT_TRUE(ProcessEventsUntil([&] { return log_.Messages().back() == "停止任务..."; }));
+  const auto records = log_.Records();
+  const LogRecord& failure = records[records.size() - 2];
+  EXPECT_EQ(failure.level, LogLevel::Error);
+  EXPECT_EQ(failure.message.rfind("处理消息'start_quest'时出错: ", 0), 0u) << failure.message;
+}
+
+TEST_F(HeadlessController, StopQuestSetsTheStopEventOfARunningRunOnly) {
+  WriteSettings();
+  auto controller = Start({RunUntilStopped, EndAtOnce});
+  ASSERT_TRUE(ProcessEventsUntil([&] { return probe_->RunCount() == 1; }));
+  const auto first = controller->quest_setting();
+  controller->msg_queue()->Put("stop_quest");
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !controller->worker_alive(); }));
+  EXPECT_TRUE(first->forcestoping->IsSet());
+
+  // A second run that has already ended: only the log line.
+  controller->msg_queue()->Put("start_quest", std::make_shared<FarmConfig>());
+  ASSERT_TRUE(ProcessEventsUntil([&] { return probe_->finished_runs == 2; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !controller->worker_alive(); }));
+  const std::size_t before = log_.Messages().size();
+  controller->msg_queue()->Put("stop_quest");
+  ASSERT_TRUE(ProcessEventsUntil([&] { return log_.Messages().size() == before + 1; }));
+  EXPECT_EQ(log_.Messages().back(), "停止任务...");
+  EXPECT_FALSE(controller->quest_setting()->forcestoping->IsSet());
+}
+
+TEST_F(HeadlessController, TurnTo7000GStartsANewRunOnTheSameRecord) {
+  WriteSettings({{"_FARMTARGET", "dung"}});
+  struct Seen {
+    std::string farmtarget;
+    int counterdung = -1;
+    int countercombat = -1;
+    bool stop_set = false;
+  };
+  auto seen = std::make_shared<Seen>();
+  auto meets_time_leap = [](FarmConfig& record) {
+    record.counterdung = 5;
+    record.countercombat = 3;
+    record.forcestoping->Set();  // a stop asked for before the switch still holds afterwards
+    record.msgqueue->Put("turn_to_7000G", std::string());
+  };
+  auto gold_routine = [seen](FarmConfig& record) {
+    *seen = {record.farmtarget, record.counterdung, record.countercombat, record.forcestoping->IsSet()};
+  };
+  auto controller = Start({meets_time_leap, gold_routine});
+  const auto stop_event = controller->quest_setting()->forcestoping;
+
+  ASSERT_TRUE(ProcessEventsUntil([&] { return probe_->finished_runs == 2; }));
+  EXPECT_EQ(probe_->factory_calls, 2);
+  EXPECT_EQ(probe_->runs[0], probe_->runs[1]);
+  EXPECT_EQ(probe_->runs[1]->forcestoping, stop_event);
+  EXPECT_EQ(seen->farmtarget, "7000G");
+  EXPECT_EQ(seen->counterdung, 0);
+  EXPECT_EQ(seen->countercombat, 3);
+  EXPECT_TRUE(seen->stop_set);
+  EXPECT_EQ(log_.Messages().back(), "开始要钱...");
+}
+
+TEST_F(HeadlessController, UpdateAndDownloadMessagesDoNothingWithoutThePanel) {
+  WriteSettings();
+  const std::string settings = ReadFileText(folder_ / "config.json");
+  auto controller = Start({EndAtOnce});
+  const std::size_t before = log_.Messages().size();
+  for (const char* command :
+       {"update_available", "download_started", "progress", "download_complete", "error", "restart_ready"})
+    controller->msg_queue()->Put(command, command == std::string("update_available")
+                                              ? MessageValue(Json{{"version", "9.9.9"}})
+                                              : MessageValue());
+  ASSERT_TRUE(ProcessEventsUntil([&] { return controller->msg_queue()->Size() == 0; }));
+  EXPECT_EQ(log_.Messages().size(), before);
+  EXPECT_EQ(ReadFileText(folder_ / "config.json"), settings);
+  EXPECT_EQ(probe_->downloads, 0);
+}
+
+TEST_F(HeadlessController, EndingTheControllerStopsAndWaitsForTheRun) {
+  WriteSettings();
+  auto controller = Start({RunUntilStopped});
+  ASSERT_TRUE(ProcessEventsUntil([&] { return probe_->RunCount() == 1; }));
+  const auto record = controller->quest_setting();
+  controller.reset();
+  EXPECT_TRUE(record->forcestoping->IsSet());
+  EXPECT_EQ(probe_->finished_runs, 1);
+}
