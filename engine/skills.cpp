@@ -18,8 +18,10 @@ bool Contains(const SkillList& list, const std::string& name) {
 
 const SkillList CC_SKILLS = {"KANTIOS"};
 const SkillList SECRET_AOE_SKILLS = {"SAoLABADIOS", "SAoLAERLIK", "SAoLAFOROS"};
-const SkillList FULL_AOE_SKILLS = {"LAERLIK", "LAMIGAL", "LAZELOS", "LACONES", "LAFOROS", "LAHALITO", "LAFERU"};
-const SkillList ROW_AOE_SKILLS = {"maerlik", "mahalito", "mamigal", "mazelos", "maferu", "macones", "maforos"};
+const SkillList FULL_AOE_SKILLS = {"LAERLIK", "LAMIGAL",  "LAZELOS", "LACONES",
+                                   "LAFOROS", "LAHALITO", "LAFERU"};
+const SkillList ROW_AOE_SKILLS = {"maerlik", "mahalito", "mamigal", "mazelos",
+                                  "maferu",  "macones",  "maforos"};
 const SkillList PHYSICAL_SKILLS = {"FPS", "tzalik", "QS", "PS", "DTS", "AP", "AB", "BCS", "HA", "FS", "SB"};
 
 const SkillList ALL_SKILLS =

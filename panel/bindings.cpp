@@ -22,7 +22,9 @@ void ShowComboText(QComboBox* combo, const QString& text) {
 void BindCheck(QCheckBox* box, PanelVariable& var) {
   box->setChecked(var.Get().is_boolean() && var.Get().get<bool>());
   QObject::connect(box, &QCheckBox::toggled, box, [&var](bool checked) { var.Set(checked); });
-  var.Watch([box](const nlohmann::ordered_json& value) { box->setChecked(value.is_boolean() && value.get<bool>()); });
+  var.Watch([box](const nlohmann::ordered_json& value) {
+    box->setChecked(value.is_boolean() && value.get<bool>());
+  });
 }
 
 void BindEntry(QLineEdit* entry, PanelVariable& var) {
@@ -43,7 +45,8 @@ void BindComboText(QComboBox* combo, PanelVariable& var) {
   var.Watch([combo](const nlohmann::ordered_json& value) { ShowComboText(combo, DisplayText(value)); });
 }
 
-void BindLabel(QLabel* label, PanelVariable& var, std::function<QString(const nlohmann::ordered_json&)> text_of) {
+void BindLabel(QLabel* label, PanelVariable& var,
+               std::function<QString(const nlohmann::ordered_json&)> text_of) {
   label->setText(text_of(var.Get()));
   var.Watch([label, text_of](const nlohmann::ordered_json& value) { label->setText(text_of(value)); });
 }

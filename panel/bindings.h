@@ -1,9 +1,8 @@
 #pragma once
 // Binding controls to panel variables: the control shows the variable's value,
 // follows its later changes and writes the user's edits back.
-#include <functional>
-
 #include <QString>
+#include <functional>
 
 #include "panel/panel_variables.h"
 

@@ -35,7 +35,8 @@ constexpr const char* kStars = "**********************************";
 
 // A horizontal strip of the settings area holding `cells` from the left;
 // `gap` pixels above and below.
-void AddStrip(QVBoxLayout* area, std::initializer_list<QWidget*> cells, bool left_aligned = false, int gap = 5) {
+void AddStrip(QVBoxLayout* area, std::initializer_list<QWidget*> cells, bool left_aligned = false,
+              int gap = 5) {
   auto* strip = new QWidget;
   auto* row = new QHBoxLayout(strip);
   row->setContentsMargins(0, gap, 0, gap);
@@ -51,13 +52,15 @@ QFrame* MakeSeparator() {
   return line;
 }
 
-// A separator row of the settings area: 10 pixels above and below.
-QFrame* AddSeparator(QVBoxLayout* area) {
-  QFrame* line = MakeSeparator();
-  area->addSpacing(10);
-  area->addWidget(line);
-  area->addSpacing(10);
-  return line;
+// A separator row of the settings area: 10 pixels above and below, which go
+// with the line when the row is hidden.
+QWidget* AddSeparator(QVBoxLayout* area) {
+  auto* row = new QWidget;
+  auto* column = new QVBoxLayout(row);
+  column->setContentsMargins(0, 10, 0, 10);
+  column->addWidget(MakeSeparator());
+  area->addWidget(row);
+  return row;
 }
 
 QPushButton* MakeButton(const char* text, const char* name, int width_chars) {
@@ -93,7 +96,8 @@ QLabel* MakeRedLabel(const char* name) {
 
 }  // namespace
 
-ConfigPanelApp::ConfigPanelApp(QWidget* owner, const std::string& version, std::shared_ptr<MessageQueue> queue)
+ConfigPanelApp::ConfigPanelApp(QWidget* owner, const std::string& version,
+                               std::shared_ptr<MessageQueue> queue)
     : QWidget(owner, Qt::Window),
       version_(version),
       introduction_(MakeIntroduction()),
@@ -168,7 +172,8 @@ void ConfigPanelApp::closeEvent(QCloseEvent* event) {
   QCoreApplication::quit();
 }
 
-QCheckBox* ConfigPanelApp::make_check(const std::string& var_name, const char* text, const char* object_name) {
+QCheckBox* ConfigPanelApp::make_check(const std::string& var_name, const char* text,
+                                      const char* object_name) {
   auto* box = new QCheckBox(QString::fromUtf8(text));
   box->setObjectName(object_name);
   BindCheck(box, vars_[var_name]);
@@ -186,12 +191,13 @@ void ConfigPanelApp::build_emulator_row(QVBoxLayout* area) {
   button_save_adb_port_ = MakeButton("保存", "button_save_adb_port", 5);
   connect(button_save_adb_port_, &QPushButton::clicked, this, &ConfigPanelApp::save_config);
   AddStrip(area, {adb_status_label_, adb_path_change_button_, new QLabel("端口:"), adb_port_entry_,
-                 button_save_adb_port_});
+                  button_save_adb_port_});
 }
 
 void ConfigPanelApp::build_quest_row(QVBoxLayout* area) {
   farm_target_combo_ = MakeCombo("farm_target_combo", 20);
-  for (const auto& [name, code] : DUNGEON_TARGETS()) farm_target_combo_->addItem(QString::fromStdString(name));
+  for (const auto& [name, code] : DUNGEON_TARGETS())
+    farm_target_combo_->addItem(QString::fromStdString(name));
   BindComboText(farm_target_combo_, vars_["farm_target_text_var"]);
   connect(farm_target_combo_, &QComboBox::activated, this, &ConfigPanelApp::save_config);
   AddStrip(area, {new QLabel("地下城目标:"), farm_target_combo_});
@@ -203,7 +209,8 @@ void ConfigPanelApp::build_chest_row(QVBoxLayout* area) {
   connect(random_chest_check_, &QCheckBox::clicked, this, &ConfigPanelApp::save_config);
   who_will_open_combobox_ = MakeCombo("who_will_open_combobox", 4);
   for (std::size_t number = 0; number < open_chest_mapping.size(); ++number)
-    who_will_open_combobox_->addItem(QString::fromStdString(open_chest_mapping[number]), static_cast<int>(number));
+    who_will_open_combobox_->addItem(QString::fromStdString(open_chest_mapping[number]),
+                                     static_cast<int>(number));
   who_will_open_combobox_->setCurrentIndex(
       who_will_open_combobox_->findData(vars_["who_will_open_it_var"].Get().get<int>()));
   connect(who_will_open_combobox_, &QComboBox::activated, this, &ConfigPanelApp::handle_open_chest_selection);
@@ -212,7 +219,8 @@ void ConfigPanelApp::build_chest_row(QVBoxLayout* area) {
 
 void ConfigPanelApp::build_recover_row(QVBoxLayout* area) {
   skip_recover_check_ = make_check("skip_recover_var", "跳过战后恢复", "skip_recover_check");
-  skip_chest_recover_check_ = make_check("skip_chest_recover_var", "跳过开箱后恢复", "skip_chest_recover_check");
+  skip_chest_recover_check_ =
+      make_check("skip_chest_recover_var", "跳过开箱后恢复", "skip_chest_recover_check");
   for (QCheckBox* box : {skip_recover_check_, skip_chest_recover_check_}) {
     ApplyCheckLook(box, CheckLook::kColourRule);
     connect(box, &QCheckBox::clicked, this, &ConfigPanelApp::save_config);
@@ -227,21 +235,24 @@ void ConfigPanelApp::build_rest_row(QVBoxLayout* area) {
   rest_intervel_entry_ = MakeDigitsEntry("rest_intervel_entry", vars_["rest_intervel_var"]);
   button_save_rest_intervel_ = MakeButton("保存", "button_save_rest_intervel", 4);
   connect(button_save_rest_intervel_, &QPushButton::clicked, this, &ConfigPanelApp::save_config);
-  AddStrip(area, {active_rest_check_, new QLabel(" | 间隔:"), rest_intervel_entry_, button_save_rest_intervel_});
+  AddStrip(area,
+           {active_rest_check_, new QLabel(" | 间隔:"), rest_intervel_entry_, button_save_rest_intervel_});
 }
 
 void ConfigPanelApp::build_karma_row(QVBoxLayout* area) {
   karma_adjust_combobox_ = MakeCombo("karma_adjust_combobox", 14);
   for (std::size_t i = 0; i < karma_adjust_mapping.size(); ++i)
-    karma_adjust_combobox_->addItem(QString::fromStdString(karma_adjust_mapping[i].text), static_cast<int>(i));
+    karma_adjust_combobox_->addItem(QString::fromStdString(karma_adjust_mapping[i].text),
+                                    static_cast<int>(i));
   const int pending = ParseKarmaCount(vars_.Text("karma_adjust_var")).value_or(0);
   karma_adjust_combobox_->setCurrentIndex(static_cast<int>(KarmaChoiceForCount(pending)));
-  connect(karma_adjust_combobox_, &QComboBox::activated, this, &ConfigPanelApp::handle_karma_adjust_selection);
+  connect(karma_adjust_combobox_, &QComboBox::activated, this,
+          &ConfigPanelApp::handle_karma_adjust_selection);
   karma_count_label_ = new QLabel;
   karma_count_label_->setObjectName("karma_count_label");
   BindLabel(karma_count_label_, vars_["karma_adjust_var"], DisplayText);
   AddStrip(area, {new QLabel("善恶:"), karma_adjust_combobox_, new QLabel("还需"), karma_count_label_,
-                 new QLabel("点")});
+                  new QLabel("点")});
 }
 
 void ConfigPanelApp::build_combat_rows(QVBoxLayout* area) {
@@ -348,7 +359,8 @@ void ConfigPanelApp::build_log_views(QGridLayout* grid) {
   grid->addLayout(summary_cell, 1, 1);
 
   log_handler_ = std::make_shared<ScrolledTextHandler>(log_display_, ui_post_);
-  summary_handler_ = std::make_shared<ScrolledTextHandler>(summary_log_display_, ui_post_, SummaryLogFilter, true);
+  summary_handler_ =
+      std::make_shared<ScrolledTextHandler>(summary_log_display_, ui_post_, SummaryLogFilter, true);
   AddLogOutput(log_handler_);
   AddLogOutput(summary_handler_);
 }

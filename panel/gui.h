@@ -2,12 +2,11 @@
 // ConfigPanelApp: the configuration panel, the program's one visible window.
 // Everything here runs on the UI thread except finishingcallback, which a run
 // calls on its worker thread.
+#include <QWidget>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <QWidget>
-#include <nlohmann/json.hpp>
 
 #include "common/message_queue.h"
 #include "panel/panel_variables.h"
@@ -116,7 +115,7 @@ class ConfigPanelApp : public QWidget {
   QCheckBox* aoe_once_check_ = nullptr;
   QCheckBox* auto_after_aoe_check_ = nullptr;
   std::vector<QCheckBox*> skill_checks_;  // SPELLSEKILL_TABLE order
-  QFrame* update_sep_ = nullptr;
+  QWidget* update_sep_ = nullptr;
   QLabel* find_update_ = nullptr;
   QLabel* update_text_ = nullptr;
   QPushButton* button_auto_download_ = nullptr;

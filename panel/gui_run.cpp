@@ -1,5 +1,7 @@
 // Starting and stopping runs from the panel, and what the panel does when a
 // run ends or turns to the gold routine.
+#include <fmt/format.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -10,12 +12,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <fmt/format.h>
-
 #include "common/config_var_list.h"
 #include "common/farm_config.h"
-#include "common/run_record.h"
 #include "common/log.h"
+#include "common/run_record.h"
 #include "common/settings_file.h"
 #include "panel/display_settings.h"
 #include "panel/gui.h"
@@ -44,7 +44,8 @@ std::shared_ptr<FarmConfig> RecordFromFile() {
 
 // The run's end hands the panel's part to the UI thread and returns at once:
 // the controller may be waiting on the UI thread for this very run.
-void PostFinish(const std::shared_ptr<UiPost>& post, ConfigPanelApp* panel, void (ConfigPanelApp::*finish)()) {
+void PostFinish(const std::shared_ptr<UiPost>& post, ConfigPanelApp* panel,
+                void (ConfigPanelApp::*finish)()) {
   LOG_INFO("已停止.");
   post->Post([panel, finish] { (panel->*finish)(); });
 }
@@ -92,10 +93,11 @@ void ConfigPanelApp::updata_config() {
 }
 
 std::vector<QWidget*> ConfigPanelApp::locked_controls() const {
-  return {adb_path_change_button_, random_chest_check_,   who_will_open_combobox_,  system_auto_check_,
-          aoe_once_check_,         auto_after_aoe_check_, skip_recover_check_,      skip_chest_recover_check_,
-          active_rest_check_,      rest_intervel_entry_,  button_save_rest_intervel_, karma_adjust_combobox_,
-          adb_port_entry_,         button_save_adb_port_, farm_target_combo_};
+  return {
+      adb_path_change_button_, random_chest_check_,   who_will_open_combobox_,    system_auto_check_,
+      aoe_once_check_,         auto_after_aoe_check_, skip_recover_check_,        skip_chest_recover_check_,
+      active_rest_check_,      rest_intervel_entry_,  button_save_rest_intervel_, karma_adjust_combobox_,
+      adb_port_entry_,         button_save_adb_port_, farm_target_combo_};
 }
 
 void ConfigPanelApp::set_controls_state(const std::string& state) {

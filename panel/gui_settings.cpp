@@ -1,10 +1,10 @@
 // Saving the panel's settings and the states that follow from them.
+#include <fmt/format.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <fmt/format.h>
 
 #include "common/config_var_list.h"
 #include "common/log.h"
@@ -21,10 +21,12 @@ void ConfigPanelApp::save_config() { try_save(); }
 bool ConfigPanelApp::try_save() {
   vars_["karma_adjust_var"].Set(standardize_karma_input(vars_.Text("karma_adjust_var")));
   std::string emu_path = vars_.Text("emu_path_var");
-  for (std::size_t at = emu_path.find("HD-Adb.exe"); at != std::string::npos; at = emu_path.find("HD-Adb.exe", at))
+  for (std::size_t at = emu_path.find("HD-Adb.exe"); at != std::string::npos;
+       at = emu_path.find("HD-Adb.exe", at))
     emu_path.replace(at, std::string("HD-Adb.exe").size(), "HD-Player.exe");
   vars_["emu_path_var"].Set(emu_path);
-  vars_["farm_target_var"].Set(QuestCodeOf(DUNGEON_TARGETS(), vars_.Text("farm_target_text_var")).value_or(""));
+  vars_["farm_target_var"].Set(
+      QuestCodeOf(DUNGEON_TARGETS(), vars_.Text("farm_target_text_var")).value_or(""));
 
   // Gathered first, so an unreadable value leaves the file and the map as they were.
   nlohmann::ordered_json gathered = config_.is_object() ? config_ : nlohmann::ordered_json::object();
@@ -33,10 +35,18 @@ bool ConfigPanelApp::try_save() {
     const nlohmann::ordered_json& value = vars_[row.var_name].Get();
     const std::optional<nlohmann::ordered_json> stored = StoredValueOf(value, row);
     if (!stored) {
-      LOG_ERROR(fmt::format("保存配置时发生错误: {}的值\"{}\"不是整数, 配置未保存。", row.key, vars_.Text(row.var_name)));
+      LOG_ERROR(fmt::format("保存配置时发生错误: {}的值\"{}\"不是整数, 配置未保存。", row.key,
+                            vars_.Text(row.var_name)));
       return false;
     }
     gathered[row.key] = *stored;
+  }
+  // During a run the file holds the run's own karma count; the panel's dates
+  // from the start and would undo the run's steps.
+  if (quest_active_) {
+    const nlohmann::ordered_json on_disk = LoadConfigFromFile();
+    if (on_disk.is_object() && on_disk.contains("_KARMAADJUST"))
+      gathered["_KARMAADJUST"] = on_disk["_KARMAADJUST"];
   }
   gathered["_SPELLSKILLCONFIG"] = vars_.Bool("system_auto_combat_var")
                                       ? std::vector<std::string>{}
@@ -84,8 +94,8 @@ void ConfigPanelApp::update_system_auto_combat() {
   save_config();
 }
 
-void ConfigPanelApp::update_spell_config(const std::vector<std::string>& skills, const std::string& button_name,
-                                         const std::string& label) {
+void ConfigPanelApp::update_spell_config(const std::vector<std::string>& skills,
+                                         const std::string& button_name, const std::string& label) {
   if (vars_.Bool("system_auto_combat_var")) return;
   const bool ticked = vars_.Bool(button_name + "_var");
   SkillNames& working = spell_skill_config_internal_;

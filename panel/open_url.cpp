@@ -4,9 +4,8 @@
 #include <QStringList>
 
 #ifdef _WIN32
-#include <windows.h>
-
 #include <shellapi.h>
+#include <windows.h>
 #endif
 
 std::optional<BrowserCommand> BrowserCommandFor(const std::string& url) {

@@ -4,10 +4,9 @@
 // every change, whoever makes it.
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 class PanelVariable {
  public:

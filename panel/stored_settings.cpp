@@ -1,10 +1,10 @@
 #include "panel/stored_settings.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-
-#include <fmt/format.h>
 
 #include "common/log.h"
 #include "panel/choice_tables.h"
@@ -73,6 +73,7 @@ std::optional<ordered_json> StoredValueOf(const ordered_json& value, const Confi
   const std::string text = value.get<std::string>();
   long long number = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || number < 0) return std::nullopt;
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || number < 0)
+    return std::nullopt;
   return number;
 }

@@ -1,10 +1,9 @@
 #pragma once
 // Between the settings file and the panel's variables: which stored values the
 // panel can show, and the values a save writes.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "common/config_var_list.h"
 
@@ -15,4 +14,5 @@ nlohmann::ordered_json PanelValueOf(const nlohmann::ordered_json& config, const 
 
 // The variable's value in the file's form of the row's kind; absent when it
 // cannot be read as that kind (an empty or non-numeric whole number).
-std::optional<nlohmann::ordered_json> StoredValueOf(const nlohmann::ordered_json& value, const ConfigVar& row);
+std::optional<nlohmann::ordered_json> StoredValueOf(const nlohmann::ordered_json& value,
+                                                    const ConfigVar& row);

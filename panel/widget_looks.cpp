@@ -61,7 +61,8 @@ void SetComboWidth(QComboBox* combo, int chars) {
   combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 }
 
-TextView::TextView(int chars, int lines, QWidget* parent) : QPlainTextEdit(parent), chars_(chars), lines_(lines) {
+TextView::TextView(int chars, int lines, QWidget* parent)
+    : QPlainTextEdit(parent), chars_(chars), lines_(lines) {
   setReadOnly(true);
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   setLineWidth(2);

@@ -1,10 +1,11 @@
 // The panel's pure tables and texts.
-#include <set>
+#include "panel/choice_tables.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/skills.h"
-#include "panel/choice_tables.h"
 #include "panel/display_settings.h"
 #include "panel/open_url.h"
 #include "panel/skill_list.h"
@@ -35,9 +36,15 @@ TEST(SkillList, FormatsAndOrdersAsStored) {
 }
 
 TEST(KarmaCount, ParsesSignAndDigitsOnly) {
-  const std::vector<std::pair<std::string, std::optional<int>>> cases = {
-      {"+17", 17}, {"-17", -17}, {"-0", 0}, {"17", 17}, {"", std::nullopt},
-      {"+", std::nullopt}, {"1.5", std::nullopt}, {"+-3", std::nullopt}, {" 3", std::nullopt}};
+  const std::vector<std::pair<std::string, std::optional<int>>> cases = {{"+17", 17},
+                                                                         {"-17", -17},
+                                                                         {"-0", 0},
+                                                                         {"17", 17},
+                                                                         {"", std::nullopt},
+                                                                         {"+", std::nullopt},
+                                                                         {"1.5", std::nullopt},
+                                                                         {"+-3", std::nullopt},
+                                                                         {" 3", std::nullopt}};
   for (const auto& [text, count] : cases) EXPECT_EQ(ParseKarmaCount(text), count) << text;
   EXPECT_EQ(standardize_karma_input("17"), "+17");
   EXPECT_EQ(standardize_karma_input("-3"), "-3");

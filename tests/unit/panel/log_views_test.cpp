@@ -1,9 +1,8 @@
 // The log view and the summary view fed by the logger from any thread.
-#include <atomic>
-#include <thread>
-
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <atomic>
+#include <thread>
 
 #include "common/log.h"
 #include "panel/display_settings.h"

@@ -1,7 +1,8 @@
 // The panel's tests drive real widgets on the offscreen platform, against one
 // quest catalogue written for them.
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include "tests/unit/panel/panel_fixture.h"
 

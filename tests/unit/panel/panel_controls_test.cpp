@@ -1,6 +1,4 @@
 // The settings controls: what a user's edit shows and writes.
-#include <fstream>
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -11,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 
 #include "tests/unit/panel/panel_fixture.h"
 #include "tests/unit/panel/widget_driving.h"

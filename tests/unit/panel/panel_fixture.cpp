@@ -1,9 +1,8 @@
 #include "tests/unit/panel/panel_fixture.h"
 
-#include <fstream>
-
 #include <QApplication>
 #include <QWidget>
+#include <fstream>
 
 #include "common/load_json.h"
 #include "common/resource_path.h"
@@ -54,13 +53,20 @@ void PanelTest::TearDown() {
 }
 
 ConfigPanelApp& PanelTest::MakePanel() {
+  if (!fs::exists(folder_ / "config.json")) WriteConfig(CompleteConfig());
+  return MakeFirstStartPanel();
+}
+
+ConfigPanelApp& PanelTest::MakeFirstStartPanel() {
   panel_ = std::make_unique<ConfigPanelApp>(nullptr, kVersion, queue_);
   RestoreStandardStreams();
   Settle();
   return *panel_;
 }
 
-void PanelTest::WriteConfig(const nlohmann::ordered_json& config) { WriteText(folder_ / "config.json", config.dump(4)); }
+void PanelTest::WriteConfig(const nlohmann::ordered_json& config) {
+  WriteText(folder_ / "config.json", config.dump(4));
+}
 
 nlohmann::ordered_json PanelTest::Stored() const { return LoadJson(folder_ / "config.json"); }
 
@@ -76,12 +82,23 @@ int PanelTest::CountMessages(const std::string& text) const {
 
 nlohmann::ordered_json CompleteConfig(const nlohmann::ordered_json& changes) {
   nlohmann::ordered_json config = {
-      {"_FARMTARGET_TEXT", kFirstQuest}, {"_FARMTARGET", "CRY"},     {"_SMARTDISARMCHEST", false},
-      {"_WHOWILLOPENIT", 0},             {"_SKIPCOMBATRECOVER", false}, {"_SKIPCHESTRECOVER", false},
-      {"_SYSTEMAUTOCOMBAT", false},      {"_AOE_ONCE", false},       {"_AUTO_AFTER_AOE", false},
-      {"_ACTIVE_REST", true},            {"_RESTINTERVEL", 0},       {"_KARMAADJUST", "+0"},
-      {"_EMUPATH", ""},                  {"_ADBPORT", "5555"},       {"LAST_VERSION", kVersion},
-      {"LATEST_VERSION", ""},            {"_SPELLSKILLCONFIG", nlohmann::ordered_json::array()},
+      {"_FARMTARGET_TEXT", kFirstQuest},
+      {"_FARMTARGET", "CRY"},
+      {"_SMARTDISARMCHEST", false},
+      {"_WHOWILLOPENIT", 0},
+      {"_SKIPCOMBATRECOVER", false},
+      {"_SKIPCHESTRECOVER", false},
+      {"_SYSTEMAUTOCOMBAT", false},
+      {"_AOE_ONCE", false},
+      {"_AUTO_AFTER_AOE", false},
+      {"_ACTIVE_REST", true},
+      {"_RESTINTERVEL", 0},
+      {"_KARMAADJUST", "+0"},
+      {"_EMUPATH", ""},
+      {"_ADBPORT", "5555"},
+      {"LAST_VERSION", kVersion},
+      {"LATEST_VERSION", ""},
+      {"_SPELLSKILLCONFIG", nlohmann::ordered_json::array()},
   };
   for (const auto& [key, value] : changes.items()) config[key] = value;
   return config;

@@ -1,13 +1,13 @@
 #pragma once
 // A working folder per test (config.json, CHANGES_LOG.md and logs/ land
 // there) under one root that also holds the test quest catalogue.
-#include <filesystem>
-#include <memory>
-#include <string>
+#include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "common/log_capture.h"
 #include "common/message_queue.h"
@@ -35,9 +35,13 @@ class PanelTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Builds the panel in the test's folder; the process's standard streams are
-  // given back afterwards so test output stays visible.
+  // Builds the panel in the test's folder, on a complete config.json of this
+  // version unless the test wrote one (so no change-log window takes the
+  // focus from popups). The process's standard streams are given back
+  // afterwards so test output stays visible.
   ConfigPanelApp& MakePanel();
+  // The first start: no config.json at all.
+  ConfigPanelApp& MakeFirstStartPanel();
   void WriteConfig(const nlohmann::ordered_json& config);
   // What config.json holds now.
   nlohmann::ordered_json Stored() const;
@@ -59,4 +63,5 @@ class PanelTest : public ::testing::Test {
 };
 
 // A config.json as the panel writes it, with the given members replaced.
-nlohmann::ordered_json CompleteConfig(const nlohmann::ordered_json& changes = nlohmann::ordered_json::object());
+nlohmann::ordered_json CompleteConfig(
+    const nlohmann::ordered_json& changes = nlohmann::ordered_json::object());

@@ -1,7 +1,5 @@
 // Starting and stopping runs, the run's end, the gold routine's closing text
 // and the update notice.
-#include <thread>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -11,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <thread>
 
 #include "common/farm_config.h"
 #include "common/log.h"
@@ -19,13 +18,27 @@
 
 namespace {
 
-const std::vector<const char*> kLockedControls = {
-    "adb_path_change_button", "random_chest_check",   "who_will_open_combobox", "system_auto_check",
-    "aoe_once_check",         "auto_after_aoe_check", "skip_recover_check",     "skip_chest_recover_check",
-    "active_rest_check",      "rest_intervel_entry",  "button_save_rest_intervel", "karma_adjust_combobox",
-    "adb_port_entry",         "button_save_adb_port", "farm_target_combo",      "btn_enable_all",
-    "btn_enable_horizontal_aoe", "btn_enable_full_aoe", "btn_enable_secret_aoe", "btn_enable_physical",
-    "btn_enable_cc"};
+const std::vector<const char*> kLockedControls = {"adb_path_change_button",
+                                                  "random_chest_check",
+                                                  "who_will_open_combobox",
+                                                  "system_auto_check",
+                                                  "aoe_once_check",
+                                                  "auto_after_aoe_check",
+                                                  "skip_recover_check",
+                                                  "skip_chest_recover_check",
+                                                  "active_rest_check",
+                                                  "rest_intervel_entry",
+                                                  "button_save_rest_intervel",
+                                                  "karma_adjust_combobox",
+                                                  "adb_port_entry",
+                                                  "button_save_adb_port",
+                                                  "farm_target_combo",
+                                                  "btn_enable_all",
+                                                  "btn_enable_horizontal_aoe",
+                                                  "btn_enable_full_aoe",
+                                                  "btn_enable_secret_aoe",
+                                                  "btn_enable_physical",
+                                                  "btn_enable_cc"};
 
 class PanelRunTest : public PanelTest {
  protected:
@@ -191,14 +204,27 @@ TEST_F(PanelRunTest, UpdateNoticeShowsTheRowAndSavesTheVersion) {
   panel_->show_update_notice("1.8.0");
   panel_->save_config();
 
-  for (const char* name : {"update_sep", "find_update", "update_text", "button_auto_download",
-                           "button_manual_download"})
+  for (const char* name :
+       {"update_sep", "find_update", "update_text", "button_auto_download", "button_manual_download"})
     EXPECT_TRUE(Find<QWidget>(name)->isVisible()) << name;
   EXPECT_EQ(Find<QLabel>("update_text")->text(), "1.8.0");
   EXPECT_EQ(Find<QLabel>("find_update")->text(), "发现新版本:");
   EXPECT_EQ(panel_->button_auto_download(), Find<QPushButton>("button_auto_download"));
   EXPECT_EQ(Stored()["LATEST_VERSION"], "1.8.0");
   EXPECT_TRUE(Find<QPushButton>("button_auto_download")->isEnabled());
+}
+
+TEST_F(PanelRunTest, SaveDuringARunKeepsTheRunsKarmaCount) {
+  WriteConfig(CompleteConfig({{"_KARMAADJUST", "+17"}}));
+  MakePanel();
+  ASSERT_NE(Start(), nullptr);
+  SetOneVarInConfig("_KARMAADJUST", "+15");
+
+  panel_->show_update_notice("1.8.0");
+  panel_->save_config();
+
+  EXPECT_EQ(Stored()["_KARMAADJUST"], "+15");
+  EXPECT_EQ(Stored()["LATEST_VERSION"], "1.8.0");
 }
 
 TEST_F(PanelRunTest, ClosingTheWindowEndsTheEventLoop) {

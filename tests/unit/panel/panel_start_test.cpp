@@ -1,6 +1,4 @@
 // What the panel shows and writes when it is created.
-#include <fstream>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <fstream>
 
 #include "engine/skills.h"
 #include "panel/display_settings.h"
@@ -28,10 +27,10 @@ QWidget* ChangesLogWindow() {
 using PanelStartTest = PanelTest;
 
 TEST_F(PanelStartTest, FirstStartWritesCompleteFileLogsBannerAndShowsChangesLog) {
-  MakePanel();
+  MakeFirstStartPanel();
 
-  const std::vector<std::string> expected = {"配置已保存。", kStars, "当前版本: 1.7.13", MakeIntroduction(), kStars,
-                                             "配置已保存。"};
+  const std::vector<std::string> expected = {"配置已保存。",     kStars, "当前版本: 1.7.13",
+                                             MakeIntroduction(), kStars, "配置已保存。"};
   // The platform's own warnings reach the log too, through the redirected error stream.
   std::vector<LogRecord> records = log_->Records();
   std::erase_if(records, [](const LogRecord& record) { return record.level != LogLevel::Info; });
@@ -85,18 +84,19 @@ TEST_F(PanelStartTest, NewVersionShowsTheChangesLogFile) {
 
   QWidget* changes = ChangesLogWindow();
   ASSERT_NE(changes, nullptr);
-  EXPECT_EQ(changes->findChild<QPlainTextEdit*>("changes_log_text")->toPlainText(), "# 1.7.13\n- 修复了若干问题\n");
+  EXPECT_EQ(changes->findChild<QPlainTextEdit*>("changes_log_text")->toPlainText(),
+            "# 1.7.13\n- 修复了若干问题\n");
   EXPECT_EQ(Stored()["LAST_VERSION"], kVersion);
 }
 
 TEST_F(PanelStartTest, WindowLayoutAtCreation) {
-  MakePanel();
+  MakeFirstStartPanel();
   EXPECT_EQ(panel_->size(), QSize(550, 608));
   EXPECT_EQ(panel_->windowTitle().toStdString(), MakeTitle(kVersion));
   EXPECT_TRUE(panel_->windowTitle().startsWith("Tarnell "));
   EXPECT_TRUE(panel_->windowTitle().contains("自动刷怪 v1.7.13 "));
-  for (const char* name : {"update_sep", "find_update", "update_text", "button_auto_download",
-                           "button_manual_download"})
+  for (const char* name :
+       {"update_sep", "find_update", "update_text", "button_auto_download", "button_manual_download"})
     EXPECT_FALSE(Find<QWidget>(name)->isVisible()) << name;
   EXPECT_EQ(Find<QPushButton>("start_stop_btn")->text(), "脚本, 启动!");
   auto* quests = Find<QComboBox>("farm_target_combo");
@@ -135,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StoredCase{"opener3", {{"_WHOWILLOPENIT", 3}}, "右上", "维持现状", "+0", false},
                       StoredCase{"minus0", {{"_KARMAADJUST", "-0"}}, "随机", "维持现状", "-0", false},
                       StoredCase{"plus5", {{"_KARMAADJUST", "+5"}}, "随机", "恶→中立,中立→善", "+5", false},
-                      StoredCase{"minus17", {{"_KARMAADJUST", "-17"}}, "随机", "善→中立,中立→恶", "-17", false},
+                      StoredCase{
+                          "minus17", {{"_KARMAADJUST", "-17"}}, "随机", "善→中立,中立→恶", "-17", false},
                       StoredCase{"bad_karma", {{"_KARMAADJUST", "lots"}}, "随机", "维持现状", "+0", true},
                       StoredCase{"opener9", {{"_WHOWILLOPENIT", 9}}, "随机", "维持现状", "+0", true},
                       StoredCase{"opener_text", {{"_WHOWILLOPENIT", "2"}}, "随机", "维持现状", "+0", true}),

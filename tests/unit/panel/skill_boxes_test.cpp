@@ -15,7 +15,9 @@ const std::vector<const char*> kGroupBoxes = {"btn_enable_all",      "btn_enable
 class SkillBoxesTest : public PanelTest {
  protected:
   void Click(const char* name) { QTest::mouseClick(Find<QCheckBox>(name), Qt::LeftButton); }
-  std::vector<std::string> StoredSkills() { return Stored()["_SPELLSKILLCONFIG"].get<std::vector<std::string>>(); }
+  std::vector<std::string> StoredSkills() {
+    return Stored()["_SPELLSKILLCONFIG"].get<std::vector<std::string>>();
+  }
   // Ticks of the six group boxes, in table order.
   std::vector<bool> Ticks() {
     std::vector<bool> ticks;
@@ -103,7 +105,8 @@ TEST_F(SkillBoxesTest, AoeOnceTicksBothAreaGroupsAndFreesAutoAfterAoe) {
   EXPECT_TRUE(Find<QCheckBox>("btn_enable_full_aoe")->isChecked());
   EXPECT_TRUE(Find<QCheckBox>("btn_enable_secret_aoe")->isChecked());
   int enabled_lines = 0;
-  for (const std::string& message : log_->Messages()) enabled_lines += message.rfind("已启用", 0) == 0 ? 1 : 0;
+  for (const std::string& message : log_->Messages())
+    enabled_lines += message.rfind("已启用", 0) == 0 ? 1 : 0;
   EXPECT_EQ(enabled_lines, 2);
   EXPECT_TRUE(Find<QCheckBox>("auto_after_aoe_check")->isEnabled());
   std::vector<std::string> stored = SECRET_AOE_SKILLS;
