@@ -1,10 +1,9 @@
 #pragma once
 // The timed tap that opens a chest lock with the smart-chest option.
 #include <functional>
+#include <opencv2/core.hpp>
 #include <optional>
 #include <string>
-
-#include <opencv2/core.hpp>
 
 // What ChestOpen needs from the run, so it stays free of the device module.
 struct ChestOpenIo {

@@ -20,7 +20,8 @@ const cv::Rect kBarBand(30, 62, 850, 53);
 constexpr double kInitialPeriod = 1.0;
 constexpr int kPhaseStarts = 8;
 
-double SquaredError(const std::vector<double>& times, const std::vector<double>& positions, const SweepFit& fit) {
+double SquaredError(const std::vector<double>& times, const std::vector<double>& positions,
+                    const SweepFit& fit) {
   double sum = 0;
   for (size_t i = 0; i < times.size(); ++i) {
     const double e = triangularWave(times[i], fit.p, fit.c) - positions[i];
@@ -60,7 +61,8 @@ class SweepResiduals final : public cv::LMSolver::Callback {
  private:
   void Residuals(double q, double d, cv::Mat& out) const {
     for (size_t i = 0; i < times_.size(); ++i) {
-      out.at<double>(static_cast<int>(i)) = triangularWave(times_[i], std::abs(q), std::abs(d)) - positions_[i];
+      out.at<double>(static_cast<int>(i)) =
+          triangularWave(times_[i], std::abs(q), std::abs(d)) - positions_[i];
     }
   }
 
@@ -101,7 +103,8 @@ std::optional<SweepFit> calculSpd(const std::vector<double>& times, const std::v
   if (times.size() != positions.size() || times.size() < 2) return std::nullopt;
   const std::vector<int> peaks = FindPeaks(positions);
   double p0 = kInitialPeriod;
-  if (peaks.size() >= 2) p0 = (times[peaks.back()] - times[peaks.front()]) / static_cast<double>(peaks.size() - 1);
+  if (peaks.size() >= 2)
+    p0 = (times[peaks.back()] - times[peaks.front()]) / static_cast<double>(peaks.size() - 1);
   // The sum of squares has a local minimum in every phase band; a single
   // start from phase 0 often settles in the wrong one, so further starts
   // spread over one period are tried and the lowest sum wins.
@@ -137,7 +140,8 @@ double CursorWait(int x, int target, bool moving_right, double speed) {
 }
 
 std::optional<int> findWidestRectMid(const cv::Mat& capture) {
-  if (capture.empty() || capture.cols < kBarBand.br().x || capture.rows < kBarBand.br().y) return std::nullopt;
+  if (capture.empty() || capture.cols < kBarBand.br().x || capture.rows < kBarBand.br().y)
+    return std::nullopt;
   cv::Mat grey, column_means;
   cv::cvtColor(capture(kBarBand), grey, cv::COLOR_BGR2GRAY);
   cv::reduce(grey, column_means, 0, cv::REDUCE_AVG, CV_64F);

@@ -1,11 +1,10 @@
 #pragma once
 // The chest lock's sweeping cursor: a triangular-wave model fitted to samples,
 // and the two image measurements the timed tap needs.
+#include <opencv2/core.hpp>
 #include <optional>
 #include <utility>
 #include <vector>
-
-#include <opencv2/core.hpp>
 
 // Position in [0, 1] at time t of a sweep with period p and phase c:
 // 0 -> 1 in the first half period, back to 0 in the second.

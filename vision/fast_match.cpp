@@ -11,6 +11,8 @@
 #include <tuple>
 #include <vector>
 
+#include "vision/spectrum_sum.h"
+
 namespace {
 // Below this many pixels matchTemplate itself is cheap enough, and caching
 // spectra of a one-off small area would only push frames out of the cache.
@@ -72,8 +74,8 @@ using Planes = std::array<cv::Mat, 3>;
 
 struct ImageEntry {
   cv::Mat image;
-  std::array<cv::Mat, 3> sum;  // CV_32S integral per channel: exact window sums
-  cv::Mat sqsum;               // CV_64F integral of the sum of squares over channels: exact
+  std::array<cv::Mat, 3> sum;      // CV_32S integral per channel: exact window sums
+  cv::Mat sqsum;                   // CV_64F integral of the sum of squares over channels: exact
   std::array<cv::Mat, 3> centred;  // float planes less the channel mean
   std::map<Geometry, std::vector<Planes>> spectra;
 };
@@ -126,7 +128,8 @@ TemplateStats Stats(const cv::Mat& templ) {
 
 // Spectrum of the region of `planes` at `origin`, zero-padded to the tile.
 void TileSpectrum(const std::array<cv::Mat, 3>& planes, cv::Point origin, const Geometry& g, Planes& out) {
-  const cv::Rect inside = cv::Rect(origin, cv::Size(g.tile_w, g.tile_h)) & cv::Rect(cv::Point(0, 0), planes[0].size());
+  const cv::Rect inside =
+      cv::Rect(origin, cv::Size(g.tile_w, g.tile_h)) & cv::Rect(cv::Point(0, 0), planes[0].size());
   for (int c = 0; c < 3; ++c) {
     cv::Mat padded = cv::Mat::zeros(g.tile_h, g.tile_w, CV_32F);
     planes[c](inside).copyTo(padded(cv::Rect(cv::Point(0, 0), inside.size())));
@@ -210,7 +213,10 @@ const std::vector<Planes>& ImageSpectra(ImageEntry& entry, const Geometry& g) {
 class Normaliser {
  public:
   Normaliser(const ImageEntry& entry, cv::Size templ, double norm)
-      : entry_(entry), templ_(templ), norm_(norm), inv_area_(1. / (static_cast<double>(templ.height) * templ.width)) {}
+      : entry_(entry),
+        templ_(templ),
+        norm_(norm),
+        inv_area_(1. / (static_cast<double>(templ.height) * templ.width)) {}
 
   // Best of row y over columns [x0, x1), `corr` holding the correlation from x0 on.
   // Placements that provably cannot beat `best` skip the division.
@@ -273,15 +279,14 @@ MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ) {
   const TileLayout used = Layout(g, grid);
   context.correlation.resize(static_cast<size_t>(used.columns) * used.rows);
   cv::parallel_for_(cv::Range(0, static_cast<int>(context.correlation.size())), [&](const cv::Range& range) {
-    thread_local cv::Mat product, channel_product;
+    thread_local cv::Mat product;
     for (int i = range.start; i < range.end; ++i) {
       const Planes& tile = image_spectra[(i / used.columns) * all.columns + i % used.columns];
-      cv::mulSpectrums(tile[0], templ_spectra[0], product, 0, true);
-      for (int c = 1; c < 3; ++c) {
-        cv::mulSpectrums(tile[c], templ_spectra[c], channel_product, 0, true);
-        product += channel_product;
-      }
-      cv::dft(product, context.correlation[i], cv::DFT_INVERSE | cv::DFT_REAL_OUTPUT | cv::DFT_SCALE);
+      SumOfConjugateProducts(tile, templ_spectra, product);
+      // Only the rows holding this tile's placements are transformed back.
+      const int rows_needed = std::min(g.stride_y, grid.height - (i / used.columns) * g.stride_y);
+      cv::dft(product, context.correlation[i], cv::DFT_INVERSE | cv::DFT_REAL_OUTPUT | cv::DFT_SCALE,
+              rows_needed);
     }
   });
 
@@ -311,8 +316,9 @@ MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ) {
 }
 
 MatchScore FastMatch(const cv::Mat& image, const CachedTemplate& templ) {
-  const bool usable = image.type() == CV_8UC3 && templ.image.type() == CV_8UC3 && templ.image.cols <= image.cols &&
-                      templ.image.rows <= image.rows && !templ.image.empty();
+  const bool usable = image.type() == CV_8UC3 && templ.image.type() == CV_8UC3 &&
+                      templ.image.cols <= image.cols && templ.image.rows <= image.rows &&
+                      !templ.image.empty();
   if (!usable || image.total() < kCachedAreaPixels) return MatchDirect(image, templ.image);
   if (IsFlatTemplate(templ.image)) return {1.0f, {0, 0}};
   return SpectralMatch(image, templ);

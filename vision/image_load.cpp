@@ -30,8 +30,9 @@ std::optional<cv::Mat> LoadImage(const std::filesystem::path& path) {
     }
   }
   if (image.empty()) {
-    LOG_ERROR(fmt::format("加载图片失败: [OpenCV 错误] 图片加载失败，路径可能不存在或图片损坏: {}(注意: 路径中不能包含中文.)",
-                          PathUtf8(path)));
+    LOG_ERROR(fmt::format(
+        "加载图片失败: [OpenCV 错误] 图片加载失败，路径可能不存在或图片损坏: {}(注意: 路径中不能包含中文.)",
+        PathUtf8(path)));
     return std::nullopt;
   }
   return image;

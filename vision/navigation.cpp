@@ -18,11 +18,13 @@ constexpr std::array<const char*, 3> kStaircaseKinds{"stair_up", "stair_down", "
 
 // Best placement of a template inside a window of the screen (clipped to it);
 // absent without a screen, and (logged) when the window cannot be matched.
-std::optional<MatchScore> MatchIn(const cv::Mat& screen, const cv::Rect& window, const CachedTemplate& templ) {
+std::optional<MatchScore> MatchIn(const cv::Mat& screen, const cv::Rect& window,
+                                  const CachedTemplate& templ) {
   if (screen.empty()) return std::nullopt;
   const cv::Rect clipped = window & cv::Rect(0, 0, screen.cols, screen.rows);
   try {
-    if (clipped.empty()) throw cv::Exception(cv::Error::StsBadSize, "probe window outside the screen", __func__, "", 0);
+    if (clipped.empty())
+      throw cv::Exception(cv::Error::StsBadSize, "probe window outside the screen", __func__, "", 0);
     if (clipped.size() == screen.size()) return FastMatch(screen, templ);
     MatchScore best = MatchDirect(screen(clipped), templ.image);
     best.loc += clipped.tl();
@@ -41,7 +43,9 @@ std::optional<MatchScore> MatchIn(const cv::Mat& screen, const cv::Rect& window,
 
 cv::Rect WholeScreen(const cv::Mat& screen) { return {0, 0, screen.cols, screen.rows}; }
 
-cv::Rect ProbeWindow(const Position& p) { return {p.x - kProbeHalf, p.y - kProbeHalf, 2 * kProbeHalf, 2 * kProbeHalf}; }
+cv::Rect ProbeWindow(const Position& p) {
+  return {p.x - kProbeHalf, p.y - kProbeHalf, 2 * kProbeHalf, 2 * kProbeHalf};
+}
 
 std::optional<Position> MapPosition(const TargetInfo& target) {
   if (const auto* position = std::get_if<Position>(&target.roi)) return *position;

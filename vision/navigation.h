@@ -1,9 +1,8 @@
 #pragma once
 // Small-window questions the map search and the fallback search ask.
+#include <opencv2/core.hpp>
 #include <optional>
 #include <string>
-
-#include <opencv2/core.hpp>
 
 #include "common/farm_quest.h"
 #include "common/geometry.h"

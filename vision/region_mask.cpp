@@ -9,7 +9,8 @@ cv::Rect ClipRect(const Rect& rect, cv::Size size) {
   const long long x1 = std::min<long long>(size.width, static_cast<long long>(x) + w);
   const long long y1 = std::min<long long>(size.height, static_cast<long long>(y) + h);
   if (x0 >= x1 || y0 >= y1) return {};
-  return cv::Rect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+  return cv::Rect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                  static_cast<int>(y1 - y0));
 }
 
 namespace {

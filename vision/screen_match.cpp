@@ -3,7 +3,8 @@
 #include "vision/fast_match.h"
 #include "vision/region_mask.h"
 
-MatchScore MatchOnScreen(const cv::Mat& screen, const CachedTemplate& templ, const std::optional<RegionList>& roi) {
+MatchScore MatchOnScreen(const cv::Mat& screen, const CachedTemplate& templ,
+                         const std::optional<RegionList>& roi) {
   if (!roi || roi->empty() || screen.empty()) return FastMatch(screen, templ);
   const MaskedArea masked = MaskedSearchArea(screen, *roi, templ.image.size());
   return BestWithBlackSurround(screen.size(), masked.area, masked.offset, templ.image,

@@ -1,9 +1,8 @@
 #pragma once
 // The best placement of a template on a screen image with an optional region
 // list, as if the whole masked frame had been matched.
-#include <optional>
-
 #include <opencv2/core.hpp>
+#include <optional>
 
 #include "common/geometry.h"
 #include "vision/best_match.h"
@@ -11,4 +10,5 @@
 
 // Throws cv::Exception on inputs matchTemplate would refuse. An empty region
 // list is taken as none.
-MatchScore MatchOnScreen(const cv::Mat& screen, const CachedTemplate& templ, const std::optional<RegionList>& roi);
+MatchScore MatchOnScreen(const cv::Mat& screen, const CachedTemplate& templ,
+                         const std::optional<RegionList>& roi);

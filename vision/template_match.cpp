@@ -9,8 +9,8 @@
 #include "common/log.h"
 #include "vision/best_match.h"
 #include "vision/region_mask.h"
-#include "vision/template_cache.h"
 #include "vision/screen_match.h"
+#include "vision/template_cache.h"
 #include "vision/template_file.h"
 
 namespace {
@@ -80,7 +80,8 @@ std::optional<Position> CheckIf(const cv::Mat& screenImage, const std::string& s
     return std::nullopt;
   }
   if (score <= 0.9) {
-    LOG_DEBUG(fmt::format("警告: {}的匹配程度超过了{:.0f}%但不足90%", shortPathOfTarget, kMatchThreshold * 100));
+    LOG_DEBUG(
+        fmt::format("警告: {}的匹配程度超过了{:.0f}%但不足90%", shortPathOfTarget, kMatchThreshold * 100));
   }
   return Position{best.loc.x + templ->image.cols / 2, best.loc.y + templ->image.rows / 2};
 }

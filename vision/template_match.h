@@ -2,10 +2,9 @@
 // Template matching on screen captures: TM_CCOEFF_NORMED, one threshold (0.8)
 // for every template, optional region list (window plus exclusions).
 #include <filesystem>
+#include <opencv2/core.hpp>
 #include <optional>
 #include <string>
-
-#include <opencv2/core.hpp>
 
 #include "common/geometry.h"
 

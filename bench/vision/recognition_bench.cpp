@@ -1,13 +1,15 @@
 // One identification pass of 30 template checks on a 900 x 1600 frame, timed
 // for the fast path (CheckIf) and for the plain computation it must equal
 // (decode the template file, mask a copy of the frame, match all of it), plus
-// the PNG decode of one capture. Prints medians and the ratio.
+// the PNG decode of one capture. Prints medians (wall and CPU) and the ratios.
+// The first pass also decodes the templates and fills the template spectra.
 //   recognition_bench [passes]
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <opencv2/imgcodecs.hpp>
 #include <random>
@@ -21,8 +23,9 @@
 namespace fs = std::filesystem;
 
 namespace {
-const RegionList kDefaultRegions{{0, 0, 900, 1600},  {0, 0, 900, 208},    {0, 1265, 900, 335}, {0, 636, 137, 222},
-                                 {763, 636, 137, 222}, {336, 208, 228, 77}, {336, 1168, 228, 97}};
+const RegionList kDefaultRegions{{0, 0, 900, 1600},   {0, 0, 900, 208},     {0, 1265, 900, 335},
+                                 {0, 636, 137, 222},  {763, 636, 137, 222}, {336, 208, 228, 77},
+                                 {336, 1168, 228, 97}};
 
 struct Check {
   std::string name;
@@ -43,6 +46,14 @@ double Time(F&& f) {
   const auto start = std::chrono::steady_clock::now();
   f();
   return Seconds(std::chrono::steady_clock::now() - start);
+}
+
+// CPU seconds of the whole process (all threads): what a pass costs the machine.
+template <typename F>
+double CpuTime(F&& f) {
+  const std::clock_t start = std::clock();
+  f();
+  return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 // 30 sizes from 40 x 40 to 300 x 120; every seventh check uses the default region list.
@@ -81,21 +92,25 @@ int main(int argc, char** argv) {
   cv::Mat frame = SyntheticScreen({900, 1600}, 2024);
   const std::vector<Check> checks = MakeChecks(frame, images);
 
-  std::vector<double> fast_pass, reference_pass, fast_check, reference_check, decode;
+  std::vector<double> fast_pass, reference_pass, fast_cpu, reference_cpu, fast_check, reference_check, decode;
   int differing = 0;
   for (int pass = 0; pass < passes; ++pass) {
     // A new capture every pass: nothing of the last frame may be reused.
     frame.at<cv::Vec3b>(pass % frame.rows, 0)[0] ^= 1;
     std::vector<std::optional<Position>> fast(checks.size()), reference(checks.size());
-    fast_pass.push_back(Time([&] {
-      for (size_t i = 0; i < checks.size(); ++i) {
-        fast_check.push_back(Time([&] { fast[i] = CheckIf(frame, checks[i].name, checks[i].roi); }));
-      }
+    fast_cpu.push_back(CpuTime([&] {
+      fast_pass.push_back(Time([&] {
+        for (size_t i = 0; i < checks.size(); ++i) {
+          fast_check.push_back(Time([&] { fast[i] = CheckIf(frame, checks[i].name, checks[i].roi); }));
+        }
+      }));
     }));
-    reference_pass.push_back(Time([&] {
-      for (size_t i = 0; i < checks.size(); ++i) {
-        reference_check.push_back(Time([&] { reference[i] = ReferenceCheck(frame, images, checks[i]); }));
-      }
+    reference_cpu.push_back(CpuTime([&] {
+      reference_pass.push_back(Time([&] {
+        for (size_t i = 0; i < checks.size(); ++i) {
+          reference_check.push_back(Time([&] { reference[i] = ReferenceCheck(frame, images, checks[i]); }));
+        }
+      }));
     }));
     for (size_t i = 0; i < checks.size(); ++i) differing += fast[i] != reference[i];
 
@@ -104,11 +119,15 @@ int main(int argc, char** argv) {
     decode.push_back(Time([&] { cv::imdecode(png, cv::IMREAD_COLOR); }));
   }
 
-  fmt::print("passes: {}, checks per pass: {}, OpenCV threads: {}\n", passes, checks.size(), cv::getNumThreads());
+  fmt::print("passes: {}, checks per pass: {}, OpenCV threads: {}\n", passes, checks.size(),
+             cv::getNumThreads());
   fmt::print("per check  median: fast {:8.2f} ms   reference {:8.2f} ms\n", Median(fast_check) * 1e3,
              Median(reference_check) * 1e3);
-  fmt::print("per pass   median: fast {:8.1f} ms   reference {:8.1f} ms   ratio {:.3f}\n", Median(fast_pass) * 1e3,
-             Median(reference_pass) * 1e3, Median(fast_pass) / Median(reference_pass));
+  fmt::print("per pass   median: fast {:8.1f} ms   reference {:8.1f} ms   ratio {:.3f}\n",
+             Median(fast_pass) * 1e3, Median(reference_pass) * 1e3,
+             Median(fast_pass) / Median(reference_pass));
+  fmt::print("per pass CPU median: fast {:8.1f} ms   reference {:8.1f} ms   ratio {:.3f}\n",
+             Median(fast_cpu) * 1e3, Median(reference_cpu) * 1e3, Median(fast_cpu) / Median(reference_cpu));
   fmt::print("PNG decode of one capture, median: {:.1f} ms\n", Median(decode) * 1e3);
   fmt::print("checks with a different result: {}\n", differing);
   fs::remove_all(base);

@@ -1,8 +1,7 @@
 #include "vision/chest_open.h"
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -37,8 +36,7 @@ class FakeLock {
   double CursorX(double t) const { return 900 * triangularWave(t, period, phase); }
 
   ChestOpenIo Io() {
-    return {[this](const std::string& command) { return Shell(command); },
-            [this] { return Capture(); },
+    return {[this](const std::string& command) { return Shell(command); }, [this] { return Capture(); },
             [this](double seconds) {
               sleeps.push_back(seconds);
               now += seconds;
@@ -94,7 +92,8 @@ class ChestOpenTest : public testing::Test {
 void ExpectTapsFollowAnnouncedWaits(const FakeLock& game, const std::vector<std::string>& lines) {
   std::vector<double> announced;
   for (const std::string& line : lines) {
-    if (line.rfind("预计等待 ", 0) == 0) announced.push_back(std::stod(line.substr(std::string("预计等待 ").size())));
+    if (line.rfind("预计等待 ", 0) == 0)
+      announced.push_back(std::stod(line.substr(std::string("预计等待 ").size())));
   }
   ASSERT_EQ(announced.size(), game.taps.size());
   // Each tap is followed by the 3 s pause; the sleep before it is the wait less 0.27 s.
@@ -113,11 +112,14 @@ TEST_F(ChestOpenTest, TimedTapLandsTheCursorInTheBrightZone) {
   const double effect = game.taps[0] + 0.27;
   // The wait counts from the clock reading; the capture after it takes
   // kCaptureSeconds, which the cursor (1000 px/s) turns into a small overshoot.
-  EXPECT_NEAR(game.CursorX(effect), 600 + FakeLock::kCaptureSeconds * 1000, 5) << "cursor when the tap took effect";
+  EXPECT_NEAR(game.CursorX(effect), 600 + FakeLock::kCaptureSeconds * 1000, 5)
+      << "cursor when the tap took effect";
   const auto lines = log.Messages();
   EXPECT_EQ(lines.front(), "开始智能开箱(?)...");
   ExpectTapsFollowAnnouncedWaits(game, lines);
-  EXPECT_GE(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("t=", 0) == 0; }), 20);
+  EXPECT_GE(
+      std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("t=", 0) == 0; }),
+      20);
 }
 
 TEST_F(ChestOpenTest, KeepsDecidingUntilTheLockIsGone) {

@@ -1,8 +1,7 @@
 #include "vision/chest_timing.h"
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +18,10 @@ struct WaveCase {
 };
 
 TEST(TriangularWave, RisesThenFallsWithFloorModulo) {
-  for (const WaveCase w : {WaveCase{0, 2, 0, 0}, WaveCase{0.5, 2, 0, 0.5}, WaveCase{1, 2, 0, 1}, WaveCase{1.5, 2, 0, 0.5},
-                           WaveCase{2, 2, 0, 0}, WaveCase{-0.5, 2, 0, 0.5}, WaveCase{0.3, 2, 0.3, 0},
-                           WaveCase{0.2, 2, 0.3, 0.1}, WaveCase{2.5, 2, 0.3, 0.2}, WaveCase{1.9, 2, 0.3, 0.4}}) {
+  for (const WaveCase w :
+       {WaveCase{0, 2, 0, 0}, WaveCase{0.5, 2, 0, 0.5}, WaveCase{1, 2, 0, 1}, WaveCase{1.5, 2, 0, 0.5},
+        WaveCase{2, 2, 0, 0}, WaveCase{-0.5, 2, 0, 0.5}, WaveCase{0.3, 2, 0.3, 0}, WaveCase{0.2, 2, 0.3, 0.1},
+        WaveCase{2.5, 2, 0.3, 0.2}, WaveCase{1.9, 2, 0.3, 0.4}}) {
     EXPECT_NEAR(triangularWave(w.t, w.p, w.c), w.value, 1e-12) << w.t << " " << w.p << " " << w.c;
   }
   EXPECT_EQ(triangularWave(std::vector<double>{0, 0.5, 1}, 2, 0), (std::vector<double>{0, 0.5, 1}));
@@ -33,16 +33,18 @@ struct PeakCase {
 };
 
 TEST(FindPeaks, FlatTopsOnceAtTheLowerMiddleAndNeverAtTheEnds) {
-  for (const PeakCase& c : {PeakCase{{0, 1, 0}, {1}}, PeakCase{{0, 1, 1, 0}, {1}}, PeakCase{{0, 1, 1, 1, 0}, {2}},
-                            PeakCase{{0, 2, 2, 2, 2, 0}, {2}}, PeakCase{{3, 1, 2}, {}}, PeakCase{{0, 1, 1}, {}},
-                            PeakCase{{0, 1, 1, 2, 0}, {3}}, PeakCase{{0, 2, 1, 3, 1, 2, 2, 0}, {1, 3, 5}},
-                            PeakCase{{}, {}}, PeakCase{{5}, {}}}) {
+  for (const PeakCase& c :
+       {PeakCase{{0, 1, 0}, {1}}, PeakCase{{0, 1, 1, 0}, {1}}, PeakCase{{0, 1, 1, 1, 0}, {2}},
+        PeakCase{{0, 2, 2, 2, 2, 0}, {2}}, PeakCase{{3, 1, 2}, {}}, PeakCase{{0, 1, 1}, {}},
+        PeakCase{{0, 1, 1, 2, 0}, {3}}, PeakCase{{0, 2, 1, 3, 1, 2, 2, 0}, {1, 3, 5}}, PeakCase{{}, {}},
+        PeakCase{{5}, {}}}) {
     EXPECT_EQ(FindPeaks(c.values), c.peaks) << testing::PrintToString(c.values);
   }
 }
 
 // Samples of a sweep at irregular intervals, as a capture loop takes them.
-void Sample(double p, double c, double span, double noise, std::vector<double>& times, std::vector<double>& positions) {
+void Sample(double p, double c, double span, double noise, std::vector<double>& times,
+            std::vector<double>& positions) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> step(0.2, 0.3);
   std::normal_distribution<double> error(0, noise);
@@ -59,7 +61,8 @@ TEST(CalculSpd, RecoversPeriodAndPhaseFromNoisySamples) {
   const auto fit = calculSpd(times, positions);
   ASSERT_TRUE(fit);
   EXPECT_NEAR(fit->p, 1.8, 0.02);
-  for (double t : times) EXPECT_NEAR(triangularWave(t, fit->p, fit->c), triangularWave(t, 1.8, 0.3), 0.05) << t;
+  for (double t : times)
+    EXPECT_NEAR(triangularWave(t, fit->p, fit->c), triangularWave(t, 1.8, 0.3), 0.05) << t;
   EXPECT_GE(fit->c, 0);
   const auto lines = log.Messages();
   ASSERT_EQ(lines.size(), 2u);

@@ -1,13 +1,15 @@
 // The fast paths must give what the plain full-frame computation gives:
 // found or not, the same place, the score to 1e-4.
+#include "vision/fast_match.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "tests/unit/vision/reference_match.h"
 #include "tests/unit/vision/synthetic_screen.h"
-#include "vision/fast_match.h"
 #include "vision/screen_match.h"
+#include "vision/spectrum_sum.h"
 
 namespace {
 constexpr double kScoreTolerance = 1e-4;
@@ -25,7 +27,7 @@ struct SizeCase {
 
 // Image and template sizes that reach each tiling: small tiles, large tiles, the whole image.
 const SizeCase kSizeCases[] = {
-    {{520, 610}, {21, 17}}, {{520, 610}, {64, 64}},  {{700, 560}, {100, 90}},
+    {{520, 610}, {21, 17}},  {{520, 610}, {64, 64}},   {{700, 560}, {100, 90}},
     {{600, 800}, {160, 41}}, {{520, 610}, {200, 150}}, {{400, 900}, {300, 120}},
 };
 
@@ -36,18 +38,41 @@ TEST_P(SpectralVsReference, ExactCopiesNoisyCopiesAndAbsentTemplates) {
   std::mt19937 random(c.templ.area());
   for (unsigned seed = 1; seed <= 2; ++seed) {
     const cv::Mat screen = SyntheticScreen(c.image, seed * 7919 + c.templ.width);
-    std::uniform_int_distribution<int> x(0, c.image.width - c.templ.width), y(0, c.image.height - c.templ.height);
+    std::uniform_int_distribution<int> x(0, c.image.width - c.templ.width),
+        y(0, c.image.height - c.templ.height);
     const cv::Mat cut = screen(cv::Rect(cv::Point(x(random), y(random)), c.templ)).clone();
-    const cv::Mat elsewhere = SyntheticScreen(c.templ, seed + 1000)(cv::Rect(cv::Point(0, 0), c.templ)).clone();
+    const cv::Mat elsewhere =
+        SyntheticScreen(c.templ, seed + 1000)(cv::Rect(cv::Point(0, 0), c.templ)).clone();
     // Ratios around 0.75 put the best score near the 0.8 threshold.
-    for (const cv::Mat& templ : {cut, Noisy(cut, 0.7, seed), Noisy(cut, 0.75, seed), Noisy(cut, 0.8, seed), elsewhere}) {
+    for (const cv::Mat& templ :
+         {cut, Noisy(cut, 0.7, seed), Noisy(cut, 0.75, seed), Noisy(cut, 0.8, seed), elsewhere}) {
       const auto cached = MakeCachedTemplate(templ);
-      ExpectSame(SpectralMatch(screen, *cached), ReferenceBest(screen, templ), "seed " + std::to_string(seed));
+      ExpectSame(SpectralMatch(screen, *cached), ReferenceBest(screen, templ),
+                 "seed " + std::to_string(seed));
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tilings, SpectralVsReference, testing::ValuesIn(kSizeCases));
+
+TEST(SumOfConjugateProducts, EqualsThreeMulSpectrumsAddedUp) {
+  for (const cv::Size size :
+       {cv::Size(8, 6), cv::Size(900, 1600), cv::Size(7, 6), cv::Size(8, 5), cv::Size(2, 2)}) {
+    std::array<cv::Mat, 3> a, b;
+    cv::Mat expected = cv::Mat::zeros(size, CV_32F), product, summed;
+    for (int c = 0; c < 3; ++c) {
+      cv::Mat ra(size, CV_32F), rb(size, CV_32F);
+      cv::randu(ra, -100, 100);
+      cv::randu(rb, -100, 100);
+      cv::dft(ra, a[c]);
+      cv::dft(rb, b[c]);
+      cv::mulSpectrums(a[c], b[c], product, 0, true);
+      expected += product;
+    }
+    SumOfConjugateProducts(a, b, summed);
+    EXPECT_LE(cv::norm(summed, expected, cv::NORM_INF), 1e-5 * cv::norm(expected, cv::NORM_INF)) << size;
+  }
+}
 
 TEST(FastMatch, ManyScoresNearThresholdAgreeOnFoundOrNot) {
   const cv::Mat screen = SyntheticScreen({900, 1600}, 42);
@@ -87,8 +112,9 @@ TEST(FastMatch, FlatTemplateScoresOneAtTheOrigin) {
   ExpectSame(MatchOnScreen(screen, *cached, window), ReferenceBest(screen, flat, window), "window");
 }
 
-const RegionList kDefaultRegions{{0, 0, 900, 1600},  {0, 0, 900, 208},    {0, 1265, 900, 335}, {0, 636, 137, 222},
-                                 {763, 636, 137, 222}, {336, 208, 228, 77}, {336, 1168, 228, 97}};
+const RegionList kDefaultRegions{{0, 0, 900, 1600},   {0, 0, 900, 208},     {0, 1265, 900, 335},
+                                 {0, 636, 137, 222},  {763, 636, 137, 222}, {336, 208, 228, 77},
+                                 {336, 1168, 228, 97}};
 
 struct RegionCase {
   std::string name;
@@ -109,13 +135,15 @@ TEST_P(RegionsVsReference, SameAsMaskingTheWholeFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     RegionLists, RegionsVsReference,
-    testing::Values(RegionCase{"default_list_target_inside", kDefaultRegions, {400, 700}, {40, 40}},
-                    RegionCase{"default_list_target_excluded", kDefaultRegions, {400, 100}, {120, 80}},
-                    RegionCase{"small_window", {{100, 200, 300, 400}}, {150, 300}, {40, 40}},
-                    RegionCase{"window_cutting_the_target", {{100, 200, 300, 400}}, {380, 580}, {120, 80}},
-                    RegionCase{"window_over_the_corner", {{-50, -50, 200, 200}}, {20, 30}, {40, 40}},
-                    RegionCase{"window_outside", {{1000, 2000, 50, 50}}, {20, 30}, {120, 80}},
-                    RegionCase{"exclusion_over_the_target", {{0, 800, 900, 800}, {300, 900, 200, 200}}, {350, 950}, {40, 40}},
-                    RegionCase{"empty_exclusion", {{0, 800, 900, 800}, {950, 0, 10, 10}}, {350, 950}, {120, 80}}),
+    testing::Values(
+        RegionCase{"default_list_target_inside", kDefaultRegions, {400, 700}, {40, 40}},
+        RegionCase{"default_list_target_excluded", kDefaultRegions, {400, 100}, {120, 80}},
+        RegionCase{"small_window", {{100, 200, 300, 400}}, {150, 300}, {40, 40}},
+        RegionCase{"window_cutting_the_target", {{100, 200, 300, 400}}, {380, 580}, {120, 80}},
+        RegionCase{"window_over_the_corner", {{-50, -50, 200, 200}}, {20, 30}, {40, 40}},
+        RegionCase{"window_outside", {{1000, 2000, 50, 50}}, {20, 30}, {120, 80}},
+        RegionCase{
+            "exclusion_over_the_target", {{0, 800, 900, 800}, {300, 900, 200, 200}}, {350, 950}, {40, 40}},
+        RegionCase{"empty_exclusion", {{0, 800, 900, 800}, {950, 0, 10, 10}}, {350, 950}, {120, 80}}),
     [](const testing::TestParamInfo<RegionCase>& info) { return info.param.name; });
 }  // namespace

@@ -16,7 +16,8 @@ void Draw(cv::Mat& screen, const cv::Mat& image, cv::Point top_left) {
 }
 
 long CountStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
-  return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  return std::count_if(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
 }
 
 TargetInfo At(const std::string& target, Position position) { return {target, {}, position, false}; }

@@ -3,9 +3,8 @@
 // whole frame by the region list, match the template over all of it,
 // take the first maximum.
 #include <algorithm>
-#include <optional>
-
 #include <opencv2/imgproc.hpp>
+#include <optional>
 
 #include "common/geometry.h"
 

@@ -3,9 +3,8 @@
 // blocks of colour, like a game screen's panels and icons. Every area keeps
 // some grain: on perfectly flat areas many placements tie exactly, and then
 // float rounding alone picks the winner in any computation.
-#include <random>
-
 #include <opencv2/imgproc.hpp>
+#include <random>
 
 inline cv::Mat SyntheticScreen(cv::Size size, unsigned seed) {
   std::mt19937 random(seed);

@@ -2,11 +2,10 @@
 // A resource base in a fresh temporary folder, with templates written as PNG
 // files under resources/images/, for tests that go through CheckIf by name.
 #include <filesystem>
+#include <opencv2/imgcodecs.hpp>
 #include <random>
 #include <string>
 #include <system_error>
-
-#include <opencv2/imgcodecs.hpp>
 
 #include "common/resource_path.h"
 

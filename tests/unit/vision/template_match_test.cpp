@@ -1,8 +1,7 @@
 #include "vision/template_match.h"
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
@@ -59,8 +58,8 @@ struct ScoreBand {
 
 TEST_F(CheckIfTest, ThresholdAndWarningBands) {
   folder.Write("target", templ);
-  for (const ScoreBand band : {ScoreBand{0.79, false, false}, ScoreBand{0.85, true, true},
-                               ScoreBand{0.95, true, false}}) {
+  for (const ScoreBand band :
+       {ScoreBand{0.79, false, false}, ScoreBand{0.85, true, true}, ScoreBand{0.95, true, false}}) {
     cv::Mat screen = GreyScreen();
     PlantWithScore(screen, templ, {100, 200}, band.score);
     const double score = ReferenceBest(screen, templ).score;
@@ -102,15 +101,15 @@ TEST_P(RegionListTest, SearchesOnlyTheClippedWindowOutsideTheExclusions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, RegionListTest,
-    testing::Values(WindowCase{"inside_the_window", {{100, 200, 300, 400}}, {300, 500}, true},
-                    WindowCase{"beyond_the_window_end", {{100, 200, 300, 400}}, {380, 500}, false},
-                    WindowCase{"corner_window_clipped", {{-50, -50, 200, 200}}, {100, 100}, true},
-                    WindowCase{"corner_window_ends_at_149", {{-50, -50, 200, 200}}, {120, 20}, false},
-                    WindowCase{"window_outside_the_screen", {{1000, 0, 100, 100}}, {10, 10}, false},
-                    WindowCase{"excluded_area", {{0, 0, 900, 1600}, {0, 0, 900, 208}}, {400, 100}, false},
-                    WindowCase{"beside_the_exclusion", {{0, 0, 900, 1600}, {0, 0, 900, 208}}, {400, 208}, true},
-                    WindowCase{"empty_exclusion_changes_nothing", {{0, 0, 900, 1600}, {-10, 0, 5, 5}}, {0, 0},
-                               true}),
+    testing::Values(
+        WindowCase{"inside_the_window", {{100, 200, 300, 400}}, {300, 500}, true},
+        WindowCase{"beyond_the_window_end", {{100, 200, 300, 400}}, {380, 500}, false},
+        WindowCase{"corner_window_clipped", {{-50, -50, 200, 200}}, {100, 100}, true},
+        WindowCase{"corner_window_ends_at_149", {{-50, -50, 200, 200}}, {120, 20}, false},
+        WindowCase{"window_outside_the_screen", {{1000, 0, 100, 100}}, {10, 10}, false},
+        WindowCase{"excluded_area", {{0, 0, 900, 1600}, {0, 0, 900, 208}}, {400, 100}, false},
+        WindowCase{"beside_the_exclusion", {{0, 0, 900, 1600}, {0, 0, 900, 208}}, {400, 208}, true},
+        WindowCase{"empty_exclusion_changes_nothing", {{0, 0, 900, 1600}, {-10, 0, 5, 5}}, {0, 0}, true}),
     [](const testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
 
 TEST_F(CheckIfTest, SecondCheckOnTheSameCaptureSeesItsOwnWindow) {
@@ -130,10 +129,12 @@ TEST_F(CheckIfTest, MissingTemplateIsLoggedAndTheRunGoesOn) {
   EXPECT_EQ(CheckIf(GreyScreen(), "nowhere"), std::nullopt);
   const auto records = log.Records();
   const std::string path = (folder.base() / "resources" / "images" / "nowhere.png").string();
-  const std::string reason = "加载图片失败: [OpenCV 错误] 图片加载失败，路径可能不存在或图片损坏: " + path + "(注意: 路径中不能包含中文.)";
+  const std::string reason = "加载图片失败: [OpenCV 错误] 图片加载失败，路径可能不存在或图片损坏: " + path +
+                             "(注意: 路径中不能包含中文.)";
   ASSERT_FALSE(records.empty());
-  EXPECT_TRUE(std::any_of(records.begin(), records.end(),
-                          [&](const LogRecord& r) { return r.level == LogLevel::Error && r.message == reason; }));
+  EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const LogRecord& r) {
+    return r.level == LogLevel::Error && r.message == reason;
+  }));
   EXPECT_EQ(records.back().message, "cv2异常.");
   EXPECT_EQ(records.back().level, LogLevel::Info);
 }
@@ -172,7 +173,8 @@ TEST_F(CheckIfTest, NamesDifferingOnlyInLetterCaseFindTheirFile) {
   folder.Write("returnText", templ);
   cv::Mat screen = GreyScreen();
   templ.copyTo(screen(cv::Rect(100, 200, templ.cols, templ.rows)));
-  for (const std::string name : {"fordraig/Leap", "Fordraig/Leap", "FORDRAIG/leap", "ReturnText", "returntext"}) {
+  for (const std::string name :
+       {"fordraig/Leap", "Fordraig/Leap", "FORDRAIG/leap", "ReturnText", "returntext"}) {
     EXPECT_EQ(CheckIf(screen, name), (Position{115, 210})) << name;
   }
 }
@@ -220,9 +222,9 @@ struct WrapCase {
 };
 
 TEST(WrapImage, ScalesEachChannelClipsAndDropsTheFraction) {
-  for (const WrapCase c : {WrapCase{0, 0.5, 0.7, {201, 101, 50}, {140, 50, 0}},
-                           WrapCase{2, 0, 0, {10, 20, 200}, {0, 0, 255}}, WrapCase{2, 1, 0, {9, 77, 100}, {0, 77, 200}},
-                           WrapCase{1, 1, 1, {1, 2, 3}, {1, 2, 3}}}) {
+  for (const WrapCase c :
+       {WrapCase{0, 0.5, 0.7, {201, 101, 50}, {140, 50, 0}}, WrapCase{2, 0, 0, {10, 20, 200}, {0, 0, 255}},
+        WrapCase{2, 1, 0, {9, 77, 100}, {0, 77, 200}}, WrapCase{1, 1, 1, {1, 2, 3}, {1, 2, 3}}}) {
     const cv::Mat image(3, 4, CV_8UC3, cv::Scalar(c.before[0], c.before[1], c.before[2]));
     const cv::Mat copy = image.clone();
     const cv::Mat wrapped = WrapImage(image, c.r, c.g, c.b);
