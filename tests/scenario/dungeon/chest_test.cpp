@@ -1,0 +1,87 @@
+// Simulated chests: the opener choice, rapid and timed disarming, and the
+// ways a chest that cannot end is ended.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/scenario/dungeon/sim_stay_fixture.h"
+
+namespace {
+
+// The quest's chest target alone: the party opens every chest of the floor.
+std::vector<TargetInfo> ChestsOnly(const SimStay& stay) { return {stay.Targets()[0]}; }
+
+int Sent(const SimRecord& record, const std::string& command) {
+  return static_cast<int>(std::ranges::count(record.commands, command));
+}
+
+TEST(Chest, TheConfiguredOpenerOpensUnlessAfraidAndAfraidSlotsAreNeverTapped) {
+  struct Case {
+    double fear_rate;
+    bool only_configured;
+  };
+  for (const Case& c : {Case{0, true}, Case{0.5, false}}) {
+    SCOPED_TRACE(c.fear_rate);
+    SimOptions options = Quiet("mossyCellar");
+    options.chest_fear_rate = c.fear_rate;
+    SimStay stay(options);
+    stay.setting().whowillopenit = 4;  // bottom left: slot 3
+    std::vector<TargetInfo> targets = ChestsOnly(stay);
+    stay.run->StateDungeon(targets);
+
+    const SimRecord record = stay.game->Record();
+    EXPECT_EQ(record.chests_opened, 2);
+    EXPECT_EQ(record.fear_refusals, 0);
+    if (c.only_configured) EXPECT_EQ(Sent(record, "input tap 258 1345"), 2);
+  }
+}
+
+TEST(Chest, SmartOpeningTapsOnceAtThePredictedTimeAndTheLockJudgesIt) {
+  SimOptions options = Quiet("mossyCellar");
+  options.input_latency = 0.27;
+  SimStay stay(options);
+  stay.setting().smartdisarmchest = true;
+  std::vector<TargetInfo> targets = ChestsOnly(stay);
+  stay.run->StateDungeon(targets);
+
+  const SimRecord record = stay.game->Record();
+  EXPECT_EQ(record.chests_opened, 2);
+  EXPECT_EQ(record.lock_hits, 2);
+  EXPECT_EQ(record.lock_misses, 0);
+  EXPECT_EQ(Sent(record, "input tap 527 920"), 2);
+  EXPECT_EQ(Sent(record, "input tap 515 934"), 0);
+}
+
+TEST(Chest, RapidDisarmingOpensWithoutTheTimedTap) {
+  SimStay stay(Quiet("mossyCellar"));
+  std::vector<TargetInfo> targets = ChestsOnly(stay);
+  stay.run->StateDungeon(targets);
+  const SimRecord record = stay.game->Record();
+  EXPECT_EQ(record.chests_opened, 2);
+  EXPECT_EQ(Sent(record, "input tap 527 920"), 0);
+  EXPECT_GE(Sent(record, "input tap 515 934"), 16);
+}
+
+// With every party member afraid no opener is ever accepted; the chest's
+// 400 s limit ends it with a game restart instead of tapping for ever.
+TEST(Chest, AChestNobodyMayOpenEndsInARestart) {
+  SimOptions options = Quiet("mossyCellar");
+  options.chest_fear_rate = 1;
+  SimStay stay(options);
+  TimedLog log(stay.clock);
+  std::vector<TargetInfo> targets = ChestsOnly(stay);
+  EXPECT_TRUE(EndsWithRestart([&] { stay.run->StateDungeon(targets); }));
+  EXPECT_EQ(log.Count("由于宝箱用时过久, 在state:None中重启."), 1);
+  EXPECT_GT(stay.game->Record().fear_refusals, 0);
+}
+
+TEST(Chest, AStopRequestEndsAChestWhoseDialogStaysUp) {
+  SimOptions options = Quiet("mossyCellar");
+  options.chest_fear_rate = 1;
+  SimStay stay(options);
+  ASSERT_EQ(WalkOnce(stay, stay.Targets()[0]), DungeonState::Chest);
+  stay.setting().forcestoping->Set();
+  EXPECT_EQ(stay.run->StateChest(), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// Command phases of simulated battles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/scenario/dungeon/sim_stay_fixture.h"
+
+namespace {
+
+SimOptions Ambushed(double input_latency = 0.25) {
+  SimOptions options = Quiet("mossyCellar");
+  options.encounter_rate = 1;
+  options.battle_phases_min = options.battle_phases_max = 3;
+  options.input_latency = input_latency;
+  return options;
+}
+
+// Plays command phases until the battle is over (or `phases` calls were made).
+void Fight(SimStay& stay, int phases = 40) {
+  for (int i = 0; i < phases && stay.game->ScreenName() == "battle"; ++i) stay.run->StateCombat();
+}
+
+struct AoeCase {
+  double input_latency;
+  bool enough_aoe;  // the confirmation "OK" was on screen when looked for
+};
+
+class AoeOnce : public ::testing::TestWithParam<AoeCase> {};
+
+TEST_P(AoeOnce, OnlyAConfirmedAllEnemiesSkillCountsAsTheBattlesArea) {
+  SimStay stay(Ambushed(GetParam().input_latency));
+  stay.setting().aoe_once = true;
+  stay.setting().spellskillconfig = {"LAERLIK"};
+  ASSERT_EQ(WalkOnce(stay, stay.Targets()[1]), DungeonState::Combat);
+  stay.run->StateCombat();
+  EXPECT_EQ(stay.setting().enough_aoe, GetParam().enough_aoe);
+}
+
+// A device slower than the confirmation's one-second wait shows no "OK" yet.
+INSTANTIATE_TEST_SUITE_P(Latency, AoeOnce, ::testing::Values(AoeCase{0.25, true}, AoeCase{1.5, false}));
+
+TEST(Combat, AfterTheAreaSkillOnlyAllEnemiesSkillsAreSkipped) {
+  SimStay stay(Ambushed());
+  stay.setting().spellskillconfig = {"LAERLIK", "maerlik", "FPS"};
+  stay.setting().enough_aoe = true;
+  ASSERT_EQ(WalkOnce(stay, stay.Targets()[1]), DungeonState::Combat);
+  Fight(stay);
+  const SimRecord record = stay.game->Record();
+  EXPECT_EQ(record.battles, 1);
+  EXPECT_EQ(std::ranges::count(record.skills_cast, "LAERLIK"), 0);
+  EXPECT_EQ(std::ranges::count(record.skills_cast, "maerlik"), 3);
+  EXPECT_GT(stay.setting().time_combat, 0);
+}
+
+TEST(Combat, TheSkillListFollowsItsStoredOrderAndDefendsWhenWrittenOff) {
+  struct Case {
+    bool suicide;
+    std::string first_cast;
+  };
+  for (const Case& c : {Case{false, "KANTIOS"}, Case{true, "defend"}}) {
+    SCOPED_TRACE(c.first_cast);
+    SimStay stay(Ambushed());
+    stay.setting().spellskillconfig = {"KANTIOS", "LAHALITO"};
+    stay.setting().suicide = c.suicide;
+    ASSERT_EQ(WalkOnce(stay, stay.Targets()[1]), DungeonState::Combat);
+    Fight(stay);
+    const SimRecord record = stay.game->Record();
+    ASSERT_FALSE(record.skills_cast.empty());
+    EXPECT_EQ(record.skills_cast.front(), c.first_cast);
+    EXPECT_EQ(record.battles, 1);
+  }
+}
+
+TEST(Combat, AutomaticBattleAndTheDefaultActionFinishTheBattle) {
+  struct Case {
+    bool auto_combat;
+    std::string cast;
+  };
+  for (const Case& c : {Case{true, "auto"}, Case{false, "attack"}}) {
+    SCOPED_TRACE(c.cast);
+    SimStay stay(Ambushed());
+    stay.setting().systemautocombat = c.auto_combat;
+    ASSERT_EQ(WalkOnce(stay, stay.Targets()[1]), DungeonState::Combat);
+    Fight(stay);
+    const SimRecord record = stay.game->Record();
+    EXPECT_EQ(record.battles, 1);
+    ASSERT_FALSE(record.skills_cast.empty());
+    EXPECT_EQ(record.skills_cast.front(), c.cast);
+  }
+}
+
+TEST(Combat, ASkillShortOfPointsFallsBackToItsFirstLevel) {
+  SimOptions options = Ambushed();
+  options.sp_shortage_rate = 1;
+  SimStay stay(options);
+  stay.setting().spellskillconfig = {"LAHALITO"};
+  ASSERT_EQ(WalkOnce(stay, stay.Targets()[1]), DungeonState::Combat);
+  stay.run->StateCombat();
+  const SimRecord record = stay.game->Record();
+  ASSERT_FALSE(record.skills_cast.empty());
+  EXPECT_EQ(record.skills_cast.front(), "LAHALITO/lv1");
+}
+
+TEST(Combat, ASequenceSkillNotOnScreenKeepsItsEntryAndTakesTheDefaultAction) {
+  SimOptions options = Ambushed();
+  options.party_skills = {"KANTIOS"};
+  SimStay stay(options);
+  TimedLog log(stay.clock);
+  // "KANTIOS" stands for the feature: it is on screen in every command phase.
+  stay.setting().activespellsequence = nlohmann::ordered_json{{"KANTIOS", {"LAFOROS", "LAHALITO"}}};
+  ASSERT_EQ(WalkOnce(stay, stay.Targets()[1]), DungeonState::Combat);
+  stay.run->StateCombat();
+  EXPECT_EQ(log.Count("错误:施法序列包含不可用的技能"), 1);
+  EXPECT_EQ((*stay.setting().activespellsequence)["KANTIOS"].size(), 2u);
+  const SimRecord record = stay.game->Record();
+  EXPECT_EQ(std::ranges::count(record.commands, "input tap 850 1100"), 2);
+}
+
+}  // namespace

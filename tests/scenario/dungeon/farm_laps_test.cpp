@@ -1,0 +1,112 @@
+// Whole simulated dungeon quests farmed lap after lap in-process, with and
+// without faults.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+#include "tests/scenario/dungeon/sim_stay_fixture.h"
+
+namespace {
+
+// The run's clock: virtual time that sets the stop event once the inn has
+// been reached `arrivals` times, so a run ends after a chosen number of laps.
+class LapStopClock final : public Clock {
+ public:
+  LapStopClock(std::shared_ptr<VirtualClock> time, std::shared_ptr<FarmConfig> setting, int arrivals)
+      : time_(std::move(time)), setting_(std::move(setting)), arrivals_(arrivals) {}
+  double Now() override { return time_->Now(); }
+  void Sleep(double seconds) override {
+    time_->Sleep(seconds);
+    if (setting_->counterdung >= arrivals_) setting_->forcestoping->Set();
+  }
+
+ private:
+  std::shared_ptr<VirtualClock> time_;
+  std::shared_ptr<FarmConfig> setting_;
+  int arrivals_;
+};
+
+struct Farmed {
+  SimRecord record;
+  std::vector<std::string> summaries;
+  std::shared_ptr<FarmConfig> setting;
+};
+
+// Farms `laps` laps of `quest` from the town; the run stops at the next inn arrival.
+Farmed FarmLaps(const std::string& quest, int laps, SimOptions options, int rest_interval = 1) {
+  auto time = std::make_shared<VirtualClock>();
+  auto game = std::make_shared<SimGame>(time, std::move(options));
+  auto device = std::make_shared<SimDevice>(game, time);
+  auto setting = std::make_shared<FarmConfig>();
+  setting->farmtarget = quest;
+  setting->farmtarget_text = "模拟";
+  setting->restintervel = rest_interval;
+  setting->forcestoping = std::make_shared<StopEvent>();
+  bool finished = false;
+  setting->finishingcallback = [&finished] { finished = true; };
+
+  TimedLog log(time);
+  FarmRun run(setting, RunEnvironment{std::make_shared<LapStopClock>(time, setting, laps + 1),
+                                      [device](FarmConfig&) -> std::shared_ptr<DeviceHandle> { return device; }, 3});
+  run.Farm();
+  EXPECT_TRUE(finished);
+
+  Farmed farmed{game->Record(), {}, setting};
+  for (const auto& line : log.Lines()) {
+    if (line.summary) farmed.summaries.push_back(line.message);
+  }
+  return farmed;
+}
+
+TEST(FarmLaps, ThreeQuietLapsGiveTheirSummariesAndRestByTheInterval) {
+  SimOptions options = Quiet("");
+  options.encounter_rate = 0.05;
+  const Farmed farmed = FarmLaps("mossyCellar", 3, options);
+
+  EXPECT_EQ(farmed.record.laps, 3);
+  EXPECT_EQ(farmed.record.relaunches, 0);
+  EXPECT_EQ(farmed.record.chests_opened, 6);
+  // Interval 1: the first arrival has met nothing yet, the third rests.
+  EXPECT_EQ(farmed.record.rests, 1);
+  ASSERT_EQ(farmed.summaries.size(), 3u);
+  for (int lap = 1; lap <= 3; ++lap) {
+    EXPECT_TRUE(farmed.summaries[lap - 1].starts_with(fmt::format("已完成{}次\"模拟\"地下城.\n", lap)))
+        << farmed.summaries[lap - 1];
+  }
+  EXPECT_NE(farmed.summaries.back().find("累计开箱6次"), std::string::npos) << farmed.summaries.back();
+  EXPECT_EQ(farmed.setting->counterchest, 6);
+  EXPECT_EQ(farmed.setting->countercombat, farmed.record.battles);
+  if (farmed.record.battles > 0) {
+    EXPECT_NE(farmed.summaries.back().find(fmt::format("累计战斗{}次", farmed.record.battles)), std::string::npos);
+  }
+  EXPECT_GT(farmed.setting->time_chest_total, 0);
+}
+
+TEST(FarmLaps, FaultsRestartTheGameWhereNeededAndTheLapsStillComplete) {
+  SimOptions options = Quiet("");
+  options.encounter_rate = 0.05;
+  options.faults = {
+      FaultEvent{FaultKind::Retry, FaultTrigger::Capture, 40},
+      FaultEvent{FaultKind::UnknownDialog, FaultTrigger::Capture, 150},
+      FaultEvent{FaultKind::EventChoice, FaultTrigger::Capture, 300},
+      FaultEvent{FaultKind::Freeze, FaultTrigger::Capture, 500},
+      FaultEvent{FaultKind::Wipe, FaultTrigger::Battle, 2},
+  };
+  const Farmed farmed = FarmLaps("mossyCellar", 3, options);
+
+  EXPECT_EQ(farmed.record.laps, 3);
+  EXPECT_GE(farmed.record.relaunches, 1);
+  ASSERT_EQ(farmed.summaries.size(), 3u);
+  EXPECT_EQ(farmed.setting->counterchest, farmed.record.chests_opened);
+}
+
+TEST(FarmLaps, EveryCatalogueDungeonFarmsTwoLaps) {
+  for (const std::string quest : {"ashenShrine", "saltMarsh"}) {
+    SCOPED_TRACE(quest);
+    const Farmed farmed = FarmLaps(quest, 2, Quiet(""));
+    EXPECT_EQ(farmed.record.laps, 2);
+    EXPECT_EQ(farmed.record.relaunches, 0);
+    EXPECT_EQ(farmed.summaries.size(), 2u);
+  }
+}
+
+}  // namespace
