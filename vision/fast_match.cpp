@@ -17,8 +17,8 @@ namespace {
 // Below this many pixels matchTemplate itself is cheap enough, and caching
 // spectra of a one-off small area would only push frames out of the cache.
 constexpr int kCachedAreaPixels = 400 * 1000;
-// The frame and one masked or filtered variant of it.
-constexpr size_t kCachedImages = 2;
+// The frame, its masked variant for the usual region list, a filtered copy.
+constexpr size_t kCachedImages = 3;
 // Whole-frame spectra of a template take 17 MB; an identification pass uses
 // about 30 templates, and a cache smaller than a pass's set misses every time.
 constexpr size_t kTemplateSpectraBytes = size_t{600} << 20;
@@ -74,9 +74,8 @@ using Planes = std::array<cv::Mat, 3>;
 
 struct ImageEntry {
   cv::Mat image;
-  std::array<cv::Mat, 3> sum;      // CV_32S integral per channel: exact window sums
-  cv::Mat sqsum;                   // CV_64F integral of the sum of squares over channels: exact
-  std::array<cv::Mat, 3> centred;  // float planes less the channel mean
+  std::array<cv::Mat, 3> sum;  // CV_32S integral per channel: exact window sums
+  cv::Mat sqsum;               // CV_64F integral of the sum of squares over channels: exact
   std::map<Geometry, std::vector<Planes>> spectra;
 };
 
@@ -92,13 +91,11 @@ bool SameContent(const cv::Mat& a, const cv::Mat& b) {
 ImageEntry MakeEntry(const cv::Mat& image) {
   ImageEntry entry;
   entry.image = image.clone();
-  const cv::Scalar mean = cv::mean(entry.image);
   std::vector<cv::Mat> channels;
   cv::split(entry.image, channels);
   cv::Mat squares = cv::Mat::zeros(image.size(), CV_64F), channel_squares;
   for (int c = 0; c < 3; ++c) {
     cv::integral(channels[c], entry.sum[c], CV_32S);
-    channels[c].convertTo(entry.centred[c], CV_32F, 1.0, -mean[c]);
     cv::multiply(channels[c], channels[c], channel_squares, 1.0, CV_64F);
     squares += channel_squares;
   }
@@ -111,6 +108,16 @@ struct TemplateStats {
   double norm = 0;                 // as matchTemplate computes it
 };
 
+// Float planes less each channel's mean: the transforms then carry no large
+// constant part, which keeps their rounding small.
+std::array<cv::Mat, 3> Centred(const cv::Mat& image, const cv::Scalar& mean) {
+  std::vector<cv::Mat> channels;
+  cv::split(image, channels);
+  std::array<cv::Mat, 3> centred;
+  for (int c = 0; c < 3; ++c) channels[c].convertTo(centred[c], CV_32F, 1.0, -mean[c]);
+  return centred;
+}
+
 TemplateStats Stats(const cv::Mat& templ) {
   TemplateStats stats;
   cv::Scalar mean, sdv;
@@ -120,9 +127,7 @@ TemplateStats Stats(const cv::Mat& templ) {
   norm = std::sqrt(norm);
   norm /= std::sqrt(inv_area);
   stats.norm = norm;
-  std::vector<cv::Mat> channels;
-  cv::split(templ, channels);
-  for (int c = 0; c < 3; ++c) channels[c].convertTo(stats.centred[c], CV_32F, 1.0, -mean[c]);
+  stats.centred = Centred(templ, mean);
   return stats;
 }
 
@@ -196,11 +201,12 @@ const std::vector<Planes>& ImageSpectra(ImageEntry& entry, const Geometry& g) {
   auto it = entry.spectra.find(g);
   if (it != entry.spectra.end()) return it->second;
   const TileLayout layout = Layout(g, entry.image.size());
+  const std::array<cv::Mat, 3> centred = Centred(entry.image, cv::mean(entry.image));
   std::vector<Planes> tiles(static_cast<size_t>(layout.columns) * layout.rows);
   cv::parallel_for_(cv::Range(0, static_cast<int>(tiles.size())), [&](const cv::Range& range) {
     for (int i = range.start; i < range.end; ++i) {
       const cv::Point origin((i % layout.columns) * g.stride_x, (i / layout.columns) * g.stride_y);
-      TileSpectrum(entry.centred, origin, g, tiles[i]);
+      TileSpectrum(centred, origin, g, tiles[i]);
     }
   });
   return entry.spectra.emplace(g, std::move(tiles)).first->second;

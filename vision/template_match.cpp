@@ -48,7 +48,8 @@ std::shared_ptr<const CachedTemplate> LoadTemplate(const std::string& shortPathO
 std::optional<cv::Mat> LoadTemplateImage(const std::string& shortPathOfTarget) {
   auto cached = LoadTemplate(shortPathOfTarget);
   if (!cached) return std::nullopt;
-  return cached->image;
+  // A copy: the cached image is shared by every later check.
+  return cached->image.clone();
 }
 
 std::optional<Position> CheckIf(const cv::Mat& screenImage, const std::string& shortPathOfTarget,

@@ -18,7 +18,7 @@ std::optional<cv::Mat> LoadImage(const std::filesystem::path& path);
 // "spellskill/defend" -> resources/images/spellskill/defend.png. When the exact
 // file is missing, folder and file names are matched ignoring letter case.
 // Decoded images are cached and re-read when the file's time or size changes;
-// the returned image is shared: do not write into it.
+// the caller gets its own copy.
 std::optional<cv::Mat> LoadTemplateImage(const std::string& shortPathOfTarget);
 
 // Centre of the best match (half sizes rounded down) when its score is at
