@@ -29,11 +29,6 @@ namespace {
 constexpr int kPollMs = 100;
 constexpr int kUpdateCheckMs = 3600000;
 
-template <class T>
-const T& ValueAs(const MessageValue& value) {
-  return std::get<T>(value);
-}
-
 // The restart script must outlive this process, so it is never waited for on
 // Windows; elsewhere the command line puts it in the background itself.
 void StartRestartScript(const std::string& command) {
@@ -92,11 +87,10 @@ bool AppController::worker_alive() const { return !workers_.empty() && *workers_
 void AppController::HeadlessActive(const std::optional<std::string>& config_path) {
   parts_.register_outputs();
   const std::string file = config_path.value_or(kConfigFile);
-  const nlohmann::ordered_json settings =
-      LoadConfigFromFile(config_path ? std::optional(Utf8Path(*config_path)) : std::nullopt);
   std::error_code ec;
   if (!std::filesystem::exists(Utf8Path(file), ec))
     throw std::runtime_error(fmt::format("无头模式无法启动: 配置文件{}不存在", file));
+  const nlohmann::ordered_json settings = LoadConfigFromFile(Utf8Path(file));
   RunRecord built;
   try {
     built = BuildRunRecord(settings, CONFIG_VAR_LIST());
@@ -149,7 +143,7 @@ void AppController::StartWorker(std::shared_ptr<FarmConfig> record) {
 }
 
 void AppController::start_quest(const MessageValue& value) {
-  quest_setting_ = ValueAs<std::shared_ptr<FarmConfig>>(value);
+  quest_setting_ = std::get<std::shared_ptr<FarmConfig>>(value);
   if (!quest_setting_) throw std::invalid_argument("start_quest没有设置记录");
   quest_setting_->msgqueue = msg_queue_;
   quest_setting_->forcestoping = std::make_shared<StopEvent>();
@@ -175,7 +169,7 @@ void AppController::turn_to_7000G(const MessageValue&) {
 
 void AppController::update_available(const MessageValue& value) {
   if (!main_window_) return;
-  const auto& manifest = ValueAs<nlohmann::ordered_json>(value);
+  const auto& manifest = std::get<nlohmann::ordered_json>(value);
   main_window_->show_update_notice(manifest.at("version").get<std::string>());
   main_window_->save_config();
   main_window_->resize(main_window_->width(), main_window_->height() + 50);
@@ -187,12 +181,12 @@ void AppController::update_available(const MessageValue& value) {
 void AppController::download_started(const MessageValue& value) {
   if (!main_window_) return;
   if (progress_window_ && progress_window_->is_open()) return;
-  progress_window_ = std::make_unique<Progressbar>(main_window_, "下载中...", ValueAs<std::int64_t>(value));
+  progress_window_ = std::make_unique<Progressbar>(main_window_, "下载中...", std::get<std::int64_t>(value));
 }
 
 void AppController::progress(const MessageValue& value) {
   if (!progress_window_ || !progress_window_->is_open()) return;
-  progress_window_->update_progress(ValueAs<std::int64_t>(value));
+  progress_window_->update_progress(std::get<std::int64_t>(value));
   QCoreApplication::processEvents();
 }
 
@@ -206,13 +200,13 @@ void AppController::error(const MessageValue& value) {
   CloseProgressWindow();
   if (!main_window_) return;
   QMessageBox::critical(main_window_, QString::fromUtf8("错误"),
-                        QString::fromStdString(ValueAs<std::string>(value)));
+                        QString::fromStdString(std::get<std::string>(value)));
 }
 
 void AppController::restart_ready(const MessageValue& value) {
   if (!main_window_) return;
   QMessageBox::information(main_window_, QString::fromUtf8("更新完成"),
                            QString::fromUtf8("新版本已准备就绪，应用程序即将重启！"));
-  StartRestartScript(ValueAs<std::string>(value));
+  StartRestartScript(std::get<std::string>(value));
   delete root_.data();
 }
