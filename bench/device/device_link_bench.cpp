@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <opencv2/imgcodecs.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -53,16 +54,12 @@ QByteArray RunAdb(const AdbServerEnvironment& adb, const QStringList& arguments)
   return process.readAllStandardOutput();
 }
 
+// Throws, so that the adb server environment is still taken down on failure.
 void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "failed: %s\n", what);
-  std::exit(1);
+  if (!ok) throw std::runtime_error(what);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+void Run(int rounds) {
   AdbServerEnvironment adb;
   const auto png = MakeTestFramePng();
   AdbTestDevice device(std::make_shared<FixedFrameHandler>(png));
@@ -98,5 +95,16 @@ int main(int argc, char** argv) {
   print("capture", "adb exec-out", capture, "< 0.3");
   print("tap", "adb shell", tap, "< 0.1");
   std::printf("decode   %8.2f ms (PNG to BGR frame, apart from the capture)\n", Median(decode));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    Run(argc > 1 ? std::max(1, std::atoi(argv[1])) : 30);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "failed: %s\n", e.what());
+    return 1;
+  }
   return 0;
 }
