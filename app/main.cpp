@@ -11,10 +11,24 @@
 #include "common/log_files.h"
 #include "common/resource_path.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
 namespace {
 QStringList ArgumentsOf(int argc, char** argv) {
   QStringList arguments;
+#ifdef _WIN32
+  // argv is in the ANSI code page; the wide command line keeps every character of a path.
+  (void)argc, (void)argv;
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  for (int i = 0; i < count; ++i) arguments << QString::fromWCharArray(wide[i]);
+  LocalFree(wide);
+#else
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+#endif
   return arguments;
 }
 

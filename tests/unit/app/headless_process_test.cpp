@@ -1,6 +1,8 @@
 // The built program, started headless in a temporary working folder. It runs
-// inside a network namespace of its own, so its hourly update check cannot
-// leave the machine; where namespaces are not allowed the tests are skipped.
+// in network and process namespaces of its own, so its update check cannot
+// leave the machine and its connection recovery cannot end processes of
+// other tests; where namespaces are not allowed the tests are skipped.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -16,7 +18,8 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 namespace {
-const QStringList kIsolation = {"--user", "--map-root-user", "--net"};
+const QStringList kIsolation = {"--user", "--map-root-user", "--net",       "--pid",
+                                "--fork", "--kill-child",    "--mount-proc"};
 
 bool CanIsolateNetwork() {
   QProcess probe;
@@ -32,8 +35,15 @@ class HeadlessProcess : public testing::Test {
   }
   void TearDown() override {
     if (program_.state() == QProcess::NotRunning) return;
-    ::kill(static_cast<pid_t>(program_.processId()), SIGTERM);
+    // The program is the first process of its namespace, which ignores SIGTERM.
+    ::kill(ProgramPid(), SIGKILL);
     program_.waitForFinished(10000);
+  }
+  // The program itself: the one child of unshare (or unshare, whose end takes it along).
+  pid_t ProgramPid() const {
+    const auto launcher = static_cast<pid_t>(program_.processId());
+    const std::string children = ReadFileText(fmt::format("/proc/{0}/task/{0}/children", launcher));
+    return children.empty() ? launcher : static_cast<pid_t>(std::stol(children));
   }
   void Start(const QStringList& arguments) {
     program_.start("unshare", kIsolation + QStringList{TARNELL_PROGRAM} + arguments);
