@@ -14,6 +14,7 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -27,7 +28,8 @@ std::FILE* OpenDuplicate(int fd) {
 }
 #else
 std::FILE* OpenDuplicate(int fd) {
-  const int copy = dup(fd);
+  // Not inherited by the processes the program starts.
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   return copy < 0 ? nullptr : fdopen(copy, "w");
 }
 #endif

@@ -1,6 +1,7 @@
 #include "common/std_stream_redirect.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
