@@ -80,6 +80,45 @@ void Veil(cv::Mat& frame) {
   cv::addWeighted(frame, 0.35, veil, 0.65, 0, frame);
 }
 
+// Screens that show the same things every time.
+struct StillScreen {
+  Screen screen;
+  std::string background;
+  std::vector<std::pair<std::string, cv::Point>> sprites;
+  std::vector<std::pair<cv::Rect, std::string>> boxes;
+  std::string text;
+};
+
+const StillScreen* FindStill(Screen screen) {
+  using namespace layout;
+  // Built at first use: the layout's points live in another file.
+  static const std::vector<StillScreen> screens = {
+      {Screen::Home, "home", {}, {}, "launcher"},
+      {Screen::Title, "title", {}, {}, "KELVANE - tap to start"},
+      {Screen::Town, "town", {{"Inn", kInn}, {"EdgeOfTown", kEdgeOfTown}, {"guild", kGuild}}, {}, ""},
+      {Screen::Inn, "inn", {{"Stay", kStay}}, {}, ""},
+      {Screen::InnRooms, "inn", {{"Economy", kEconomy}}, {}, ""},
+      {Screen::InnConfirm, "inn", {{"OK", kInnOk}}, {}, ""},
+      {Screen::InnRested, "inn", {}, {}, "The party rested. Tap to go on."},
+      {Screen::EdgeOfTown,
+       "edge",
+       {{Dungeons()[0].code, kEntrances[0]}, {Dungeons()[1].code, kEntrances[1]}, {Dungeons()[2].code, kEntrances[2]}},
+       {},
+       ""},
+      {Screen::BattleResult, "result", {}, {}, "Victory! Tap to go on."},
+      {Screen::ChestLoot, "result", {}, {}, "The chest is open. Tap to go on."},
+      {Screen::Camp, "camp", {{"trait", kTrait}}, {{kPartyPanel, "PARTY"}}, ""},
+      {Screen::Recover, "camp", {{"recover", kRecover}}, {{kHealButton, "HEAL ALL"}}, ""},
+      {Screen::RiseAgain, "rise", {{"RiseAgain", kRiseAgain}}, {{kReviveButton, "RISE"}}, ""},
+      {Screen::TimeLeap, "leap", {{"cursedWheel_timeLeap", kTimeLeap}}, {}, ""},
+      {Screen::ReturnToTown, "return", {{"returntoTown", kReturnToTown}}, {}, ""},
+  };
+  for (const StillScreen& still : screens) {
+    if (still.screen == screen) return &still;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 cv::Mat State::Paint() {
@@ -109,41 +148,13 @@ cv::Mat State::Paint() {
     AddGrain(frame, ++paints);
   };
 
+  if (const StillScreen* still = FindStill(screen)) {
+    plain(still->background);
+    for (const auto& [sprite, at] : still->sprites) Put(frame, sprite, at);
+    for (const auto& [rect, text] : still->boxes) Box(frame, rect, text);
+    if (!still->text.empty()) Label(frame, still->text, {120, 800});
+  }
   switch (screen) {
-    case Screen::Home:
-      plain("home");
-      Label(frame, "launcher", {350, 800});
-      break;
-    case Screen::Title:
-      plain("title");
-      Label(frame, "KELVANE - tap to start", {200, 800}, 1.1);
-      break;
-    case Screen::Town:
-      plain("town");
-      Put(frame, "Inn", kInn);
-      Put(frame, "EdgeOfTown", kEdgeOfTown);
-      Put(frame, "guild", kGuild);
-      break;
-    case Screen::Inn:
-      plain("inn");
-      Put(frame, "Stay", kStay);
-      break;
-    case Screen::InnRooms:
-      plain("inn");
-      Put(frame, "Economy", kEconomy);
-      break;
-    case Screen::InnConfirm:
-      plain("inn");
-      Put(frame, "OK", kInnOk);
-      break;
-    case Screen::InnRested:
-      plain("inn");
-      Label(frame, "The party rested. Tap to go on.", {120, 800});
-      break;
-    case Screen::EdgeOfTown:
-      plain("edge");
-      for (std::size_t i = 0; i < Dungeons().size(); ++i) Put(frame, Dungeons()[i].code, kEntrances[i]);
-      break;
     case Screen::EnterDungeon:
       plain("edge");
       Label(frame, dungeon, {330, 700});
@@ -158,12 +169,10 @@ cv::Mat State::Paint() {
     case Screen::Battle:
       frame = PaintBattle();
       break;
-    case Screen::BattleResult:
-      plain("result");
-      Label(frame, "Victory! Tap to go on.", {220, 800});
-      break;
     case Screen::Chest:
-      dungeon_view();
+      // The chest fills the view: no dungeon interface, so the chest is what identification sees.
+      frame = corridor();
+      AddGrain(frame, ++paints);
       Put(frame, "chestFlag", kChestFlag);
       break;
     case Screen::ChestOpener:
@@ -178,39 +187,12 @@ cv::Mat State::Paint() {
     case Screen::ChestLock:
       frame = PaintLock();
       break;
-    case Screen::ChestLoot:
-      plain("result");
-      Label(frame, "The chest is open. Tap to go on.", {140, 800});
-      break;
-    case Screen::Camp:
-      plain("camp");
-      Put(frame, "trait", kTrait);
-      Box(frame, kPartyPanel, "PARTY");
-      break;
-    case Screen::Recover:
-      plain("camp");
-      Put(frame, "recover", kRecover);
-      Box(frame, kHealButton, "HEAL ALL");
-      break;
-    case Screen::RiseAgain:
-      plain("rise");
-      Put(frame, "RiseAgain", kRiseAgain);
-      Box(frame, kReviveButton, "RISE");
-      break;
-    case Screen::TimeLeap:
-      plain("leap");
-      Put(frame, "cursedWheel_timeLeap", kTimeLeap);
-      break;
     case Screen::ReturnPrompt:
       dungeon_view();
       Veil(frame);
       Put(frame, "returnText", kReturnText);
       break;
-    case Screen::ReturnToTown:
-      plain("return");
-      Put(frame, "returntoTown", kReturnToTown);
-      break;
-    case Screen::Splash:
+    default:
       break;
   }
   PaintOverlay(frame);

@@ -91,3 +91,17 @@ void SimTest::WalkTo(const int (&drag)[4], cv::Point point) {
     before = now;
   }
 }
+
+void SimTest::WalkToAChest() {
+  Tap(777, 150);
+  const auto chest = Find(Screen(), "chest");
+  ASSERT_TRUE(chest);
+  WalkTo({0, 0, 0, 0}, *chest);
+}
+
+void SimTest::StartInBattle(SimOptions options) {
+  Start(std::move(options));
+  Tap(777, 150);
+  Tap(455, 1000, 0.2);
+  Tap(280, 1433, 1);
+}

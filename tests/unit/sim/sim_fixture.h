@@ -40,6 +40,10 @@ class SimTest : public ::testing::Test {
 
   // Town -> Edge of Town -> the dungeon's entrance -> the dungeon view.
   void EnterDungeon(const std::string& code);
+  // From the dungeon view: open the map and walk to the first chest it shows.
+  void WalkToAChest();
+  // Starts the game (which must start in a dungeon with certain encounters) and walks into a battle.
+  void StartInBattle(SimOptions options);
   // With the map open: drag a corner preset, tap a map point and the move button, wait for the stop.
   void WalkTo(const int (&drag)[4], cv::Point point);
 

@@ -17,10 +17,7 @@ class LockTest : public SimTest {
     options.input_latency = latency;
     options.start_dungeon = "mossyCellar";
     Start(options);
-    Tap(777, 150);
-    const auto chest = Find(Screen(), "chest");
-    ASSERT_TRUE(chest);
-    WalkTo({0, 0, 0, 0}, *chest);
+    WalkToAChest();
     TapOn("chestFlag");
     Tap(516, 1161);
     ASSERT_EQ(game_->ScreenName(), "chest_lock");

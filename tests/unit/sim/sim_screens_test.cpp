@@ -23,9 +23,7 @@ class ScreensTest : public SimTest {
     screens.emplace_back("dungeon", Screen());
     Tap(777, 150);
     screens.emplace_back("map", Screen());
-    const auto chest = Find(Screen(), "chest");
-    if (!chest) return screens;
-    WalkTo({0, 0, 0, 0}, *chest);
+    WalkToAChest();
     TapOn("chestFlag");
     screens.emplace_back("chest_opener", Screen());
     for (int slot = 0; slot < 6 && game_->ScreenName() == "chest_opener"; ++slot) {
@@ -41,10 +39,7 @@ TEST_F(ScreensTest, WritesAFewRenderedScreens) {
   SimOptions options;
   options.encounter_rate = 1;
   options.start_dungeon = "ashenShrine";
-  Start(options);
-  Tap(777, 150);
-  Tap(455, 1000, 0.2);
-  Tap(280, 1433, 1);
+  StartInBattle(options);
   screens.emplace_back("battle", Screen());
   const std::filesystem::path folder = std::filesystem::current_path() / "sim_screens";
   std::filesystem::create_directories(folder);
