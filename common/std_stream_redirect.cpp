@@ -123,8 +123,12 @@ void Restore(Redirected& r) {
   r.own = r.fd;
   CloseFd(r.saved);
   r.saved = -1;
-  // A child process that inherited the pipe keeps it open; don't wait for it forever.
-  if (r.drained.wait_for(std::chrono::seconds(2)) == std::future_status::ready)
+}
+
+// A child process that inherited the pipe keeps it open; don't wait for it past the deadline.
+void FinishDrain(Redirected& r, std::chrono::steady_clock::time_point deadline) {
+  if (!r.reader.joinable()) return;
+  if (r.drained.wait_until(deadline) == std::future_status::ready)
     r.reader.join();
   else
     r.reader.detach();
@@ -146,6 +150,7 @@ void RedirectStandardStreams() {
   if (!Redirect(state.out)) return;
   if (!Redirect(state.err)) {
     Restore(state.out);
+    FinishDrain(state.out, std::chrono::steady_clock::now() + std::chrono::seconds(2));
     return;
   }
   MakeStdoutPrompt();
@@ -161,6 +166,9 @@ void RestoreStandardStreams() {
   FlushStdio();
   Restore(state.out);
   Restore(state.err);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  FinishDrain(state.out, deadline);
+  FinishDrain(state.err, deadline);
   state.active = false;
 }
 
