@@ -70,9 +70,12 @@ std::optional<std::vector<KillStep>> WindowsKillSteps(const std::string& emulato
 }
 
 std::vector<KillStep> PosixKillSteps(const std::string& emulator_name, const std::string& adb_path) {
-  return {{"pkill -f " + QuotePosix(emulator_name), 0},
-          {"pkill -f MuMuVMMHeadless.exe", 0},
-          {"pkill -f " + QuotePosix(adb_path), 0}};
+  // An empty pattern would match every process of the user.
+  std::vector<KillStep> steps;
+  if (!emulator_name.empty()) steps.push_back({"pkill -f " + QuotePosix(emulator_name), 0});
+  steps.push_back({"pkill -f MuMuVMMHeadless.exe", 0});
+  if (!adb_path.empty()) steps.push_back({"pkill -f " + QuotePosix(adb_path), 0});
+  return steps;
 }
 
 void KillAdbAndEmulator(const FarmConfig& setting, const ConnectionEnv& env) {

@@ -34,7 +34,8 @@ struct KillStep {
   std::string command;
   double wait_after = 0;
 };
-// Absent when a name cannot be quoted safely.
+// Absent when a name cannot be quoted safely. On other systems an empty name
+// or path has no step (a pattern kill of "" would end everything).
 std::optional<std::vector<KillStep>> WindowsKillSteps(const std::string& emulator_name);
 std::vector<KillStep> PosixKillSteps(const std::string& emulator_name, const std::string& adb_path);
 

@@ -39,7 +39,7 @@ TEST(ShellWords, PortTextTable) {
   for (const auto& [port, text] : cases) EXPECT_EQ(AdbPortText(port), text) << port.dump();
 }
 
-TEST(ShellWords, WindowsCommandTexts) {
+TEST(ShellWords, KillAndShellCommandTextsOfBothSystems) {
   const auto steps = WindowsKillSteps("MuMuPlayer.exe");
   ASSERT_TRUE(steps);
   ASSERT_EQ(steps->size(), 3u);
@@ -50,6 +50,12 @@ TEST(ShellWords, WindowsCommandTexts) {
   EXPECT_EQ((*steps)[2].command, "taskkill /f /im adb.exe");
   EXPECT_EQ((*steps)[2].wait_after, 0);
   EXPECT_EQ(WindowsKillSteps("a%b%.exe"), std::nullopt);
+
+  const auto posix = PosixKillSteps("HD-Player.exe", "");
+  ASSERT_EQ(posix.size(), 2u);
+  EXPECT_EQ(posix[0].command, "pkill -f \"HD-Player.exe\"");
+  EXPECT_EQ(posix[1].command, "pkill -f MuMuVMMHeadless.exe");
+  EXPECT_EQ(PosixKillSteps("", "/x/adb").back().command, "pkill -f \"/x/adb\"");
 
   const ShellInvocation cmd = WindowsShellInvocation("\"C:\\Emu\\HD-Adb.exe\" devices");
   EXPECT_EQ(cmd.program, "cmd.exe");
