@@ -40,34 +40,13 @@ TileLayout Layout(const Geometry& g, cv::Size covered) {
   return {(covered.width + g.stride_x - 1) / g.stride_x, (covered.height + g.stride_y - 1) / g.stride_y};
 }
 
-// Inverse transform cost per point (relative), measured on OpenCV 4.6's
-// real DFT: small power-of-two tiles stay in cache, the whole frame does not.
-struct TileChoice {
-  int size;
-  int max_template;
-  double cost_per_point;
-};
-constexpr std::array<TileChoice, 2> kTileChoices{{{256, 64, 1.0}, {512, 160, 1.3}}};
+// Transform cost per point (relative), measured on OpenCV 4.6's real DFT:
+// 256 x 256 tiles stay in cache, the whole frame does not. Larger tiles never
+// pay for their extra forward transforms on a 900 x 1600 frame.
+constexpr int kTileSize = 256;
+constexpr int kTileMaxTemplate = 64;
+constexpr double kTileCostPerPoint = 1.0;
 constexpr double kWholeFrameCostPerPoint = 2.4;
-
-Geometry ChooseGeometry(cv::Size image, cv::Size templ) {
-  const cv::Size grid(image.width - templ.width + 1, image.height - templ.height + 1);
-  Geometry best{image.width, image.height, image.width, image.height};
-  double best_cost = kWholeFrameCostPerPoint * image.area();
-  for (const TileChoice& choice : kTileChoices) {
-    if (templ.width > choice.max_template || templ.height > choice.max_template) continue;
-    if (choice.size >= image.width && choice.size >= image.height) continue;
-    const int stride = choice.size - choice.max_template + 1;
-    const Geometry g{choice.size, choice.size, stride, stride};
-    const TileLayout layout = Layout(g, grid);
-    const double cost = choice.cost_per_point * layout.columns * layout.rows * choice.size * choice.size;
-    if (cost < best_cost) {
-      best = g;
-      best_cost = cost;
-    }
-  }
-  return best;
-}
 
 // Per channel, the tile's spectrum (CCS packed).
 using Planes = std::array<cv::Mat, 3>;
@@ -78,6 +57,26 @@ struct ImageEntry {
   cv::Mat sqsum;               // CV_64F integral of the sum of squares over channels: exact
   std::map<Geometry, std::vector<Planes>> spectra;
 };
+
+// The cheapest tiling for this template: its inverse transforms, plus the
+// image's three forward ones when no earlier check of the frame made them.
+Geometry ChooseGeometry(const ImageEntry& entry, cv::Size templ) {
+  const cv::Size image = entry.image.size();
+  const cv::Size grid(image.width - templ.width + 1, image.height - templ.height + 1);
+  auto cost = [&](const Geometry& g, double cost_per_point) {
+    const TileLayout used = Layout(g, grid), all = Layout(g, image);
+    const double tile = static_cast<double>(g.tile_w) * g.tile_h * cost_per_point;
+    const double forward = entry.spectra.count(g) ? 0 : 3.0 * all.columns * all.rows * tile;
+    return used.columns * used.rows * tile + forward;
+  };
+  const Geometry whole{image.width, image.height, image.width, image.height};
+  const bool tiles_fit = templ.width <= kTileMaxTemplate && templ.height <= kTileMaxTemplate &&
+                         (image.width > kTileSize || image.height > kTileSize);
+  if (!tiles_fit) return whole;
+  const int stride = kTileSize - kTileMaxTemplate + 1;
+  const Geometry tiled{kTileSize, kTileSize, stride, stride};
+  return cost(tiled, kTileCostPerPoint) < cost(whole, kWholeFrameCostPerPoint) ? tiled : whole;
+}
 
 bool SameContent(const cv::Mat& a, const cv::Mat& b) {
   if (a.size() != b.size() || a.type() != b.type()) return false;
@@ -275,7 +274,7 @@ MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ) {
   MatchContext& context = Context();
   ImageEntry& entry = Entry(context, image);
   const cv::Size tsize = templ.image.size();
-  const Geometry g = ChooseGeometry(image.size(), tsize);
+  const Geometry g = ChooseGeometry(entry, tsize);
   const std::vector<Planes>& image_spectra = ImageSpectra(entry, g);
   const TemplateStats stats = Stats(templ.image);
   const Planes& templ_spectra = context.templates.Get(templ, stats, g);

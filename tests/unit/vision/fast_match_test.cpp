@@ -25,9 +25,10 @@ struct SizeCase {
   cv::Size templ;
 };
 
-// Image and template sizes that reach each tiling: small tiles, large tiles, the whole image.
+// Image and template sizes that reach each tiling: small tiles for small
+// templates on a whole frame, otherwise one transform of the whole image.
 const SizeCase kSizeCases[] = {
-    {{520, 610}, {21, 17}},  {{520, 610}, {64, 64}},   {{700, 560}, {100, 90}},
+    {{900, 1600}, {21, 17}}, {{900, 1600}, {64, 64}},  {{700, 560}, {100, 90}},
     {{600, 800}, {160, 41}}, {{520, 610}, {200, 150}}, {{400, 900}, {300, 120}},
 };
 
