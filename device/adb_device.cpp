@@ -3,11 +3,19 @@
 AdbDevice::AdbDevice(std::string serial, AdbServerAddress address)
     : serial_(std::move(serial)), address_(std::move(address)) {}
 
-std::vector<std::uint8_t> AdbDevice::Run(const std::string& service, std::chrono::milliseconds limit) {
+namespace {
+
+// A 900 x 1600 frame's PNG stays well below its raw size.
+constexpr std::size_t kCaptureRoom = 900 * 1600 * 3;
+
+}  // namespace
+
+std::vector<std::uint8_t> AdbDevice::Run(const std::string& service, std::chrono::milliseconds limit,
+                                         std::size_t expected) {
   AdbHostConnection connection(address_, AdbHostConnection::Clock::now() + limit);
   connection.Request("host:transport:" + serial_);
   connection.Request(service);
-  return connection.ReadToEnd();
+  return connection.ReadToEnd(expected);
 }
 
 std::string AdbDevice::Shell(const std::string& command, std::chrono::milliseconds limit) {
@@ -15,7 +23,9 @@ std::string AdbDevice::Shell(const std::string& command, std::chrono::millisecon
   return {output.begin(), output.end()};
 }
 
-std::vector<std::uint8_t> AdbDevice::ScreenCapture() { return Run("exec:screencap -p", kCaptureLimit); }
+std::vector<std::uint8_t> AdbDevice::ScreenCapture() {
+  return Run("exec:screencap -p", kCaptureLimit, kCaptureRoom);
+}
 
 std::vector<AdbDeviceEntry> ParseDeviceList(const std::string& text) {
   std::vector<AdbDeviceEntry> entries;

@@ -34,7 +34,8 @@ class AdbDevice final : public DeviceHandle {
 
  private:
   // The service's whole output, on a socket switched to this device.
-  std::vector<std::uint8_t> Run(const std::string& service, std::chrono::milliseconds limit);
+  std::vector<std::uint8_t> Run(const std::string& service, std::chrono::milliseconds limit,
+                                std::size_t expected = 0);
 
   std::string serial_;
   AdbServerAddress address_;

@@ -85,8 +85,9 @@ std::string AdbHostConnection::ReadExactly(std::size_t size) {
   return data;
 }
 
-std::vector<std::uint8_t> AdbHostConnection::ReadToEnd() {
+std::vector<std::uint8_t> AdbHostConnection::ReadToEnd(std::size_t expected) {
   std::vector<std::uint8_t> data;
+  data.reserve(expected);
   while (WaitForData()) {
     const auto old_size = data.size();
     const auto available = static_cast<std::size_t>(socket_->bytesAvailable());

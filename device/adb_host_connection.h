@@ -29,8 +29,9 @@ class AdbHostConnection {
   void Request(const std::string& service);
   // A hex-length-prefixed payload, as "host:devices" answers.
   std::string ReadLengthPrefixed();
-  // Everything up to the end of the stream.
-  std::vector<std::uint8_t> ReadToEnd();
+  // Everything up to the end of the stream; room for `expected` bytes is
+  // made at once, so a large answer is not moved while it grows.
+  std::vector<std::uint8_t> ReadToEnd(std::size_t expected = 0);
 
  private:
   // Exactly `size` bytes; end of stream before them is a ConnectionReset.
