@@ -123,9 +123,7 @@ class AdbTestDevice::Impl::Connection : public std::enable_shared_from_this<Conn
   void Dispatch(const Message& m) {
     switch (m.command) {
       case adb_wire::kCnxn:
-        max_payload_ = std::clamp<std::uint32_t>(m.arg1, 1, adb_wire::kMaxPayload);
-        Send(adb_wire::kCnxn, adb_wire::kVersion, adb_wire::kMaxPayload, device_->banner.data(),
-             device_->banner.size());
+        Handshake(m.arg1);
         break;
       case adb_wire::kOpen:
         Open(m);
@@ -142,6 +140,16 @@ class AdbTestDevice::Impl::Connection : public std::enable_shared_from_this<Conn
       default:
         break;
     }
+  }
+
+  // Pieces of a reply are cut to the smaller of the two sides' maximum.
+  void Handshake(std::uint32_t host_max_payload) {
+    {
+      std::lock_guard lock(mutex_);
+      max_payload_ = std::clamp<std::uint32_t>(host_max_payload, 1, adb_wire::kMaxPayload);
+    }
+    Send(adb_wire::kCnxn, adb_wire::kVersion, adb_wire::kMaxPayload, device_->banner.data(),
+         device_->banner.size());
   }
 
   std::shared_ptr<Stream> Find(std::uint32_t local_id) {
