@@ -1,10 +1,14 @@
 #include "vision/template_cache.h"
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <map>
 #include <mutex>
 #include <system_error>
 
+#include "common/log.h"
+#include "vision/template_file.h"
 #include "vision/template_match.h"
 
 namespace fs = std::filesystem;
@@ -44,4 +48,9 @@ std::shared_ptr<const CachedTemplate> LoadCachedTemplate(const fs::path& file) {
   auto decoded = MakeCachedTemplate(*image);
   if (stat_ok) cache[file] = Entry{time, size, decoded};
   return decoded;
+}
+
+std::shared_ptr<const CachedTemplate> LoadTemplate(const std::string& shortPathOfTarget) {
+  LOG_DEBUG(fmt::format("加载{}", shortPathOfTarget));
+  return LoadCachedTemplate(TemplateFile(shortPathOfTarget));
 }

@@ -11,7 +11,6 @@
 #include "vision/region_mask.h"
 #include "vision/screen_match.h"
 #include "vision/template_cache.h"
-#include "vision/template_file.h"
 
 namespace {
 void LogMatchError(const std::string& text) {
@@ -39,11 +38,6 @@ void WriteMatchImages(const cv::Mat& screen, const std::optional<RegionList>& ro
   cv::imwrite("matched.png", drawn);
 }
 }  // namespace
-
-std::shared_ptr<const CachedTemplate> LoadTemplate(const std::string& shortPathOfTarget) {
-  LOG_DEBUG(fmt::format("加载{}", shortPathOfTarget));
-  return LoadCachedTemplate(TemplateFile(shortPathOfTarget));
-}
 
 std::optional<cv::Mat> LoadTemplateImage(const std::string& shortPathOfTarget) {
   auto cached = LoadTemplate(shortPathOfTarget);
