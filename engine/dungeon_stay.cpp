@@ -1,6 +1,7 @@
 // One stay in a dungeon: the exploration state machine, the booking of chest
 // and battle time, the party's recovery and the cures for a stuck game.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <fmt/format.h>

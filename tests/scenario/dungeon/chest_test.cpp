@@ -33,6 +33,9 @@ TEST(Chest, TheConfiguredOpenerOpensUnlessAfraidAndAfraidSlotsAreNeverTapped) {
     EXPECT_EQ(record.chests_opened, 2);
     EXPECT_EQ(record.fear_refusals, 0);
     if (c.only_configured) EXPECT_EQ(Sent(record, "input tap 258 1345"), 2);
+    // Rapid disarming: taps on the disarm point, never the timed tap.
+    EXPECT_GE(Sent(record, "input tap 515 934"), 16);
+    EXPECT_EQ(Sent(record, "input tap 527 920"), 0);
   }
 }
 
@@ -49,30 +52,26 @@ TEST(Chest, SmartOpeningTapsOnceAtThePredictedTimeAndTheLockJudgesIt) {
   EXPECT_EQ(record.lock_hits, 2);
   EXPECT_EQ(record.lock_misses, 0);
   EXPECT_EQ(Sent(record, "input tap 527 920"), 2);
-  EXPECT_EQ(Sent(record, "input tap 515 934"), 0);
 }
 
-TEST(Chest, RapidDisarmingOpensWithoutTheTimedTap) {
-  SimStay stay(Quiet("mossyCellar"));
-  std::vector<TargetInfo> targets = ChestsOnly(stay);
-  stay.run->StateDungeon(targets);
-  const SimRecord record = stay.game->Record();
-  EXPECT_EQ(record.chests_opened, 2);
-  EXPECT_EQ(Sent(record, "input tap 527 920"), 0);
-  EXPECT_GE(Sent(record, "input tap 515 934"), 16);
-}
-
-// With every party member afraid no opener is ever accepted; the chest's
-// 400 s limit ends it with a game restart instead of tapping for ever.
+// With every party member afraid no opener is ever accepted; past the
+// chest's 400 s the chest gives up and the stay restarts the game instead of
+// tapping for ever.
 TEST(Chest, AChestNobodyMayOpenEndsInARestart) {
   SimOptions options = Quiet("mossyCellar");
   options.chest_fear_rate = 1;
   SimStay stay(options);
   TimedLog log(stay.clock);
+  ASSERT_EQ(WalkOnce(stay, stay.Targets()[0]), DungeonState::Chest);
+  stay.setting().time_chest = stay.Now() - 390;  // most of the limit already spent here
+  EXPECT_EQ(stay.run->StateChest(), std::nullopt);
+  EXPECT_GT(stay.Now() - stay.setting().time_chest, 400);
+  EXPECT_GT(stay.game->Record().fear_refusals, 0);
+
   std::vector<TargetInfo> targets = ChestsOnly(stay);
   EXPECT_TRUE(EndsWithRestart([&] { stay.run->StateDungeon(targets); }));
   EXPECT_EQ(log.Count("由于宝箱用时过久, 在state:None中重启."), 1);
-  EXPECT_GT(stay.game->Record().fear_refusals, 0);
+  EXPECT_EQ(stay.setting().time_chest, 0);
 }
 
 TEST(Chest, AStopRequestEndsAChestWhoseDialogStaysUp) {

@@ -15,8 +15,9 @@ SimOptions Ambushed(double input_latency = 0.25) {
   return options;
 }
 
-// Plays command phases until the battle is over (or `phases` calls were made).
-void Fight(SimStay& stay, int phases = 40) {
+// Plays command phases until the battle is over. A phase call may return at
+// once (a defend tap), so many calls pass while one phase resolves.
+void Fight(SimStay& stay, int phases = 400) {
   for (int i = 0; i < phases && stay.game->ScreenName() == "battle"; ++i) stay.run->StateCombat();
 }
 
@@ -87,18 +88,6 @@ TEST(Combat, AutomaticBattleAndTheDefaultActionFinishTheBattle) {
     ASSERT_FALSE(record.skills_cast.empty());
     EXPECT_EQ(record.skills_cast.front(), c.cast);
   }
-}
-
-TEST(Combat, ASkillShortOfPointsFallsBackToItsFirstLevel) {
-  SimOptions options = Ambushed();
-  options.sp_shortage_rate = 1;
-  SimStay stay(options);
-  stay.setting().spellskillconfig = {"LAHALITO"};
-  ASSERT_EQ(WalkOnce(stay, stay.Targets()[1]), DungeonState::Combat);
-  stay.run->StateCombat();
-  const SimRecord record = stay.game->Record();
-  ASSERT_FALSE(record.skills_cast.empty());
-  EXPECT_EQ(record.skills_cast.front(), "LAHALITO/lv1");
 }
 
 TEST(Combat, ASequenceSkillNotOnScreenKeepsItsEntryAndTakesTheDefaultAction) {

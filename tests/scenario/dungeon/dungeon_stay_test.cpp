@@ -142,12 +142,13 @@ TEST(DungeonStay, ABattleThatNeverEndsRestartsTheGameAfterFourHundredSeconds) {
   options.battle_phases_min = options.battle_phases_max = 100000;
   SimStay stay(options);
   TimedLog log(stay.clock);
+  ASSERT_EQ(WalkOnce(stay, stay.Targets()[1]), DungeonState::Combat);
+  stay.setting().time_combat = stay.Now() - 390;  // most of the limit already spent here
   std::vector<TargetInfo> targets = stay.Targets();
   EXPECT_TRUE(EndsWithRestart([&] { stay.run->StateDungeon(targets); }));
-
-  const auto restart = log.TimeOf("由于战斗用时过久, 在state:None中重启.");
-  ASSERT_TRUE(restart.has_value());
+  EXPECT_EQ(log.Count("由于战斗用时过久, 在state:None中重启."), 1);
   EXPECT_EQ(stay.setting().time_combat, 0);
+  EXPECT_EQ(targets.size(), stay.Targets().size());
 }
 
 TEST(DungeonStay, IdentifyingTheTownEndsTheStayWithoutTouchingTheTargets) {

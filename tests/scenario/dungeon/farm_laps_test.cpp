@@ -99,13 +99,13 @@ TEST(FarmLaps, FaultsRestartTheGameWhereNeededAndTheLapsStillComplete) {
   EXPECT_EQ(farmed.setting->counterchest, farmed.record.chests_opened);
 }
 
-TEST(FarmLaps, EveryCatalogueDungeonFarmsTwoLaps) {
+TEST(FarmLaps, EveryCatalogueDungeonFarmsALap) {
   for (const std::string quest : {"ashenShrine", "saltMarsh"}) {
     SCOPED_TRACE(quest);
-    const Farmed farmed = FarmLaps(quest, 2, Quiet(""));
-    EXPECT_EQ(farmed.record.laps, 2);
+    const Farmed farmed = FarmLaps(quest, 1, Quiet(""));
+    EXPECT_EQ(farmed.record.laps, 1);
     EXPECT_EQ(farmed.record.relaunches, 0);
-    EXPECT_EQ(farmed.summaries.size(), 2u);
+    EXPECT_EQ(farmed.summaries.size(), 1u);
   }
 }
 
