@@ -1,0 +1,60 @@
+// What the engine costs beside its fixed pauses: one identification pass
+// and one look of a search with fallback, on scripted screens with a
+// virtual clock (so only the work is measured, never the pauses).
+#include <benchmark/benchmark.h>
+
+#include "sim/virtual_clock.h"
+#include "tests/scenario/frame/scripted_screen.h"
+#include "engine/farm_run.h"
+
+namespace {
+
+struct Bench {
+  explicit Bench(std::vector<std::string> screen_names) {
+    screen->Show(std::move(screen_names));
+    setting->adbdevice = screen;
+    run = std::make_unique<FarmRun>(setting, RunEnvironment{clock, [s = screen](FarmConfig&) { return s; }, 1});
+  }
+  std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+  std::shared_ptr<ScriptedScreen> screen = std::make_shared<ScriptedScreen>(clock);
+  std::shared_ptr<FarmConfig> setting = std::make_shared<FarmConfig>();
+  std::unique_ptr<FarmRun> run;
+};
+
+// The town is recognised after every dungeon test and the world-map tests: the common case.
+void IdentifyTown(benchmark::State& state) {
+  Bench bench({"Inn"});
+  for (auto _ : state) benchmark::DoNotOptimize(bench.run->IdentifyState());
+}
+BENCHMARK(IdentifyTown)->Unit(benchmark::kMillisecond);
+
+// The first test hits: the cheapest identification.
+void IdentifyCombat(benchmark::State& state) {
+  Bench bench({"combatActive"});
+  for (auto _ : state) benchmark::DoNotOptimize(bench.run->IdentifyState());
+}
+BENCHMARK(IdentifyCombat)->Unit(benchmark::kMillisecond);
+
+// One look that finds the target: capture, decode, one check.
+void SearchFound(benchmark::State& state) {
+  Bench bench({"OK"});
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(bench.run->FindCoordsOrElseExecuteFallbackAndWait("OK", nlohmann::ordered_json::array({1, 1}), 1));
+  }
+}
+BENCHMARK(SearchFound)->Unit(benchmark::kMillisecond);
+
+// The frozen-screen verdict over ten full frames.
+void FrozenVerdict(benchmark::State& state) {
+  Bench bench({});
+  const cv::Mat frame = ScriptedScreen::Compose({"dungFlag"});
+  for (auto _ : state) {
+    std::vector<cv::Mat> window(9, frame);
+    benchmark::DoNotOptimize(bench.run->GameFrozenCheck(std::move(window), frame));
+  }
+}
+BENCHMARK(FrozenVerdict)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,179 @@
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include "common/log_output.h"
+#include "sim/sim_device.h"
+#include "sim/sim_game.h"
+#include "tests/scenario/frame/frame_rig.h"
+
+namespace {
+
+// Sets the run's stop event at the first record the predicate accepts, and
+// notes the virtual time of every record.
+class StopOnRecord final : public LogOutput {
+ public:
+  StopOnRecord(std::shared_ptr<Clock> clock, std::shared_ptr<StopEvent> stop,
+               std::function<bool(const LogRecord&)> predicate)
+      : LogOutput(LogLevel::Info, MessageLayout),
+        clock_(std::move(clock)),
+        stop_(std::move(stop)),
+        predicate_(std::move(predicate)) {}
+
+  // Virtual times of the records with this message, in order.
+  std::vector<double> TimesOf(const std::string& message) const {
+    std::lock_guard lock(mutex_);
+    std::vector<double> times;
+    for (const auto& [time, text] : seen_) {
+      if (text == message) times.push_back(time);
+    }
+    return times;
+  }
+
+ protected:
+  void Write(const std::string&, const LogRecord& record) override {
+    std::lock_guard lock(mutex_);
+    seen_.emplace_back(clock_->Now(), record.message);
+    if (predicate_(record)) stop_->Set();
+  }
+
+ private:
+  std::shared_ptr<Clock> clock_;
+  std::shared_ptr<StopEvent> stop_;
+  std::function<bool(const LogRecord&)> predicate_;
+  mutable std::mutex mutex_;
+  std::vector<std::pair<double, std::string>> seen_;
+};
+
+// A whole run of the lap loop on the simulated game, stopped by a log line.
+struct SimLaps {
+  explicit SimLaps(std::function<bool(const LogRecord&)> stop_when, SimOptions options = {}) {
+    game = std::make_shared<SimGame>(clock, options);
+    auto device = std::make_shared<SimDevice>(game, clock);
+    setting->farmtarget = "mossyCellar";
+    setting->farmtarget_text = "苔藓地窖(模拟)";
+    setting->forcestoping = std::make_shared<StopEvent>();
+    setting->msgqueue = std::make_shared<MessageQueue>();
+    setting->finishingcallback = [this] { ++callbacks; };
+    stopper = std::make_shared<StopOnRecord>(clock, setting->forcestoping, std::move(stop_when));
+    AddLogOutput(stopper);
+    run = std::make_unique<FarmRun>(setting, RunEnvironment{clock, [device](FarmConfig&) { return device; }, 7});
+  }
+  ~SimLaps() { RemoveLogOutput(stopper); }
+
+  std::vector<std::string> Summaries() const {
+    std::vector<std::string> texts;
+    for (const LogRecord& r : log.Records()) {
+      if (r.summary) texts.push_back(r.message);
+    }
+    return texts;
+  }
+
+  WorkFolder folder;
+  LogCapture log;
+  std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+  std::shared_ptr<SimGame> game;
+  std::shared_ptr<FarmConfig> setting = std::make_shared<FarmConfig>();
+  std::shared_ptr<StopOnRecord> stopper;
+  std::unique_ptr<FarmRun> run;
+  int callbacks = 0;
+};
+
+std::string TwoDecimals(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  std::string s = text;
+  if (s.ends_with("0")) s.pop_back();
+  if (s.ends_with("0") && !s.ends_with(".0")) s.pop_back();
+  return s;
+}
+
+const char* const kRestLines[] = {"因为没有遇到战斗或宝箱, 跳过恢复", "因为面板设置, 跳过恢复",
+                                  "还有许多地下城要刷. 面具男, 现在还不能休息哦.", "休息时间到!"};
+
+// A lap without chance events: the quest's chest, its stairs and its way out.
+SimOptions QuietLap() {
+  SimOptions options;
+  options.encounter_rate = 0;
+  options.chest_fear_rate = 0;
+  options.sp_shortage_rate = 0;
+  return options;
+}
+
+TEST(DungeonFarm, ALapFromInnToInnThroughTheEdgeOfTownAndItsSummary) {
+  SimLaps laps([](const LogRecord& r) { return r.summary; }, QuietLap());
+  laps.run->Farm();
+
+  EXPECT_EQ(laps.game->Record().laps, 1);
+  EXPECT_EQ(laps.callbacks, 1);
+  EXPECT_EQ(laps.log.Messages().back(), "即将停止脚本...");
+  const auto lines = laps.log.Messages();
+  const std::vector<std::string> states{"当前状态: None", "下一状态: State.Inn", "当前状态: State.Inn",
+                                        "当前状态: State.EoT", "当前状态: State.Dungeon", "当前状态: None",
+                                        "下一状态: State.Inn", "当前状态: State.Inn"};
+  std::vector<std::string> seen;
+  for (const std::string& line : lines) {
+    if (line.starts_with("当前状态: ") || line.starts_with("下一状态: ")) seen.push_back(line);
+  }
+  EXPECT_EQ(seen, states);
+
+  // The first arrival starts the lap clock and decides on a rest at once; so does the second.
+  std::vector<double> arrivals;
+  for (const char* line : kRestLines) {
+    for (double t : laps.stopper->TimesOf(line)) arrivals.push_back(t);
+  }
+  std::sort(arrivals.begin(), arrivals.end());
+  ASSERT_EQ(arrivals.size(), 2u);
+  const FarmConfig& s = *laps.setting;
+  EXPECT_EQ(s.counterdung, 2);
+  EXPECT_NEAR(s.totaltime, arrivals[1] - arrivals[0], 1e-6);
+  ASSERT_EQ(s.counterchest, 1);
+  EXPECT_EQ(s.countercombat, 0);
+  const auto texts = laps.Summaries();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "已完成1次\"苔藓地窖(模拟)\"地下城.\n总计" + TwoDecimals(s.totaltime) + "秒.上次用时:" +
+                          TwoDecimals(s.totaltime) + "秒.\n箱子效率" + TwoDecimals(s.totaltime) +
+                          "秒/箱.\n累计开箱1次,开箱平均耗时" + TwoDecimals(s.time_chest_total) + "秒.\n");
+}
+
+struct RestCase {
+  int interval;
+  int visits_before;
+  bool met_chest_or_combat;
+  bool active_rest;
+  const char* line;
+  int rests;
+};
+
+TEST(DungeonFarm, RestRuleAtTheInn) {
+  const RestCase cases[] = {
+      {0, 0, true, true, "休息时间到!", 1},
+      {0, 4, true, true, "休息时间到!", 1},
+      {2, 0, true, true, "休息时间到!", 1},
+      {2, 1, true, true, "还有许多地下城要刷. 面具男, 现在还不能休息哦.", 0},
+      {2, 2, true, true, "还有许多地下城要刷. 面具男, 现在还不能休息哦.", 0},
+      {2, 3, true, true, "休息时间到!", 1},
+      {-1, 5, true, true, "休息时间到!", 1},
+      {0, 0, false, true, "因为没有遇到战斗或宝箱, 跳过恢复", 0},
+      {0, 0, true, false, "因为面板设置, 跳过恢复", 0},
+  };
+  for (const RestCase& c : cases) {
+    SimLaps laps([](const LogRecord& r) { return r.message == "当前状态: State.EoT"; }, QuietLap());
+    laps.setting->restintervel = c.interval;
+    laps.setting->counterdung = c.visits_before;
+    laps.setting->meet_chest_or_combat = c.met_chest_or_combat;
+    laps.setting->active_rest = c.active_rest;
+    laps.run->Farm();
+    const auto lines = laps.log.Messages();
+    const std::string label = std::to_string(c.interval) + "/" + std::to_string(c.visits_before);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << label;
+    EXPECT_EQ(laps.game->Record().rests, c.rests) << label;
+    EXPECT_EQ(laps.setting->meet_chest_or_combat, c.met_chest_or_combat && c.rests == 0) << label;
+    EXPECT_EQ(laps.setting->counterdung, c.visits_before + 1) << label;
+    EXPECT_TRUE(laps.Summaries().empty()) << label;
+    EXPECT_EQ(lines.back(), "即将停止脚本...") << label;
+    EXPECT_EQ(laps.callbacks, 1) << label;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "common/run_signals.h"
+#include "engine/script.h"
+#include "tests/scenario/frame/frame_rig.h"
+
+namespace {
+
+// Runs Farm to its end with a connector that behaves as given; counts finishing callbacks.
+struct EntryCase {
+  const char* label;
+  std::string farmtarget;
+  std::function<void()> connect_failure;  // thrown inside the connector, when set
+  std::string error;                      // the ERROR line that ends the run
+};
+
+TEST(Farm, EveryEndOfARunOutsideTheLapLoopIsLoggedAndCallsBack) {
+  const EntryCase cases[] = {
+      {"unknown quest", "noSuchQuest", {}, "错误: 脚本因异常停止: 任务目录中没有任务'noSuchQuest'"},
+      {"scripted quest", "7000G", {}, "错误: 本版本不含脚本任务, 无法运行\"7000G\"."},
+      {"restart outside a sequence", "mossyCellar", [] { throw RestartSignal{}; },
+       "错误: 游戏在任务序列之外重启, 脚本停止."},
+      {"failure", "mossyCellar", [] { throw std::runtime_error("网线断了"); }, "错误: 脚本因异常停止: 网线断了"},
+      {"unknown failure", "mossyCellar", [] { throw 42; }, "错误: 脚本因未知异常停止."},
+  };
+  for (const EntryCase& c : cases) {
+    FrameRig rig;
+    int callbacks = 0;
+    rig.setting->farmtarget = c.farmtarget;
+    rig.setting->finishingcallback = [&] { ++callbacks; };
+    auto screen = rig.screen;
+    const auto failure = c.connect_failure;
+    RunEnvironment env{rig.clock, [screen, failure](FarmConfig&) -> std::shared_ptr<DeviceHandle> {
+                         if (failure) failure();
+                         return screen;
+                       }};
+    Factory(env)(rig.setting);
+    EXPECT_EQ(callbacks, 1) << c.label;
+    EXPECT_EQ(rig.Lines(LogLevel::Error), std::vector<std::string>{c.error}) << c.label;
+  }
+}
+
+TEST(Farm, TimeLeapEndsTheWorkerWithoutTheFinishingCallback) {
+  FrameRig rig;
+  int callbacks = 0;
+  rig.setting->farmtarget = "mossyCellar";
+  rig.setting->finishingcallback = [&] { ++callbacks; };
+  rig.screen->Show({"cursedWheel_timeLeap"});
+  rig.run->Farm();
+  EXPECT_EQ(callbacks, 0);
+  EXPECT_EQ(rig.setting->msgqueue->TryTake()->command, "turn_to_7000G");
+  EXPECT_TRUE(rig.Lines(LogLevel::Error).empty());
+}
+
+TEST(Farm, StopBeforeTheFirstTurnEndsTheLoopAndCallsBack) {
+  FrameRig rig;
+  int callbacks = 0;
+  rig.setting->farmtarget = "mossyCellar";
+  rig.setting->finishingcallback = [&] { ++callbacks; };
+  rig.setting->forcestoping->Set();
+  rig.run->Farm();
+  EXPECT_EQ(callbacks, 1);
+  EXPECT_EQ(rig.Lines(), (std::vector<std::string>{"======================", "即将停止脚本..."}));
+  // The pause before connecting and the one of the loop's first turn.
+  EXPECT_DOUBLE_EQ(rig.Elapsed(), 2);
+  EXPECT_EQ(rig.setting->adbdevice, rig.screen);
+}
+
+}  // namespace
