@@ -1,7 +1,9 @@
 // One identification pass of 30 template checks on a 900 x 1600 frame, timed
 // for the fast path (CheckIf) and for the plain computation it must equal
 // (decode the template file, mask a copy of the frame, match all of it), plus
-// the PNG decode of one capture. Prints medians (wall and CPU) and the ratios.
+// the PNG decode of one capture. Prints medians (wall and CPU) and the ratios,
+// and the peak resident memory after the fast passes (run first, each on a
+// new frame, so that the peak is the fast path's own).
 // The first pass also decodes the templates and fills the template spectra.
 //   recognition_bench [passes]
 #include <fmt/format.h>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <opencv2/imgcodecs.hpp>
 #include <random>
 #include <vector>
@@ -74,6 +77,25 @@ std::vector<Check> MakeChecks(const cv::Mat& frame, const fs::path& images) {
   return checks;
 }
 
+#ifdef _WIN32
+std::string PeakResidentMemory() { return "not measured"; }
+#else
+// VmHWM of /proc/self/status: the process's peak resident set so far.
+std::string PeakResidentMemory() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      const long kb = std::atol(line.c_str() + 6);
+      return fmt::format("{:.1f} MB", kb / 1024.0);
+    }
+  }
+  return "not measured";
+}
+#endif
+
+// A new capture every pass: nothing of the last frame may be reused.
+void NextFrame(cv::Mat& frame, int pass) { frame.at<cv::Vec3b>(pass % frame.rows, 0)[0] ^= 1; }
+
 std::optional<Position> ReferenceCheck(const cv::Mat& frame, const fs::path& images, const Check& check) {
   const auto templ = LoadImage(images / (check.name + ".png"));
   const ReferenceMatch best = ReferenceBest(frame, *templ, check.roi);
@@ -92,19 +114,28 @@ int main(int argc, char** argv) {
   cv::Mat frame = SyntheticScreen({900, 1600}, 2024);
   const std::vector<Check> checks = MakeChecks(frame, images);
 
+  const cv::Mat first_frame = frame.clone();
+  const std::string peak_before = PeakResidentMemory();
   std::vector<double> fast_pass, reference_pass, fast_cpu, reference_cpu, fast_check, reference_check, decode;
-  int differing = 0;
+  std::vector<std::vector<std::optional<Position>>> fast(passes,
+                                                         std::vector<std::optional<Position>>(checks.size()));
   for (int pass = 0; pass < passes; ++pass) {
-    // A new capture every pass: nothing of the last frame may be reused.
-    frame.at<cv::Vec3b>(pass % frame.rows, 0)[0] ^= 1;
-    std::vector<std::optional<Position>> fast(checks.size()), reference(checks.size());
+    NextFrame(frame, pass);
     fast_cpu.push_back(CpuTime([&] {
       fast_pass.push_back(Time([&] {
         for (size_t i = 0; i < checks.size(); ++i) {
-          fast_check.push_back(Time([&] { fast[i] = CheckIf(frame, checks[i].name, checks[i].roi); }));
+          fast_check.push_back(Time([&] { fast[pass][i] = CheckIf(frame, checks[i].name, checks[i].roi); }));
         }
       }));
     }));
+  }
+  const std::string peak_fast = PeakResidentMemory();
+
+  int differing = 0;
+  frame = first_frame.clone();
+  for (int pass = 0; pass < passes; ++pass) {
+    NextFrame(frame, pass);
+    std::vector<std::optional<Position>> reference(checks.size());
     reference_cpu.push_back(CpuTime([&] {
       reference_pass.push_back(Time([&] {
         for (size_t i = 0; i < checks.size(); ++i) {
@@ -112,7 +143,7 @@ int main(int argc, char** argv) {
         }
       }));
     }));
-    for (size_t i = 0; i < checks.size(); ++i) differing += fast[i] != reference[i];
+    for (size_t i = 0; i < checks.size(); ++i) differing += fast[pass][i] != reference[i];
 
     std::vector<uchar> png;
     cv::imencode(".png", frame, png);
@@ -129,6 +160,8 @@ int main(int argc, char** argv) {
   fmt::print("per pass CPU median: fast {:8.1f} ms   reference {:8.1f} ms   ratio {:.3f}\n",
              Median(fast_cpu) * 1e3, Median(reference_cpu) * 1e3, Median(fast_cpu) / Median(reference_cpu));
   fmt::print("PNG decode of one capture, median: {:.1f} ms\n", Median(decode) * 1e3);
+  fmt::print("peak resident memory: before the passes {}, after the fast passes {}\n", peak_before,
+             peak_fast);
   fmt::print("checks with a different result: {}\n", differing);
   fs::remove_all(base);
   return differing == 0 ? 0 : 1;
