@@ -1,23 +1,15 @@
 #include <stdexcept>
 
 #include <fmt/format.h>
-#include <opencv2/imgproc.hpp>
 
 #include "common/log.h"
 #include "engine/farm_run.h"
+#include "engine/grey_difference.h"
 
 namespace {
 
 constexpr std::size_t kWindow = 10;
 constexpr double kFrozenAtMost = 0.15;
-
-double GreyDifference(const cv::Mat& a, const cv::Mat& b) {
-  cv::Mat grey_a, grey_b, diff;
-  cv::cvtColor(a, grey_a, cv::COLOR_BGR2GRAY);
-  cv::cvtColor(b, grey_b, cv::COLOR_BGR2GRAY);
-  cv::absdiff(grey_a, grey_b, diff);
-  return cv::mean(diff)[0] / 255.0;
-}
 
 }  // namespace
 
@@ -30,7 +22,7 @@ std::pair<std::vector<cv::Mat>, bool> FarmRun::GameFrozenCheck(std::vector<cv::M
 
   const double started = clock().Now();
   double sum = 0;
-  for (std::size_t i = 1; i < kWindow; ++i) sum += GreyDifference(queue[i], queue[i - 1]);
+  for (std::size_t i = 1; i < kWindow; ++i) sum += MeanGreyDifference(queue[i], queue[i - 1]);
   LOG_INFO(fmt::format("卡死检测耗时: {:.5f}秒", clock().Now() - started));
   LOG_INFO(fmt::format("卡死检测结果: {:.5f}", sum));
   return {std::move(queue), sum <= kFrozenAtMost};

@@ -1,10 +1,11 @@
 #include <algorithm>
-#include <ctime>
+#include <chrono>
 #include <filesystem>
 
 #include <fmt/format.h>
 #include <opencv2/imgcodecs.hpp>
 
+#include "common/local_time.h"
 #include "common/log.h"
 #include "common/run_signals.h"
 #include "engine/farm_run.h"
@@ -16,16 +17,9 @@ constexpr int kRetryLimitCeiling = 50;
 constexpr int kRetryLimitGrowth = 5;
 
 std::string LocalTimeName(double seconds_since_epoch) {
-  const std::time_t t = static_cast<std::time_t>(seconds_since_epoch);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &t);
-#else
-  localtime_r(&t, &local);
-#endif
-  char name[32];
-  std::strftime(name, sizeof name, "%Y%m%d_%H%M%S.png", &local);
-  return name;
+  const auto time = std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds_since_epoch)));
+  return FormatLocalTime(time, "%Y%m%d_%H%M%S.png");
 }
 
 std::string Trimmed(const std::string& text) {
@@ -89,7 +83,7 @@ void FarmRun::restartGame(bool skipScreenShot) {
   device().Sleep(2);
   LOG_INFO("Kelvane, 启动!");
   const auto started = device().DeviceShell("am start -n " + *component);
-  LOG_DEBUG(started.value_or(""));
+  LOG_DEBUG(Trimmed(started.value_or("")));
   device().Sleep(10);
   throw RestartSignal{};
 }

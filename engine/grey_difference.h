@@ -1,0 +1,6 @@
+#pragma once
+// How much two frames differ: both turned grey (OpenCV's BGR to grey), the
+// mean absolute difference of their pixels divided by 255 (0 same, 1 opposite).
+#include <opencv2/core.hpp>
+
+double MeanGreyDifference(const cv::Mat& a, const cv::Mat& b);

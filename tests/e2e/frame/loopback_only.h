@@ -1,0 +1,6 @@
+#pragma once
+// Moves this process into new user and network namespaces where only the
+// loopback interface is up, so the program under test (and its update check)
+// can reach nothing beyond this machine. Call while the process has one
+// thread; false when the system does not allow it.
+bool EnterLoopbackOnlyNamespace();
