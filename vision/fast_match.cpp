@@ -17,11 +17,16 @@ namespace {
 // Below this many pixels matchTemplate itself is cheap enough, and caching
 // spectra of a one-off small area would only push frames out of the cache.
 constexpr int kCachedAreaPixels = 400 * 1000;
-// The frame, its masked variant for the usual region list, a filtered copy.
-constexpr size_t kCachedImages = 3;
-// Whole-frame spectra of a template take 17 MB; an identification pass uses
-// about 30 templates, and a cache smaller than a pass's set misses every time.
-constexpr size_t kTemplateSpectraBytes = size_t{600} << 20;
+// The frame and its masked variant for the usual region list. A frame's
+// entry holds up to ~85 MB (window sums, spectra of both tilings).
+constexpr size_t kCachedImages = 2;
+// Whole-frame spectra of a template take 17 MB, tiled ones 0.8 MB; what does
+// not fit is transformed again at each check.
+constexpr size_t kTemplateSpectraBytes = size_t{32} << 20;
+// An entry used within this many lookups is kept in favour of a new one:
+// a pass cycling through more templates than fit would otherwise evict
+// every entry just before its next use.
+constexpr std::uint64_t kRecentLookups = 64;
 
 // Overlap-save tiling: tiles of tile_w x tile_h placed every stride; a
 // template up to (tile - stride + 1) fits every stride's worth of placements.
@@ -102,73 +107,91 @@ ImageEntry MakeEntry(const cv::Mat& image) {
   return entry;
 }
 
-struct TemplateStats {
-  std::array<cv::Mat, 3> centred;  // float planes less the channel mean
-  double norm = 0;                 // as matchTemplate computes it
+// Per channel 8-bit planes and means: what tile spectra are made from.
+struct Channels {
+  std::array<cv::Mat, 3> planes;
+  cv::Scalar mean;
 };
 
-// Float planes less each channel's mean: the transforms then carry no large
-// constant part, which keeps their rounding small.
-std::array<cv::Mat, 3> Centred(const cv::Mat& image, const cv::Scalar& mean) {
-  std::vector<cv::Mat> channels;
-  cv::split(image, channels);
-  std::array<cv::Mat, 3> centred;
-  for (int c = 0; c < 3; ++c) channels[c].convertTo(centred[c], CV_32F, 1.0, -mean[c]);
-  return centred;
+Channels Split(const cv::Mat& image, const cv::Scalar& mean) {
+  Channels channels{{}, mean};
+  cv::split(image, channels.planes.data());
+  return channels;
 }
 
+struct TemplateStats {
+  Channels channels;
+  double norm = 0;  // as matchTemplate computes it
+};
+
 TemplateStats Stats(const cv::Mat& templ) {
-  TemplateStats stats;
   cv::Scalar mean, sdv;
   cv::meanStdDev(templ, mean, sdv);
   const double inv_area = 1. / (static_cast<double>(templ.rows) * templ.cols);
   double norm = sdv[0] * sdv[0] + sdv[1] * sdv[1] + sdv[2] * sdv[2] + sdv[3] * sdv[3];
   norm = std::sqrt(norm);
   norm /= std::sqrt(inv_area);
-  stats.norm = norm;
-  stats.centred = Centred(templ, mean);
-  return stats;
+  return {Split(templ, mean), norm};
 }
 
-// Spectrum of the region of `planes` at `origin`, zero-padded to the tile.
-void TileSpectrum(const std::array<cv::Mat, 3>& planes, cv::Point origin, const Geometry& g, Planes& out) {
+// Spectrum of the region of `channels` at `origin`, less each channel's mean
+// (the transforms then carry no large constant part, which keeps their
+// rounding small), zero-padded to the tile. Transformed in place: no
+// temporary plane of the tile's size.
+void TileSpectrum(const Channels& channels, cv::Point origin, const Geometry& g, Planes& out) {
   const cv::Rect inside =
-      cv::Rect(origin, cv::Size(g.tile_w, g.tile_h)) & cv::Rect(cv::Point(0, 0), planes[0].size());
+      cv::Rect(origin, cv::Size(g.tile_w, g.tile_h)) & cv::Rect(cv::Point(0, 0), channels.planes[0].size());
   for (int c = 0; c < 3; ++c) {
-    cv::Mat padded = cv::Mat::zeros(g.tile_h, g.tile_w, CV_32F);
-    planes[c](inside).copyTo(padded(cv::Rect(cv::Point(0, 0), inside.size())));
-    cv::dft(padded, out[c], 0, inside.height);
+    out[c].create(g.tile_h, g.tile_w, CV_32F);
+    out[c].setTo(0);
+    cv::Mat placed = out[c](cv::Rect(cv::Point(0, 0), inside.size()));
+    channels.planes[c](inside).convertTo(placed, CV_32F, 1.0, -channels.mean[c]);
+    cv::dft(out[c], out[c], 0, inside.height);
   }
 }
 
 class TemplateSpectraCache {
  public:
+  // The spectra, valid until the next call.
   const Planes& Get(const CachedTemplate& templ, const TemplateStats& stats, const Geometry& g) {
+    ++lookups_;
     const Key key{templ.id, g};
     if (auto it = index_.find(key); it != index_.end()) {
+      it->second->last_use = lookups_;
       order_.splice(order_.begin(), order_, it->second);
-      return it->second->second;
+      return it->second->planes;
     }
-    Planes planes;
-    TileSpectrum(stats.centred, {0, 0}, g, planes);
-    bytes_ += Bytes(planes);
-    order_.emplace_front(key, std::move(planes));
-    index_[key] = order_.begin();
-    while (bytes_ > kTemplateSpectraBytes && order_.size() > 1) {
-      bytes_ -= Bytes(order_.back().second);
-      index_.erase(order_.back().first);
+    TileSpectrum(stats.channels, {0, 0}, g, scratch_);
+    const size_t bytes = Bytes(scratch_);
+    while (bytes_ + bytes > kTemplateSpectraBytes && !order_.empty() &&
+           lookups_ - order_.back().last_use > kRecentLookups) {
+      bytes_ -= Bytes(order_.back().planes);
+      index_.erase(order_.back().key);
       order_.pop_back();
     }
-    return order_.front().second;
+    if (bytes_ + bytes > kTemplateSpectraBytes) return scratch_;
+    bytes_ += bytes;
+    order_.push_front({key, std::move(scratch_), lookups_});
+    scratch_ = Planes();
+    index_[key] = order_.begin();
+    return order_.front().planes;
   }
 
  private:
   using Key = std::tuple<std::uint64_t, Geometry>;
+  struct Spectra {
+    Key key;
+    Planes planes;
+    std::uint64_t last_use = 0;
+  };
   static size_t Bytes(const Planes& planes) { return 3 * planes[0].total() * planes[0].elemSize(); }
 
-  std::list<std::pair<Key, Planes>> order_;
-  std::map<Key, std::list<std::pair<Key, Planes>>::iterator> index_;
+  std::list<Spectra> order_;
+  std::map<Key, std::list<Spectra>::iterator> index_;
   size_t bytes_ = 0;
+  std::uint64_t lookups_ = 0;
+  // Spectra that do not fit, reused from check to check.
+  Planes scratch_;
 };
 
 // Everything a worker thread keeps between checks, so that a pass does not
@@ -191,8 +214,9 @@ ImageEntry& Entry(MatchContext& context, const cv::Mat& image) {
       return context.images.front();
     }
   }
+  // The oldest entry goes before the new one is built, so that they never coexist.
+  if (context.images.size() >= kCachedImages) context.images.pop_back();
   context.images.push_front(MakeEntry(image));
-  if (context.images.size() > kCachedImages) context.images.pop_back();
   return context.images.front();
 }
 
@@ -200,12 +224,12 @@ const std::vector<Planes>& ImageSpectra(ImageEntry& entry, const Geometry& g) {
   auto it = entry.spectra.find(g);
   if (it != entry.spectra.end()) return it->second;
   const TileLayout layout = Layout(g, entry.image.size());
-  const std::array<cv::Mat, 3> centred = Centred(entry.image, cv::mean(entry.image));
+  const Channels channels = Split(entry.image, cv::mean(entry.image));
   std::vector<Planes> tiles(static_cast<size_t>(layout.columns) * layout.rows);
   cv::parallel_for_(cv::Range(0, static_cast<int>(tiles.size())), [&](const cv::Range& range) {
     for (int i = range.start; i < range.end; ++i) {
       const cv::Point origin((i % layout.columns) * g.stride_x, (i / layout.columns) * g.stride_y);
-      TileSpectrum(centred, origin, g, tiles[i]);
+      TileSpectrum(channels, origin, g, tiles[i]);
     }
   });
   return entry.spectra.emplace(g, std::move(tiles)).first->second;
