@@ -1,33 +1,19 @@
 #include "engine/states.h"
 
-std::string ToString(State state) {
-  switch (state) {
-    case State::Dungeon:
-      return "State.Dungeon";
-    case State::Inn:
-      return "State.Inn";
-    case State::EoT:
-      return "State.EoT";
-    case State::Quit:
-      return "State.Quit";
-  }
-  return "State.?";
-}
+#include <array>
+
+namespace {
+
+// Member names in declaration order.
+constexpr std::array<const char*, 4> kStateNames{"Dungeon", "Inn", "EoT", "Quit"};
+constexpr std::array<const char*, 5> kDungeonStateNames{"Dungeon", "Map", "Chest", "Combat", "Quit"};
+
+}  // namespace
+
+std::string ToString(State state) { return std::string("State.") + kStateNames.at(static_cast<std::size_t>(state)); }
 
 std::string ToString(DungeonState state) {
-  switch (state) {
-    case DungeonState::Dungeon:
-      return "DungeonState.Dungeon";
-    case DungeonState::Map:
-      return "DungeonState.Map";
-    case DungeonState::Chest:
-      return "DungeonState.Chest";
-    case DungeonState::Combat:
-      return "DungeonState.Combat";
-    case DungeonState::Quit:
-      return "DungeonState.Quit";
-  }
-  return "DungeonState.?";
+  return std::string("DungeonState.") + kDungeonStateNames.at(static_cast<std::size_t>(state));
 }
 
 std::string ToString(const std::optional<State>& state) { return state ? ToString(*state) : "None"; }
