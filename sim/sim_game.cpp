@@ -129,12 +129,19 @@ SimGame::~SimGame() = default;
 
 SimShellReply SimGame::Shell(const std::string& command) {
   sim::State& s = impl_->state;
+  SimShellReply reply;
+  {
+    std::lock_guard lock(s.mutex);
+    s.Advance(s.clock->Now());
+    s.record.commands.push_back(command);
+    if (s.CommandFaults(reply.transport)) return reply;
+    reply.output = impl_->Answer(command);
+    if (command.rfind("input ", 0) != 0) return reply;
+  }
+  // Like the device's input command, the answer comes once the input has landed.
+  s.clock->Sleep(s.options.input_latency);
   std::lock_guard lock(s.mutex);
   s.Advance(s.clock->Now());
-  s.record.commands.push_back(command);
-  SimShellReply reply;
-  if (s.CommandFaults(reply.transport)) return reply;
-  reply.output = impl_->Answer(command);
   return reply;
 }
 

@@ -84,6 +84,7 @@ class SimGame {
   SimGame& operator=(const SimGame&) = delete;
 
   // A shell command as a device receives it ("input tap 450 800", "date +%s.%N", ...).
+  // An input command answers once it has landed, `input_latency` after it arrived.
   SimShellReply Shell(const std::string& command);
   // The screen as PNG bytes with zlib level `png_level` (0: stored, the fastest).
   SimCaptureReply Capture(int png_level = 0);
