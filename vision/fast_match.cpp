@@ -17,9 +17,9 @@ namespace {
 // Below this many pixels matchTemplate itself is cheap enough, and caching
 // spectra of a one-off small area would only push frames out of the cache.
 constexpr int kCachedAreaPixels = 400 * 1000;
-// The frame and its masked variant for the usual region list. A frame's
-// entry holds up to ~85 MB (window sums, spectra of both tilings).
-constexpr size_t kCachedImages = 2;
+// A frame's entry holds up to ~85 MB (window sums, spectra of both tilings):
+// only the last image is kept.
+constexpr size_t kCachedImages = 1;
 // Whole-frame spectra of a template take 17 MB, tiled ones 0.8 MB; what does
 // not fit is transformed again at each check.
 constexpr size_t kTemplateSpectraBytes = size_t{32} << 20;
@@ -27,6 +27,9 @@ constexpr size_t kTemplateSpectraBytes = size_t{32} << 20;
 // a pass cycling through more templates than fit would otherwise evict
 // every entry just before its next use.
 constexpr std::uint64_t kRecentLookups = 64;
+// Whole-frame spectra would fill the budget with one or two templates and be
+// evicted before a pass comes round to them again.
+constexpr size_t kLargestCachedSpectra = kTemplateSpectraBytes / 4;
 
 // Overlap-save tiling: tiles of tile_w x tile_h placed every stride; a
 // template up to (tile - stride + 1) fits every stride's worth of placements.
@@ -97,10 +100,11 @@ ImageEntry MakeEntry(const cv::Mat& image) {
   entry.image = image.clone();
   std::vector<cv::Mat> channels;
   cv::split(entry.image, channels);
-  cv::Mat squares = cv::Mat::zeros(image.size(), CV_64F), channel_squares;
+  // Sums of three squares of bytes stay below 2^24: exact in float.
+  cv::Mat squares = cv::Mat::zeros(image.size(), CV_32F), channel_squares;
   for (int c = 0; c < 3; ++c) {
     cv::integral(channels[c], entry.sum[c], CV_32S);
-    cv::multiply(channels[c], channels[c], channel_squares, 1.0, CV_64F);
+    cv::multiply(channels[c], channels[c], channel_squares, 1.0, CV_32F);
     squares += channel_squares;
   }
   cv::integral(squares, entry.sqsum, CV_64F);
@@ -163,6 +167,7 @@ class TemplateSpectraCache {
     }
     TileSpectrum(stats.channels, {0, 0}, g, scratch_);
     const size_t bytes = Bytes(scratch_);
+    if (bytes > kLargestCachedSpectra) return scratch_;
     while (bytes_ + bytes > kTemplateSpectraBytes && !order_.empty() &&
            lookups_ - order_.back().last_use > kRecentLookups) {
       bytes_ -= Bytes(order_.back().planes);
@@ -308,14 +313,14 @@ MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ) {
   const TileLayout used = Layout(g, grid);
   context.correlation.resize(static_cast<size_t>(used.columns) * used.rows);
   cv::parallel_for_(cv::Range(0, static_cast<int>(context.correlation.size())), [&](const cv::Range& range) {
-    thread_local cv::Mat product;
     for (int i = range.start; i < range.end; ++i) {
       const Planes& tile = image_spectra[(i / used.columns) * all.columns + i % used.columns];
-      SumOfConjugateProducts(tile, templ_spectra, product);
-      // Only the rows holding this tile's placements are transformed back.
+      cv::Mat& correlation = context.correlation[i];
+      SumOfConjugateProducts(tile, templ_spectra, correlation);
+      // Only the rows holding this tile's placements are transformed back,
+      // in place: no second plane of the tile's size.
       const int rows_needed = std::min(g.stride_y, grid.height - (i / used.columns) * g.stride_y);
-      cv::dft(product, context.correlation[i], cv::DFT_INVERSE | cv::DFT_REAL_OUTPUT | cv::DFT_SCALE,
-              rows_needed);
+      cv::dft(correlation, correlation, cv::DFT_INVERSE | cv::DFT_REAL_OUTPUT | cv::DFT_SCALE, rows_needed);
     }
   });
 
