@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
+#include <vector>
 
 #include "tests/unit/vision/reference_match.h"
 #include "tests/unit/vision/synthetic_screen.h"
@@ -92,6 +94,38 @@ TEST(FastMatch, ManyScoresNearThresholdAgreeOnFoundOrNot) {
   // The table must straddle the threshold to mean anything.
   EXPECT_GT(found, 0);
   EXPECT_GT(not_found, 0);
+}
+
+// More templates than their cached spectra can hold (5 MB each on this
+// image), checked round after round: hits, spectra made for one check only
+// and entries evicted once stale must all give the same results.
+TEST(FastMatch, MoreTemplatesThanTheSpectraCacheHolds) {
+  const cv::Mat screen = SyntheticScreen({640, 640}, 77);
+  std::mt19937 random(9);
+  std::uniform_int_distribution<int> x(0, 520), y(0, 520), side(24, 120);
+  struct Case {
+    std::shared_ptr<const CachedTemplate> templ;
+    ReferenceMatch reference;
+  };
+  std::vector<Case> cases;
+  for (unsigned i = 0; i < 20; ++i) {
+    const cv::Mat cut = screen(cv::Rect(x(random), y(random), side(random), side(random))).clone();
+    const cv::Mat templ = Noisy(cut, 0.5, i);
+    cases.push_back({MakeCachedTemplate(templ), ReferenceBest(screen, templ)});
+  }
+  // The first half, then the second half long enough to push the first out.
+  const struct {
+    size_t first, last;
+    int rounds;
+  } phases[] = {{0, 10, 3}, {10, 20, 8}};
+  for (const auto& phase : phases) {
+    for (int round = 0; round < phase.rounds; ++round) {
+      for (size_t i = phase.first; i < phase.last; ++i) {
+        ExpectSame(FastMatch(screen, *cases[i].templ), cases[i].reference,
+                   "round " + std::to_string(round) + " template " + std::to_string(i));
+      }
+    }
+  }
 }
 
 TEST(FastMatch, SeesAChangeMadeInPlaceToTheSameImage) {
