@@ -12,6 +12,10 @@ build=${TARNELL_BUILD_DIR:-$root/build}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarnell-demo.XXXXXX")
 echo "demo: scratch folder $scratch"
 
+# The adb server's port is fixed: wait while a test holds it (the tests' lock).
+exec 9>"${TMPDIR:-/tmp}/tarnell-adb-server.lock"
+flock 9
+
 # The adb server keeps its keys under HOME: give it one of its own.
 export HOME="$scratch/home"
 mkdir -p "$HOME"
