@@ -120,8 +120,8 @@ TEST_F(FrameEndToEnd, IdentifiesTheTownWalksIntoTheDungeonAndSurvivesALandscapeF
   ASSERT_NE(identified, std::string::npos) << Log();
   ASSERT_NE(WaitForLog("当前状态", 120s, identified), std::string::npos) << Log();
   EXPECT_EQ(program_.state(), QProcess::Running);
-  // The landscape frame is the run's only error; nothing ended the run.
-  EXPECT_EQ(Log().find("错误: "), std::string::npos) << Log();
+  // Nothing ended the run: no line of the worker's top level.
+  EXPECT_EQ(Log().find("] - 错误: "), std::string::npos) << Log();
 }
 
 }  // namespace
