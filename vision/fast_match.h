@@ -5,8 +5,8 @@
 #include "vision/best_match.h"
 #include "vision/template_cache.h"
 
-// Worker-thread local caches: the image's spectra and window sums are kept
-// for the last few distinct images (compared by content, never by address).
+// Worker-thread local caches: the spectra and window sums of the last image
+// (compared by content, never by address), template spectra up to 32 MB.
 // Throws cv::Exception on inputs matchTemplate would refuse.
 MatchScore FastMatch(const cv::Mat& image, const CachedTemplate& templ);
 
