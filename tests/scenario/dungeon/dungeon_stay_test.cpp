@@ -126,9 +126,11 @@ TEST(DungeonStay, TheSpellSequenceIsCopiedForItsTargetConsumedInOrderAndClearedA
   EXPECT_FALSE(stay.setting().activespellsequence.has_value());
 }
 
+// Frozen on the dungeon view: the map never opens, every turn identifies the
+// same picture, and the tenth look judges it frozen.
 TEST(DungeonStay, AFrozenPictureRestartsTheGame) {
   SimOptions options = Quiet("mossyCellar");
-  options.faults = {FaultEvent{FaultKind::Freeze, FaultTrigger::Capture, 5}};
+  options.faults = {FaultEvent{FaultKind::Freeze, FaultTrigger::Capture, 1}};
   SimStay stay(options);
   TimedLog log(stay.clock);
   std::vector<TargetInfo> targets = stay.Targets();
