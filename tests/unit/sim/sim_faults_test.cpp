@@ -13,6 +13,9 @@ struct CaptureFaultCase {
   std::function<void(const std::vector<std::uint8_t>& png)> check;
 };
 
+// The fault's name, as a test name.
+std::string FaultWord(const std::string& script) { return script.substr(0, script.find(' ')); }
+
 cv::Mat Decode(const std::vector<std::uint8_t>& png) { return cv::imdecode(png, cv::IMREAD_COLOR); }
 
 class CaptureFaultTest : public SimTest, public ::testing::WithParamInterface<CaptureFaultCase> {};
@@ -50,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                          }},
         CaptureFaultCase{"retry_blank capture 3", [](const auto& png) { EXPECT_TRUE(Find(Decode(png), "retry_blank")); }},
         CaptureFaultCase{"dialog capture 3", [](const auto& png) { EXPECT_FALSE(Find(Decode(png), "Inn")); }},
-        CaptureFaultCase{"event capture 3", [](const auto& png) { EXPECT_FALSE(Find(Decode(png), "Inn")); }}));
+        CaptureFaultCase{"event capture 3", [](const auto& png) { EXPECT_FALSE(Find(Decode(png), "Inn")); }}),
+    [](const auto& info) { return FaultWord(info.param.script); });
 
 TEST_F(SimTest, DialogsAreAnsweredTheWayTheEngineAnswersThem) {
   SimOptions options;
@@ -150,7 +154,8 @@ TEST_P(TransportFaultTest, FailsTheSecondCommandOnlyAndDropsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, TransportFaultTest,
                          ::testing::Values(TransportCase{"hang command 2", DeviceErrorKind::Timeout},
-                                           TransportCase{"drop command 2", DeviceErrorKind::ConnectionReset}));
+                                           TransportCase{"drop command 2", DeviceErrorKind::ConnectionReset}),
+                         [](const auto& info) { return FaultWord(info.param.script); });
 
 TEST_F(SimTest, GoneDeviceFailsEveryCallUntilItIsBack) {
   SimOptions options;
