@@ -65,7 +65,10 @@ class FarmEndToEnd : public ::testing::Test {
 
     const nlohmann::ordered_json settings = {
         {"_FARMTARGET_TEXT", "苔藓地窖(模拟)"}, {"_FARMTARGET", "mossyCellar"}, {"_SMARTDISARMCHEST", true},
-        {"_WHOWILLOPENIT", 0},   {"_ACTIVE_REST", true}, {"_RESTINTERVEL", 0},
+        {"_WHOWILLOPENIT", 0},   {"_SKIPCOMBATRECOVER", false}, {"_SKIPCHESTRECOVER", false},
+        {"_SYSTEMAUTOCOMBAT", false}, {"_AOE_ONCE", false}, {"_AUTO_AFTER_AOE", false},
+        {"_ACTIVE_REST", true}, {"_RESTINTERVEL", 0}, {"_KARMAADJUST", "+0"},
+        {"LAST_VERSION", "1.7.13"}, {"LATEST_VERSION", nullptr},
         {"_EMUPATH", (emulator_ / "MuMuPlayer.exe").string()}, {"_ADBPORT", 16384},
         {"_SPELLSKILLCONFIG", nlohmann::ordered_json::array({"KANTIOS", "LAHALITO", "FPS"})}};
     std::ofstream(work_ / "config.json") << settings.dump(4);
