@@ -1,22 +1,10 @@
 // Watching the party walk after a map tap until it stops or something happens.
 #include <fmt/format.h>
 #include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include "common/log.h"
 #include "engine/farm_run.h"
-
-namespace {
-
-double MeanGreyDifference(const cv::Mat& a, const cv::Mat& b) {
-  cv::Mat grey_a, grey_b, diff;
-  cv::cvtColor(a, grey_a, cv::COLOR_BGR2GRAY);
-  cv::cvtColor(b, grey_b, cv::COLOR_BGR2GRAY);
-  cv::absdiff(grey_a, grey_b, diff);
-  return cv::mean(diff)[0] / 255.0;
-}
-
-}  // namespace
+#include "engine/grey_difference.h"
 
 std::optional<DungeonState> FarmRun::StateMoving_CheckFrozen() {
   LOG_INFO("面具男, 移动.");
