@@ -6,9 +6,19 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
 port=16384
-bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh"
 build=${TARNELL_BUILD_DIR:-$root/build}
+if [ -z "${TARNELL_DEMO_OFFLINE:-}" ]; then
+  bash "$root/scripts/setup.sh"
+  bash "$root/scripts/build.sh"
+  # The program looks for a new release at start. The demo needs nothing but
+  # loopback, so it runs in a network namespace of its own where possible.
+  if unshare --net --map-root-user true 2>/dev/null; then
+    exec env TARNELL_DEMO_OFFLINE=1 unshare --net --map-root-user bash "$0" "$seconds"
+  fi
+  echo "demo: no network namespace can be made here; the release check will try the network"
+else
+  ip link set lo up
+fi
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarnell-demo.XXXXXX")
 echo "demo: scratch folder $scratch"
 

@@ -9,7 +9,7 @@ PACKAGES=(
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-calib3d-dev
   nlohmann-json3-dev libzip-dev libfmt-dev
   googletest libgmock-dev libbenchmark-dev
-  adb python3 zip unzip fonts-noto-cjk
+  adb python3 zip unzip fonts-noto-cjk iproute2 util-linux
 )
 
 missing=()
