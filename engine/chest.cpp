@@ -75,6 +75,7 @@ ChestOpenIo MakeChestOpenIo(FarmRun& run) {
       .screen_shot = [&device] { return device.ScreenShot(); },
       .sleep = [&device](double seconds) { device.Sleep(seconds); },
       .stop_requested = [&run] { return run.StopRequested(); },
+      .now = [&run] { return run.clock().Now(); },
   };
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -50,6 +51,7 @@ class ChestTimer {
 
  private:
   bool Stopped() const { return io_.stop_requested && io_.stop_requested(); }
+  double RunClock() const { return io_.now ? io_.now() : 0.0; }
 
   // One sampling pass; false once the lock screen is seen to be gone.
   bool Sample() {
@@ -74,7 +76,11 @@ class ChestTimer {
     }
     const double speed = 2 / fit->p * kScreenWidth;
     LOG_DEBUG(fmt::format("s = {}", speed));
+    const double sent = RunClock();
     const auto t = DeviceClock(io_);
+    // The tap reaches the device a command's transit after it is sent, on top
+    // of the input latency the allowance stands for.
+    const double command_cost = std::max(0.0, RunClock() - sent);
     const cv::Mat capture = io_.screen_shot();
     if (!t || capture.empty()) {
       LOG_DEBUG("时间或截图获取失败, 本轮不点击.");
@@ -92,9 +98,9 @@ class ChestTimer {
     const bool moving_right = u < fit->p / 2;
     LOG_DEBUG(moving_right ? "先向右再向左" : "先向左再向右");
     const double wait = CursorWait(*x, *target, moving_right, speed);
-    if (wait > kTapLatency) {
+    if (wait > kTapLatency + command_cost) {
       LOG_DEBUG(fmt::format("预计等待 {}", wait));
-      io_.sleep(wait - kTapLatency);
+      io_.sleep(wait - kTapLatency - command_cost);
       io_.device_shell(kTapCommand);
       io_.sleep(kPauseAfterTap);
     } else {

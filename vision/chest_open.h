@@ -15,6 +15,8 @@ struct ChestOpenIo {
   std::function<void(double)> sleep;
   // The run's stop event; may be left empty.
   std::function<bool()> stop_requested;
+  // The run's clock, to time the link; left empty, commands count as instant.
+  std::function<double()> now;
 };
 
 // Samples the cursor against the device clock ("date +%s.%N"), fits the sweep

@@ -27,6 +27,7 @@ class FakeLock {
   bool opens_on_tap = true;
   int fail_every_nth_clock_read = 0;
   int stop_after_captures = -1;
+  double shell_seconds = 0;  // link cost of a command, charged before it reaches the game
 
   double now = 5000.0;
   std::vector<double> taps;
@@ -41,11 +42,13 @@ class FakeLock {
               sleeps.push_back(seconds);
               now += seconds;
             },
-            [this] { return stop_after_captures >= 0 && captures >= stop_after_captures; }};
+            [this] { return stop_after_captures >= 0 && captures >= stop_after_captures; },
+            [this] { return now; }};
   }
 
  private:
   std::optional<std::string> Shell(const std::string& command) {
+    now += shell_seconds;
     if (command == "date +%s.%N") {
       ++clock_reads_;
       if (fail_every_nth_clock_read > 0 && clock_reads_ % fail_every_nth_clock_read == 0) return std::nullopt;
@@ -90,19 +93,21 @@ class ChestOpenTest : public testing::Test {
 
 // The sleep just before each tap, and the waits the log announced.
 void ExpectTapsFollowAnnouncedWaits(const FakeLock& game, const std::vector<std::string>& lines) {
+  const double command_cost = game.shell_seconds;
   std::vector<double> announced;
   for (const std::string& line : lines) {
     if (line.rfind("预计等待 ", 0) == 0)
       announced.push_back(std::stod(line.substr(std::string("预计等待 ").size())));
   }
   ASSERT_EQ(announced.size(), game.taps.size());
-  // Each tap is followed by the 3 s pause; the sleep before it is the wait less 0.27 s.
+  // Each tap is followed by the 3 s pause; the sleep before it is the wait less
+  // 0.27 s and less the tap command's transit, timed on the clock reading.
   std::vector<double> before_tap;
   for (size_t i = 0; i + 1 < game.sleeps.size(); ++i) {
     if (game.sleeps[i + 1] == 3.0) before_tap.push_back(game.sleeps[i]);
   }
   ASSERT_EQ(before_tap.size(), announced.size());
-  for (size_t i = 0; i < announced.size(); ++i) EXPECT_NEAR(before_tap[i], announced[i] - 0.27, 1e-9);
+  for (size_t i = 0; i < announced.size(); ++i) EXPECT_NEAR(before_tap[i], announced[i] - 0.27 - command_cost, 1e-9);
 }
 
 TEST_F(ChestOpenTest, TimedTapLandsTheCursorInTheBrightZone) {
@@ -120,6 +125,23 @@ TEST_F(ChestOpenTest, TimedTapLandsTheCursorInTheBrightZone) {
   EXPECT_GE(
       std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("t=", 0) == 0; }),
       20);
+}
+
+TEST_F(ChestOpenTest, CommandTransitIsTakenOffTheSleep) {
+  for (const double shell_seconds : {0.0, 0.03, 0.06}) {
+    SCOPED_TRACE(shell_seconds);
+    FakeLock lock_game(cursor, lock);
+    lock_game.shell_seconds = shell_seconds;
+    LogCapture log;
+    ChestOpen(lock_game.Io());
+    ASSERT_EQ(lock_game.taps.size(), 1u);
+    ExpectTapsFollowAnnouncedWaits(lock_game, log.Messages());
+    // The tap arrives one transit after it is sent, then takes 0.27 s: the
+    // landing keeps the transit-free overshoot, whichever way the cursor runs.
+    const double effect = lock_game.taps[0] + 0.27;
+    EXPECT_NEAR(std::abs(lock_game.CursorX(effect) - 600), FakeLock::kCaptureSeconds * 1000, 8)
+        << "cursor when the tap took effect";
+  }
 }
 
 TEST_F(ChestOpenTest, KeepsDecidingUntilTheLockIsGone) {
