@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: the README's test command.
+# Sets everything up and runs the tests: the README's test command.
+#   bash scripts/test.sh           every test but the multi-lap farms (label "long")
+#   bash scripts/test.sh --long    those too (they take the better part of an hour)
 set -euo pipefail
+select=(-LE long)
+if [ "${1:-}" = "--long" ]; then
+  select=()
+  shift
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
 build=${TARNELL_BUILD_DIR:-$root/build}
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"
+ctest --output-on-failure --no-tests=error -j "$(nproc)" "${select[@]}" "$@"
