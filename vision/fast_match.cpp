@@ -4,87 +4,65 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <list>
-#include <map>
-#include <opencv2/imgproc.hpp>
-#include <tuple>
+#include <memory>
 #include <vector>
 
+#include "vision/spectrum_plans.h"
 #include "vision/spectrum_sum.h"
 
 namespace {
-// Below this many pixels matchTemplate itself is cheap enough, and caching
-// spectra of a one-off small area would only push frames out of the cache.
-constexpr int kCachedAreaPixels = 400 * 1000;
-// A frame's entry holds up to ~85 MB (window sums, spectra of both tilings):
-// only the last image is kept.
-constexpr size_t kCachedImages = 1;
-// Whole-frame spectra of a template take 17 MB, tiled ones 0.8 MB; what does
-// not fit is transformed again at each check.
-constexpr size_t kTemplateSpectraBytes = size_t{32} << 20;
-// An entry used within this many lookups is kept in favour of a new one:
-// a pass cycling through more templates than fit would otherwise evict
-// every entry just before its next use.
-constexpr std::uint64_t kRecentLookups = 64;
-// Whole-frame spectra would fill the budget with one or two templates and be
-// evicted before a pass comes round to them again.
-constexpr size_t kLargestCachedSpectra = kTemplateSpectraBytes / 4;
+// Below this many pixels matchTemplate itself is cheap enough.
+constexpr int kSpectralAreaPixels = 400 * 1000;
+// Row bands scanned in parallel, each keeping the first maximum of its band.
+constexpr int kBands = 8;
 
-// Overlap-save tiling: tiles of tile_w x tile_h placed every stride; a
-// template up to (tile - stride + 1) fits every stride's worth of placements.
-// A tile the size of the image with the image's own stride is the whole frame
-// in one transform (circular wrap-around never reaches a valid placement).
-struct Geometry {
-  int tile_w = 0, tile_h = 0, stride_x = 0, stride_y = 0;
-  auto operator<=>(const Geometry&) const = default;
-};
+using Spectra = std::array<SpectrumBuffer, 3>;
 
-struct TileLayout {
-  int columns = 0, rows = 0;
-};
+// Sub-ranges of [0, n) for `parts` parallel tasks.
+cv::Range Part(int n, int part, int parts) { return {n * part / parts, n * (part + 1) / parts}; }
 
-TileLayout Layout(const Geometry& g, cv::Size covered) {
-  return {(covered.width + g.stride_x - 1) / g.stride_x, (covered.height + g.stride_y - 1) / g.stride_y};
+// Runs task(i) for i in [0, n) on OpenCV's threads.
+template <typename Task>
+void InParallel(int n, Task&& task) {
+  cv::parallel_for_(cv::Range(0, n), [&](const cv::Range& range) {
+    for (int i = range.start; i < range.end; ++i) task(i);
+  });
 }
 
-// Transform cost per point (relative), measured on OpenCV 4.6's real DFT:
-// 256 x 256 tiles stay in cache, the whole frame does not. Larger tiles never
-// pay for their extra forward transforms on a 900 x 1600 frame.
-constexpr int kTileSize = 256;
-constexpr int kTileMaxTemplate = 64;
-constexpr double kTileCostPerPoint = 1.0;
-constexpr double kWholeFrameCostPerPoint = 2.4;
+void ZeroRows(SpectrumBuffer& buffer, int from) {
+  for (int y = from; y < buffer.rows(); ++y) std::fill_n(buffer.Row(y), 2 * buffer.stride(), 0.0f);
+}
 
-// Per channel, the tile's spectrum (CCS packed).
-using Planes = std::array<cv::Mat, 3>;
+std::array<const SpectrumBuffer*, 3> View(const Spectra& spectra) {
+  return {&spectra[0], &spectra[1], &spectra[2]};
+}
 
-struct ImageEntry {
+// Channel `c` of `image` less `mean` into the real rows of `buffer` (zero to
+// the buffer's width), the rows below the image left as they are.
+void PlaceChannel(const cv::Mat& image, int c, double mean, int width, SpectrumBuffer& buffer) {
+  const float offset = static_cast<float>(mean);
+  for (int y = 0; y < image.rows; ++y) {
+    const uchar* source = image.ptr<uchar>(y) + c;
+    float* row = buffer.Row(y);
+    for (int x = 0; x < image.cols; ++x) row[x] = static_cast<float>(source[3 * x]) - offset;
+    std::fill(row + image.cols, row + width, 0.0f);
+  }
+}
+
+// An image's spectra (compared by content, never by address): an
+// identification pass checks many templates on one frame.
+struct FrameEntry {
   cv::Mat image;
-  std::array<cv::Mat, 3> sum;  // CV_32S integral per channel: exact window sums
-  cv::Mat sqsum;               // CV_64F integral of the sum of squares over channels: exact
-  std::map<Geometry, std::vector<Planes>> spectra;
+  std::shared_ptr<const SpectrumPlans> plans;
+  Spectra spectra;
+  // Per pixel the sum over the channels of its squares: what every
+  // template's window sums of squares are made from.
+  cv::Mat squares;  // 32-bit
 };
-
-// The cheapest tiling for this template: its inverse transforms, plus the
-// image's three forward ones when no earlier check of the frame made them.
-Geometry ChooseGeometry(const ImageEntry& entry, cv::Size templ) {
-  const cv::Size image = entry.image.size();
-  const cv::Size grid(image.width - templ.width + 1, image.height - templ.height + 1);
-  auto cost = [&](const Geometry& g, double cost_per_point) {
-    const TileLayout used = Layout(g, grid), all = Layout(g, image);
-    const double tile = static_cast<double>(g.tile_w) * g.tile_h * cost_per_point;
-    const double forward = entry.spectra.count(g) ? 0 : 3.0 * all.columns * all.rows * tile;
-    return used.columns * used.rows * tile + forward;
-  };
-  const Geometry whole{image.width, image.height, image.width, image.height};
-  const bool tiles_fit = templ.width <= kTileMaxTemplate && templ.height <= kTileMaxTemplate &&
-                         (image.width > kTileSize || image.height > kTileSize);
-  if (!tiles_fit) return whole;
-  const int stride = kTileSize - kTileMaxTemplate + 1;
-  const Geometry tiled{kTileSize, kTileSize, stride, stride};
-  return cost(tiled, kTileCostPerPoint) < cost(whole, kWholeFrameCostPerPoint) ? tiled : whole;
-}
 
 bool SameContent(const cv::Mat& a, const cv::Mat& b) {
   if (a.size() != b.size() || a.type() != b.type()) return false;
@@ -95,36 +73,65 @@ bool SameContent(const cv::Mat& a, const cv::Mat& b) {
   return true;
 }
 
-ImageEntry MakeEntry(const cv::Mat& image) {
-  ImageEntry entry;
-  entry.image = image.clone();
-  std::vector<cv::Mat> channels;
-  cv::split(entry.image, channels);
-  // Sums of three squares of bytes stay below 2^24: exact in float.
-  cv::Mat squares = cv::Mat::zeros(image.size(), CV_32F), channel_squares;
-  for (int c = 0; c < 3; ++c) {
-    cv::integral(channels[c], entry.sum[c], CV_32S);
-    cv::multiply(channels[c], channels[c], channel_squares, 1.0, CV_32F);
-    squares += channel_squares;
-  }
-  cv::integral(squares, entry.sqsum, CV_64F);
-  return entry;
-}
-
-// Per channel 8-bit planes and means: what tile spectra are made from.
-struct Channels {
-  std::array<cv::Mat, 3> planes;
-  cv::Scalar mean;
+// Buffers reused from check to check, so that a pass does not allocate and
+// fault in fresh memory for every template. Worker-thread local.
+struct MatchContext {
+  // Most recent first. Two: a pass alternates between the frame and its
+  // copy masked by a region list whose window is the whole screen.
+  std::list<FrameEntry> frames;
+  Spectra templ;  // the template's spectra; the first becomes the correlation
 };
 
-Channels Split(const cv::Mat& image, const cv::Scalar& mean) {
-  Channels channels{{}, mean};
-  cv::split(image, channels.planes.data());
-  return channels;
+MatchContext& Context() {
+  thread_local MatchContext context;
+  return context;
+}
+
+// Buffers of the plans' size, kept when they already have it.
+void Fit(const SpectrumPlans& plans, Spectra& spectra) {
+  for (SpectrumBuffer& buffer : spectra) {
+    if (buffer.rows() != plans.size().height || buffer.stride() != plans.stride()) buffer = plans.NewBuffer();
+  }
+}
+
+constexpr size_t kCachedFrames = 2;
+
+const FrameEntry& Frame(MatchContext& context, const cv::Mat& image) {
+  std::list<FrameEntry>& frames = context.frames;
+  for (auto it = frames.begin(); it != frames.end(); ++it) {
+    if (SameContent(it->image, image)) {
+      frames.splice(frames.begin(), frames, it);
+      return frames.front();
+    }
+  }
+  // The oldest entry's buffers are taken over: entries never outnumber the limit.
+  if (frames.size() < kCachedFrames) frames.emplace_front();
+  else frames.splice(frames.begin(), frames, std::prev(frames.end()));
+  FrameEntry* entry = &frames.front();
+  const auto plans = SpectrumPlans::For(image.size());
+  image.copyTo(entry->image);
+  entry->plans = plans;
+  Fit(*plans, entry->spectra);
+  // Less each channel's mean: the transforms then carry no large constant
+  // part, which keeps their rounding small.
+  const cv::Scalar mean = cv::mean(image);
+  InParallel(3, [&](int c) {
+    PlaceChannel(image, c, mean[c], image.cols, entry->spectra[c]);
+    plans->Forward(entry->spectra[c]);
+  });
+  entry->squares.create(image.size(), CV_32S);
+  for (int y = 0; y < image.rows; ++y) {
+    const uchar* pixel = image.ptr<uchar>(y);
+    std::int32_t* squares = entry->squares.ptr<std::int32_t>(y);
+    for (int x = 0; x < image.cols; ++x, pixel += 3) {
+      squares[x] = pixel[0] * pixel[0] + pixel[1] * pixel[1] + pixel[2] * pixel[2];
+    }
+  }
+  return *entry;
 }
 
 struct TemplateStats {
-  Channels channels;
+  cv::Scalar mean;
   double norm = 0;  // as matchTemplate computes it
 };
 
@@ -135,156 +142,128 @@ TemplateStats Stats(const cv::Mat& templ) {
   double norm = sdv[0] * sdv[0] + sdv[1] * sdv[1] + sdv[2] * sdv[2] + sdv[3] * sdv[3];
   norm = std::sqrt(norm);
   norm /= std::sqrt(inv_area);
-  return {Split(templ, mean), norm};
-}
-
-// Spectrum of the region of `channels` at `origin`, less each channel's mean
-// (the transforms then carry no large constant part, which keeps their
-// rounding small), zero-padded to the tile. Transformed in place: no
-// temporary plane of the tile's size.
-void TileSpectrum(const Channels& channels, cv::Point origin, const Geometry& g, Planes& out) {
-  const cv::Rect inside =
-      cv::Rect(origin, cv::Size(g.tile_w, g.tile_h)) & cv::Rect(cv::Point(0, 0), channels.planes[0].size());
-  for (int c = 0; c < 3; ++c) {
-    out[c].create(g.tile_h, g.tile_w, CV_32F);
-    out[c].setTo(0);
-    cv::Mat placed = out[c](cv::Rect(cv::Point(0, 0), inside.size()));
-    channels.planes[c](inside).convertTo(placed, CV_32F, 1.0, -channels.mean[c]);
-    cv::dft(out[c], out[c], 0, inside.height);
-  }
-}
-
-class TemplateSpectraCache {
- public:
-  // The spectra, valid until the next call.
-  const Planes& Get(const CachedTemplate& templ, const TemplateStats& stats, const Geometry& g) {
-    ++lookups_;
-    const Key key{templ.id, g};
-    if (auto it = index_.find(key); it != index_.end()) {
-      it->second->last_use = lookups_;
-      order_.splice(order_.begin(), order_, it->second);
-      return it->second->planes;
-    }
-    TileSpectrum(stats.channels, {0, 0}, g, scratch_);
-    const size_t bytes = Bytes(scratch_);
-    if (bytes > kLargestCachedSpectra) return scratch_;
-    while (bytes_ + bytes > kTemplateSpectraBytes && !order_.empty() &&
-           lookups_ - order_.back().last_use > kRecentLookups) {
-      bytes_ -= Bytes(order_.back().planes);
-      index_.erase(order_.back().key);
-      order_.pop_back();
-    }
-    if (bytes_ + bytes > kTemplateSpectraBytes) return scratch_;
-    bytes_ += bytes;
-    order_.push_front({key, std::move(scratch_), lookups_});
-    scratch_ = Planes();
-    index_[key] = order_.begin();
-    return order_.front().planes;
-  }
-
- private:
-  using Key = std::tuple<std::uint64_t, Geometry>;
-  struct Spectra {
-    Key key;
-    Planes planes;
-    std::uint64_t last_use = 0;
-  };
-  static size_t Bytes(const Planes& planes) { return 3 * planes[0].total() * planes[0].elemSize(); }
-
-  std::list<Spectra> order_;
-  std::map<Key, std::list<Spectra>::iterator> index_;
-  size_t bytes_ = 0;
-  std::uint64_t lookups_ = 0;
-  // Spectra that do not fit, reused from check to check.
-  Planes scratch_;
-};
-
-// Everything a worker thread keeps between checks, so that a pass does not
-// allocate and fault in fresh buffers for every template.
-struct MatchContext {
-  std::list<ImageEntry> images;
-  TemplateSpectraCache templates;
-  std::vector<cv::Mat> correlation;  // one plane per tile
-};
-
-MatchContext& Context() {
-  thread_local MatchContext context;
-  return context;
-}
-
-ImageEntry& Entry(MatchContext& context, const cv::Mat& image) {
-  for (auto it = context.images.begin(); it != context.images.end(); ++it) {
-    if (SameContent(it->image, image)) {
-      context.images.splice(context.images.begin(), context.images, it);
-      return context.images.front();
-    }
-  }
-  // The oldest entry goes before the new one is built, so that they never coexist.
-  if (context.images.size() >= kCachedImages) context.images.pop_back();
-  context.images.push_front(MakeEntry(image));
-  return context.images.front();
-}
-
-const std::vector<Planes>& ImageSpectra(ImageEntry& entry, const Geometry& g) {
-  auto it = entry.spectra.find(g);
-  if (it != entry.spectra.end()) return it->second;
-  const TileLayout layout = Layout(g, entry.image.size());
-  const Channels channels = Split(entry.image, cv::mean(entry.image));
-  std::vector<Planes> tiles(static_cast<size_t>(layout.columns) * layout.rows);
-  cv::parallel_for_(cv::Range(0, static_cast<int>(tiles.size())), [&](const cv::Range& range) {
-    for (int i = range.start; i < range.end; ++i) {
-      const cv::Point origin((i % layout.columns) * g.stride_x, (i / layout.columns) * g.stride_y);
-      TileSpectrum(channels, origin, g, tiles[i]);
-    }
-  });
-  return entry.spectra.emplace(g, std::move(tiles)).first->second;
+  return {mean, norm};
 }
 
 // matchTemplate's normalisation, step for step, so that only the correlation
 // term (float transform rounding) can differ from the direct computation.
-// Window sums are exact integers, so summing them per channel or over all
-// channels at once gives the same doubles.
+// Window sums are exact integers: running column sums over a band's rows,
+// then running sums along each row.
 class Normaliser {
  public:
-  Normaliser(const ImageEntry& entry, cv::Size templ, double norm)
-      : entry_(entry),
+  Normaliser(const FrameEntry& frame, cv::Size templ, double norm)
+      : frame_(frame),
         templ_(templ),
+        grid_(frame.image.cols - templ.width + 1, frame.image.rows - templ.height + 1),
         norm_(norm),
         inv_area_(1. / (static_cast<double>(templ.height) * templ.width)) {}
 
-  // Best of row y over columns [x0, x1), `corr` holding the correlation from x0 on.
-  // Placements that provably cannot beat `best` skip the division.
-  void ScanRow(int y, int x0, int x1, const float* corr, MatchScore& best) const {
-    const int w = templ_.width, h = templ_.height;
-    std::array<const int*, 3> top, bottom;
-    for (int c = 0; c < 3; ++c) {
-      top[c] = entry_.sum[c].ptr<int>(y);
-      bottom[c] = entry_.sum[c].ptr<int>(y + h);
+  cv::Size grid() const { return grid_; }
+
+  // First best placement of grid rows [y0, y1); `correlation` holds row y's
+  // correlation in its real row y.
+  MatchScore ScanBand(int y0, int y1, const SpectrumBuffer& correlation) const {
+    Band band(frame_.image.cols, grid_.width);
+    for (int y = y0; y < y0 + templ_.height; ++y) AddRow(y, band);
+    MatchScore best{-FLT_MAX, {0, 0}};
+    for (int y = y0; y < y1; ++y) {
+      if (y > y0) SlideRows(y + templ_.height - 1, y - 1, band);
+      WindowTerms(band);
+      ScanRow(y, band, correlation.Row(y), best);
     }
-    const double* q_top = entry_.sqsum.ptr<double>(y);
-    const double* q_bottom = entry_.sqsum.ptr<double>(y + h);
-    for (int x = x0; x < x1; ++x) {
-      const double num = corr[x - x0];
-      // Below this the score is certainly lower than the best so far (any sign).
-      if (best.score > 0 && num <= 0) continue;
-      double wnd_mean2 = 0;
-      for (int c = 0; c < 3; ++c) {
-        const double t = static_cast<double>(top[c][x]) - top[c][x + w] - bottom[c][x] + bottom[c][x + w];
-        wnd_mean2 += t * t;
-      }
-      wnd_mean2 *= inv_area_;
-      const double wnd_sum2 = q_top[x] - q_top[x + w] - q_bottom[x] + q_bottom[x + w];
-      const double diff2 = std::max(wnd_sum2 - wnd_mean2, 0.0);
-      if (best.score > 0) {
-        const double reach = best.score * (1 - 1e-6);
-        if (num * num < reach * reach * diff2 * norm_ * norm_) continue;
-      }
-      const float score = Score(num, diff2, wnd_sum2);
-      if (score > best.score) best = {score, {x, y}};
-    }
+    return best;
   }
 
  private:
+  // Column sums over the template's height (the three channels and the sum
+  // of squares over all channels, at most 1600 * 3 * 255^2), and per
+  // placement of the current row its window's two terms.
+  struct Band {
+    Band(int width, int grid_width)
+        : sum{std::vector<std::int32_t>(width), std::vector<std::int32_t>(width),
+              std::vector<std::int32_t>(width)},
+          squares(width),
+          wnd_sum2(grid_width),
+          diff2(grid_width) {}
+    std::array<std::vector<std::int32_t>, 3> sum;
+    std::vector<std::int32_t> squares;
+    std::vector<double> wnd_sum2, diff2;
+  };
+
+  void AddRow(int y, Band& band) const { SlideRows(y, -1, band); }
+
+  // Adds pixel row `in_row` and takes pixel row `out_row` (if not -1) off.
+  void SlideRows(int in_row, int out_row, Band& band) const {
+    const int width = frame_.image.cols;
+    const std::vector<uchar> black(out_row < 0 ? 3 * static_cast<size_t>(width) : 0, 0);
+    const std::vector<std::int32_t> zeros(out_row < 0 ? width : 0, 0);
+    const uchar* in = frame_.image.ptr<uchar>(in_row);
+    const uchar* out = out_row < 0 ? black.data() : frame_.image.ptr<uchar>(out_row);
+    std::int32_t *s0 = band.sum[0].data(), *s1 = band.sum[1].data(), *s2 = band.sum[2].data();
+    for (int x = 0; x < width; ++x, in += 3, out += 3) {
+      s0[x] += in[0] - out[0];
+      s1[x] += in[1] - out[1];
+      s2[x] += in[2] - out[2];
+    }
+    const std::int32_t* in_squares = frame_.squares.ptr<std::int32_t>(in_row);
+    const std::int32_t* out_squares = out_row < 0 ? zeros.data() : frame_.squares.ptr<std::int32_t>(out_row);
+    std::int32_t* squares = band.squares.data();
+    for (int x = 0; x < width; ++x) squares[x] += in_squares[x] - out_squares[x];
+  }
+
+  // Slides the window along the row: the window's sum of squares and its
+  // variance term (matchTemplate's wndSum2 and wndSum2 - wndMean2).
+  void WindowTerms(Band& band) const {
+    const int w = templ_.width;
+    const std::int32_t *s0 = band.sum[0].data(), *s1 = band.sum[1].data(), *s2 = band.sum[2].data();
+    const std::int32_t* sq = band.squares.data();
+    std::int64_t t0 = 0, t1 = 0, t2 = 0, q = 0;
+    for (int x = 0; x < w - 1; ++x) {
+      t0 += s0[x];
+      t1 += s1[x];
+      t2 += s2[x];
+      q += sq[x];
+    }
+    for (int x = 0; x < grid_.width; ++x) {
+      const int in = x + w - 1;
+      t0 += s0[in];
+      t1 += s1[in];
+      t2 += s2[in];
+      q += sq[in];
+      const double m0 = static_cast<double>(t0), m1 = static_cast<double>(t1), m2 = static_cast<double>(t2);
+      const double wnd_sum2 = static_cast<double>(q);
+      band.wnd_sum2[x] = wnd_sum2;
+      band.diff2[x] = std::max(wnd_sum2 - (m0 * m0 + m1 * m1 + m2 * m2) * inv_area_, 0.0);
+      t0 -= s0[x];
+      t1 -= s1[x];
+      t2 -= s2[x];
+      q -= sq[x];
+    }
+  }
+
+  // Placements that provably cannot beat `best` skip the division.
+  void ScanRow(int y, const Band& band, const float* corr, MatchScore& best) const {
+    double bound = Bound(best);
+    for (int x = 0; x < grid_.width; ++x) {
+      const double num = corr[x];
+      const double diff2 = band.diff2[x];
+      // A correlation of zero or below cannot beat a positive best either.
+      if (bound >= 0 && (num <= 0 || num * num < bound * diff2)) continue;
+      const float score = Score(num, diff2, band.wnd_sum2[x]);
+      if (score > best.score) {
+        best = {score, {x, y}};
+        bound = Bound(best);
+      }
+    }
+  }
+
+  // A placement whose num^2 is below this times its diff2 certainly scores
+  // lower than a positive best; -1 while the best is not positive.
+  double Bound(const MatchScore& best) const {
+    const double reach = best.score * (1 - 1e-6);
+    return best.score > 0 ? reach * reach * norm_ * norm_ : -1;
+  }
+
   float Score(double num, double diff2, double wnd_sum2) const {
     const double t = diff2 <= std::min(0.5, 10 * FLT_EPSILON * wnd_sum2) ? 0 : std::sqrt(diff2) * norm_;
     if (std::fabs(num) < t) return static_cast<float>(num / t);
@@ -292,8 +271,9 @@ class Normaliser {
     return 0.0f;
   }
 
-  const ImageEntry& entry_;
+  const FrameEntry& frame_;
   cv::Size templ_;
+  cv::Size grid_;
   double norm_;
   double inv_area_;
 };
@@ -301,46 +281,36 @@ class Normaliser {
 
 MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ) {
   MatchContext& context = Context();
-  ImageEntry& entry = Entry(context, image);
-  const cv::Size tsize = templ.image.size();
-  const Geometry g = ChooseGeometry(entry, tsize);
-  const std::vector<Planes>& image_spectra = ImageSpectra(entry, g);
+  const FrameEntry& frame = Frame(context, image);
+  const SpectrumPlans& plans = *frame.plans;
+  Fit(plans, context.templ);
   const TemplateStats stats = Stats(templ.image);
-  const Planes& templ_spectra = context.templates.Get(templ, stats, g);
-
-  const cv::Size grid(image.cols - tsize.width + 1, image.rows - tsize.height + 1);
-  const TileLayout all = Layout(g, image.size());
-  const TileLayout used = Layout(g, grid);
-  context.correlation.resize(static_cast<size_t>(used.columns) * used.rows);
-  cv::parallel_for_(cv::Range(0, static_cast<int>(context.correlation.size())), [&](const cv::Range& range) {
-    for (int i = range.start; i < range.end; ++i) {
-      const Planes& tile = image_spectra[(i / used.columns) * all.columns + i % used.columns];
-      cv::Mat& correlation = context.correlation[i];
-      SumOfConjugateProducts(tile, templ_spectra, correlation);
-      // Only the rows holding this tile's placements are transformed back,
-      // in place: no second plane of the tile's size.
-      const int rows_needed = std::min(g.stride_y, grid.height - (i / used.columns) * g.stride_y);
-      cv::dft(correlation, correlation, cv::DFT_INVERSE | cv::DFT_REAL_OUTPUT | cv::DFT_SCALE, rows_needed);
-    }
+  // The template is zero below its own rows: only those need a row transform.
+  InParallel(3, [&](int c) {
+    PlaceChannel(templ.image, c, stats.mean[c], image.cols, context.templ[c]);
+    plans.ForwardRows(context.templ[c], {0, templ.image.rows});
+    ZeroRows(context.templ[c], templ.image.rows);
   });
+  constexpr int kParts = SpectrumPlans::kColumnParts;
+  InParallel(3 * kParts, [&](int task) { plans.ForwardColumns(context.templ[task / kParts], task % kParts); });
 
-  const Normaliser normaliser(entry, tsize, stats.norm);
-  // Row bands scanned in parallel; each keeps the first maximum of its band.
-  constexpr int kBands = 8;
+  // The inverse transform is unscaled.
+  const float scale = 1.0f / (static_cast<float>(image.rows) * static_cast<float>(image.cols));
+  SpectrumBuffer& correlation = context.templ[0];
+  InParallel(kBands, [&](int band) {
+    SumOfConjugateProducts(View(frame.spectra), View(context.templ), plans.spectrum_width(), scale,
+                           correlation, Part(image.rows, band, kBands));
+  });
+  InParallel(kParts, [&](int part) { plans.InverseColumns(correlation, part); });
+
+  // Only the rows holding placements are transformed back.
+  const Normaliser normaliser(frame, templ.image.size(), stats.norm);
   std::array<MatchScore, kBands> band_best;
-  band_best.fill({-FLT_MAX, {0, 0}});
-  cv::parallel_for_(cv::Range(0, kBands), [&](const cv::Range& range) {
-    for (int band = range.start; band < range.end; ++band) {
-      MatchScore best{-FLT_MAX, {0, 0}};
-      for (int y = grid.height * band / kBands; y < grid.height * (band + 1) / kBands; ++y) {
-        const int ty = y / g.stride_y, ly = y - ty * g.stride_y;
-        for (int tx = 0; tx < used.columns; ++tx) {
-          const int x0 = tx * g.stride_x, x1 = std::min(grid.width, x0 + g.stride_x);
-          normaliser.ScanRow(y, x0, x1, context.correlation[ty * used.columns + tx].ptr<float>(ly), best);
-        }
-      }
-      band_best[band] = best;
-    }
+  InParallel(kBands, [&](int band) {
+    const cv::Range rows = Part(normaliser.grid().height, band, kBands);
+    plans.InverseRows(correlation, rows);
+    band_best[band] =
+        rows.empty() ? MatchScore{-FLT_MAX, {0, 0}} : normaliser.ScanBand(rows.start, rows.end, correlation);
   });
   MatchScore best = band_best[0];
   for (const MatchScore& band : band_best) {
@@ -353,7 +323,7 @@ MatchScore FastMatch(const cv::Mat& image, const CachedTemplate& templ) {
   const bool usable = image.type() == CV_8UC3 && templ.image.type() == CV_8UC3 &&
                       templ.image.cols <= image.cols && templ.image.rows <= image.rows &&
                       !templ.image.empty();
-  if (!usable || image.total() < kCachedAreaPixels) return MatchDirect(image, templ.image);
+  if (!usable || image.total() < kSpectralAreaPixels) return MatchDirect(image, templ.image);
   if (IsFlatTemplate(templ.image)) return {1.0f, {0, 0}};
   return SpectralMatch(image, templ);
 }

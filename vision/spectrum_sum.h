@@ -1,9 +1,13 @@
 #pragma once
-// Sum over the three channels of one spectrum times the conjugate of another,
-// in OpenCV's packed (CCS) layout of real 2-D transforms.
+// Sum over the three channels of one half spectrum times the conjugate of
+// another: the spectrum of the summed channel correlations.
 #include <array>
-#include <opencv2/core.hpp>
 
-// out = sum_c a[c] * conj(b[c]); same result as three mulSpectrums(..., conjB)
-// calls added up, in one pass over memory. `out` is reused when its size fits.
-void SumOfConjugateProducts(const std::array<cv::Mat, 3>& a, const std::array<cv::Mat, 3>& b, cv::Mat& out);
+#include "vision/spectrum_plans.h"
+
+// out = scale * sum_c a[c] * conj(b[c]) over the first `width` complex values
+// of the rows in `rows`; `out` may be one of b's buffers (each value is read
+// before it is written).
+void SumOfConjugateProducts(const std::array<const SpectrumBuffer*, 3>& a,
+                            const std::array<const SpectrumBuffer*, 3>& b, int width, float scale,
+                            SpectrumBuffer& out, cv::Range rows);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <complex>
 #include <memory>
 #include <random>
 #include <vector>
@@ -27,11 +28,12 @@ struct SizeCase {
   cv::Size templ;
 };
 
-// Image and template sizes that reach each tiling: small tiles for small
-// templates on a whole frame, otherwise one transform of the whole image.
+// Whole frames and windows, even and odd sides (the half spectrum's last
+// column differs), templates from tiny to wide.
 const SizeCase kSizeCases[] = {
-    {{900, 1600}, {21, 17}}, {{900, 1600}, {64, 64}},  {{700, 560}, {100, 90}},
-    {{600, 800}, {160, 41}}, {{520, 610}, {200, 150}}, {{400, 900}, {300, 120}},
+    {{900, 1600}, {21, 17}},  {{900, 1600}, {64, 64}},  {{700, 560}, {100, 90}},
+    {{600, 800}, {160, 41}},  {{520, 610}, {200, 150}}, {{400, 900}, {300, 120}},
+    {{633, 701}, {45, 33}},
 };
 
 class SpectralVsReference : public testing::TestWithParam<SizeCase> {};
@@ -56,24 +58,49 @@ TEST_P(SpectralVsReference, ExactCopiesNoisyCopiesAndAbsentTemplates) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tilings, SpectralVsReference, testing::ValuesIn(kSizeCases));
+INSTANTIATE_TEST_SUITE_P(Sizes, SpectralVsReference, testing::ValuesIn(kSizeCases));
 
-TEST(SumOfConjugateProducts, EqualsThreeMulSpectrumsAddedUp) {
-  for (const cv::Size size :
-       {cv::Size(8, 6), cv::Size(900, 1600), cv::Size(7, 6), cv::Size(8, 5), cv::Size(2, 2)}) {
-    std::array<cv::Mat, 3> a, b;
-    cv::Mat expected = cv::Mat::zeros(size, CV_32F), product, summed;
+TEST(SumOfConjugateProducts, EqualsTheComplexSumOverChannels) {
+  for (const cv::Size size : {cv::Size(8, 6), cv::Size(900, 1600), cv::Size(7, 5)}) {
+    const auto plans = SpectrumPlans::For(size);
+    const int width = plans->spectrum_width();
+    std::array<SpectrumBuffer, 3> a, b;
+    std::mt19937 random(size.area());
+    std::uniform_real_distribution<float> value(-100, 100);
     for (int c = 0; c < 3; ++c) {
-      cv::Mat ra(size, CV_32F), rb(size, CV_32F);
-      cv::randu(ra, -100, 100);
-      cv::randu(rb, -100, 100);
-      cv::dft(ra, a[c]);
-      cv::dft(rb, b[c]);
-      cv::mulSpectrums(a[c], b[c], product, 0, true);
-      expected += product;
+      a[c] = plans->NewBuffer();
+      b[c] = plans->NewBuffer();
+      for (int y = 0; y < size.height; ++y) {
+        for (int j = 0; j < 2 * width; ++j) {
+          a[c].Row(y)[j] = value(random);
+          b[c].Row(y)[j] = value(random);
+        }
+      }
     }
-    SumOfConjugateProducts(a, b, summed);
-    EXPECT_LE(cv::norm(summed, expected, cv::NORM_INF), 1e-5 * cv::norm(expected, cv::NORM_INF)) << size;
+    std::vector<std::complex<double>> expected;
+    for (int y = 0; y < size.height; ++y) {
+      for (int j = 0; j < width; ++j) {
+        std::complex<double> sum = 0;
+        for (int c = 0; c < 3; ++c) {
+          const std::complex<double> av(a[c].Row(y)[2 * j], a[c].Row(y)[2 * j + 1]),
+              bv(b[c].Row(y)[2 * j], b[c].Row(y)[2 * j + 1]);
+          sum += av * std::conj(bv);
+        }
+        expected.push_back(0.5 * sum);
+      }
+    }
+    // In place over the second operand's first channel, in two row ranges.
+    const std::array<const SpectrumBuffer*, 3> av{&a[0], &a[1], &a[2]}, bv{&b[0], &b[1], &b[2]};
+    SumOfConjugateProducts(av, bv, width, 0.5f, b[0], cv::Range(0, size.height / 2));
+    SumOfConjugateProducts(av, bv, width, 0.5f, b[0], cv::Range(size.height / 2, size.height));
+    double worst = 0;
+    for (int y = 0; y < size.height; ++y) {
+      for (int j = 0; j < width; ++j) {
+        const std::complex<double> got(b[0].Row(y)[2 * j], b[0].Row(y)[2 * j + 1]);
+        worst = std::max(worst, std::abs(got - expected[static_cast<size_t>(y) * width + j]));
+      }
+    }
+    EXPECT_LE(worst, 1e-2) << size;
   }
 }
 
@@ -96,10 +123,10 @@ TEST(FastMatch, ManyScoresNearThresholdAgreeOnFoundOrNot) {
   EXPECT_GT(not_found, 0);
 }
 
-// More templates than their cached spectra can hold (5 MB each on this
-// image), checked round after round: hits, spectra made for one check only
-// and entries evicted once stale must all give the same results.
-TEST(FastMatch, MoreTemplatesThanTheSpectraCacheHolds) {
+// Many templates checked round after round on one image: the frame's
+// spectra and the buffers kept from check to check must never leak one
+// template's result into the next.
+TEST(FastMatch, ManyTemplatesRoundAfterRoundOnOneImage) {
   const cv::Mat screen = SyntheticScreen({640, 640}, 77);
   std::mt19937 random(9);
   std::uniform_int_distribution<int> x(0, 520), y(0, 520), side(24, 120);

@@ -1,0 +1,145 @@
+#include "vision/spectrum_plans.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include "vision/fft_wisdom.h"
+
+namespace {
+// FFTW's planner is not thread-safe.
+std::mutex& PlannerMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// Measured plans run about twice as fast as estimated ones; measuring takes
+// a second or two per size, once per machine thanks to the saved wisdom.
+constexpr unsigned kPlanFlags = FFTW_MEASURE;
+// A loaded machine must not stall the first check for long.
+constexpr double kPlanSecondsLimit = 3.0;
+
+fftwf_complex* Complex(float* p) { return reinterpret_cast<fftwf_complex*>(p); }
+
+// First column of each part, and the end: part boundaries at multiples of
+// four columns keep every part's start as aligned as the buffer.
+std::array<int, SpectrumPlans::kColumnParts + 1> ColumnBounds(int columns) {
+  std::array<int, SpectrumPlans::kColumnParts + 1> bounds{};
+  for (int part = 1; part < SpectrumPlans::kColumnParts; ++part) {
+    bounds[part] = columns * part / SpectrumPlans::kColumnParts / 4 * 4;
+  }
+  bounds.back() = columns;
+  return bounds;
+}
+}  // namespace
+
+void SpectrumBuffer::Free::operator()(float* p) const { fftwf_free(p); }
+
+SpectrumBuffer::SpectrumBuffer(int rows, int stride)
+    : data_(fftwf_alloc_real(static_cast<size_t>(rows) * 2 * stride)), rows_(rows), stride_(stride) {
+  if (!data_) throw std::bad_alloc();
+}
+
+// Rows are transformed in blocks of this many (one plan call each, which
+// runs several times faster than row by row), the rest one by one.
+constexpr int kRowBlock = 16;
+
+struct SpectrumPlans::Plans {
+  fftwf_plan forward = nullptr;  // whole image
+  // One row and a block of rows, real -> half spectrum and back.
+  fftwf_plan row = nullptr, row_block = nullptr, inverse_row = nullptr, inverse_row_block = nullptr;
+  std::array<int, kColumnParts + 1> column_bounds{};
+  std::array<fftwf_plan, kColumnParts> columns{}, inverse_columns{};
+};
+
+SpectrumPlans::SpectrumPlans(cv::Size size) : size_(size), plans_(std::make_unique<Plans>()) {
+  const int h = size.height, w = size.width, stride = this->stride();
+  SpectrumBuffer scratch = NewBuffer();
+  float* real = scratch.data();
+  const int n[2] = {h, w}, real_embed[2] = {h, 2 * stride}, complex_embed[2] = {h, stride};
+  Plans& p = *plans_;
+  p.column_bounds = ColumnBounds(spectrum_width());
+  std::lock_guard lock(PlannerMutex());
+  LoadWisdomOnce();
+  fftwf_set_timelimit(kPlanSecondsLimit);
+  p.forward = fftwf_plan_many_dft_r2c(2, n, 1, real, real_embed, 1, 0, Complex(real), complex_embed, 1, 0,
+                                      kPlanFlags);
+  for (const auto& [plan, inverse_plan, rows] :
+       {std::tuple(&p.row, &p.inverse_row, 1), std::tuple(&p.row_block, &p.inverse_row_block, kRowBlock)}) {
+    const int block = std::min(rows, h);
+    *plan = fftwf_plan_many_dft_r2c(1, &w, block, real, nullptr, 1, 2 * stride, Complex(real), nullptr, 1,
+                                    stride, kPlanFlags);
+    *inverse_plan = fftwf_plan_many_dft_c2r(1, &w, block, Complex(real), nullptr, 1, stride, real, nullptr, 1,
+                                            2 * stride, kPlanFlags);
+  }
+  bool planned = p.forward && p.row && p.inverse_row && p.row_block && p.inverse_row_block;
+  for (int part = 0; part < kColumnParts; ++part) {
+    fftwf_complex* start = Complex(real) + p.column_bounds[part];
+    const int howmany = p.column_bounds[part + 1] - p.column_bounds[part];
+    p.columns[part] = fftwf_plan_many_dft(1, &h, howmany, start, nullptr, stride, 1, start, nullptr, stride, 1,
+                                          FFTW_FORWARD, kPlanFlags);
+    p.inverse_columns[part] = fftwf_plan_many_dft(1, &h, howmany, start, nullptr, stride, 1, start, nullptr,
+                                                  stride, 1, FFTW_BACKWARD, kPlanFlags);
+    planned = planned && p.columns[part] && p.inverse_columns[part];
+  }
+  SaveWisdom();
+  if (!planned) {
+    throw cv::Exception(cv::Error::StsError, "FFTW could not plan the transforms", __func__, __FILE__,
+                        __LINE__);
+  }
+}
+
+SpectrumPlans::~SpectrumPlans() {
+  std::lock_guard lock(PlannerMutex());
+  const Plans& p = *plans_;
+  for (fftwf_plan plan : {p.forward, p.row, p.row_block, p.inverse_row, p.inverse_row_block}) {
+    if (plan) fftwf_destroy_plan(plan);
+  }
+  for (int part = 0; part < kColumnParts; ++part) {
+    if (p.columns[part]) fftwf_destroy_plan(p.columns[part]);
+    if (p.inverse_columns[part]) fftwf_destroy_plan(p.inverse_columns[part]);
+  }
+}
+
+std::shared_ptr<const SpectrumPlans> SpectrumPlans::For(cv::Size size) {
+  static std::mutex mutex;
+  static std::map<std::tuple<int, int>, std::shared_ptr<const SpectrumPlans>> plans;
+  std::lock_guard lock(mutex);
+  auto& entry = plans[{size.width, size.height}];
+  if (!entry) entry.reset(new SpectrumPlans(size));
+  return entry;
+}
+
+void SpectrumPlans::Forward(SpectrumBuffer& buffer) const {
+  fftwf_execute_dft_r2c(plans_->forward, buffer.data(), Complex(buffer.data()));
+}
+
+void SpectrumPlans::ForwardRows(SpectrumBuffer& buffer, cv::Range rows) const {
+  int y = rows.start;
+  for (; y + kRowBlock <= rows.end; y += kRowBlock) {
+    fftwf_execute_dft_r2c(plans_->row_block, buffer.Row(y), Complex(buffer.Row(y)));
+  }
+  for (; y < rows.end; ++y) fftwf_execute_dft_r2c(plans_->row, buffer.Row(y), Complex(buffer.Row(y)));
+}
+
+void SpectrumPlans::ForwardColumns(SpectrumBuffer& buffer, int part) const {
+  fftwf_complex* start = Complex(buffer.data()) + plans_->column_bounds[part];
+  fftwf_execute_dft(plans_->columns[part], start, start);
+}
+
+void SpectrumPlans::InverseColumns(SpectrumBuffer& buffer, int part) const {
+  fftwf_complex* start = Complex(buffer.data()) + plans_->column_bounds[part];
+  fftwf_execute_dft(plans_->inverse_columns[part], start, start);
+}
+
+void SpectrumPlans::InverseRows(SpectrumBuffer& buffer, cv::Range rows) const {
+  int y = rows.start;
+  for (; y + kRowBlock <= rows.end; y += kRowBlock) {
+    fftwf_execute_dft_c2r(plans_->inverse_row_block, Complex(buffer.Row(y)), buffer.Row(y));
+  }
+  for (; y < rows.end; ++y) fftwf_execute_dft_c2r(plans_->inverse_row, Complex(buffer.Row(y)), buffer.Row(y));
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Real 2-D transforms of one image size with FFTW (single precision), in
+// place. Planned once per size by measurement (kept as wisdom across runs)
+// and shared by every thread: FFTW runs a plan on new arrays thread-safely,
+// only planning is serialised.
+#include <cstddef>
+#include <memory>
+#include <opencv2/core.hpp>
+
+// `rows` rows of `stride` complex values (interleaved re, im floats), every
+// row 32-byte aligned. Holds either a real image (rows of 2 * stride floats)
+// or its half spectrum: the in-place layout of a real transform.
+class SpectrumBuffer {
+ public:
+  SpectrumBuffer() = default;
+  SpectrumBuffer(int rows, int stride);
+  float* Row(int row) { return data_.get() + static_cast<std::ptrdiff_t>(row) * 2 * stride_; }
+  const float* Row(int row) const { return data_.get() + static_cast<std::ptrdiff_t>(row) * 2 * stride_; }
+  float* data() { return data_.get(); }
+  int rows() const { return rows_; }
+  int stride() const { return stride_; }
+
+ private:
+  struct Free {
+    void operator()(float* p) const;
+  };
+  std::unique_ptr<float, Free> data_;
+  int rows_ = 0, stride_ = 0;
+};
+
+// A 2-D transform is a transform of every row, then of every column of the
+// half spectrum. The steps are offered one by one so that callers can skip
+// rows that are zero or not needed, and run parts on several threads.
+class SpectrumPlans {
+ public:
+  // Column transforms come in this many parts of about equal width.
+  static constexpr int kColumnParts = 2;
+
+  // The plans of an image size; kept for the process's lifetime. Throws
+  // cv::Exception when FFTW cannot plan.
+  static std::shared_ptr<const SpectrumPlans> For(cv::Size size);
+  ~SpectrumPlans();
+
+  cv::Size size() const { return size_; }
+  // Complex values of a spectrum row that carry data (width / 2 + 1).
+  int spectrum_width() const { return size_.width / 2 + 1; }
+  // Complex values per buffer row: a multiple of four, for aligned rows.
+  int stride() const { return (size_.width / 2 + 1 + 3) / 4 * 4; }
+  // A buffer this size's transforms work on.
+  SpectrumBuffer NewBuffer() const { return SpectrumBuffer(size_.height, stride()); }
+
+  // Whole image, real -> half spectrum.
+  void Forward(SpectrumBuffer& buffer) const;
+  // Real rows -> their half spectra.
+  void ForwardRows(SpectrumBuffer& buffer, cv::Range rows) const;
+  // One part of the columns, forward or back; every part must run before the next step.
+  void ForwardColumns(SpectrumBuffer& buffer, int part) const;
+  void InverseColumns(SpectrumBuffer& buffer, int part) const;
+  // Half spectra of rows -> real rows, unscaled (times the width; the
+  // inverse column step adds a factor of the height).
+  void InverseRows(SpectrumBuffer& buffer, cv::Range rows) const;
+
+  struct Plans;
+
+ private:
+  explicit SpectrumPlans(cv::Size size);
+  cv::Size size_;
+  std::unique_ptr<Plans> plans_;
+};
