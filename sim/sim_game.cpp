@@ -42,7 +42,7 @@ void State::RunTimedEvent() {
   if (warden_at <= time) {
     warden_at = kNever;
     warden_done = true;
-    StartBattle("shrineWarden", 3);
+    StartBattle("shrineWarden", Between(options.battle_phases_min, options.battle_phases_max));
   }
 }
 
@@ -98,7 +98,7 @@ struct SimGame::Impl {
     sim::State& s = state;
     if (command == "date +%s.%N") return fmt::format("{:.9f}\n", s.time);
     if (StartsWith(command, "input ")) {
-      s.inputs.push_back({s.time + s.options.input_latency, command});
+      s.inputs.push_back({s.time + s.options.input_latency + s.options.input_reaction, command});
       return "";
     }
     if (StartsWith(command, "cmd package resolve-activity --brief ")) {

@@ -4,9 +4,10 @@
 //
 // Time comes from the injected clock (a VirtualClock in-process, the system
 // clock in tarnell-sim). Inputs land `input_latency` seconds after they are
-// received and are judged then; walks, battle turns and the lock cursor move
-// with the clock. Same seed, same options, same commands at the same times:
-// same game. Thread-safe: every call takes one lock.
+// received, are judged `input_reaction` later and show at once; walks, battle
+// turns and the lock cursor move with the clock. Same seed, same options,
+// same commands at the same times: same game. Thread-safe: every call takes
+// one lock.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,7 +23,10 @@ inline constexpr char kSimGameActivity[] = "com.kelvane.dungeon/.MainActivity";
 
 struct SimOptions {
   std::uint32_t seed = 1;
-  double input_latency = 0.25;  // seconds from a received input to its effect
+  double input_latency = 0.25;  // seconds from a received input to its landing, when its command answers
+  // Seconds a busy game takes after an input has landed before it acts on it
+  // and shows the result: a device slower than the engine's fixed pauses.
+  double input_reaction = 0;
   // Empty: the party starts in town. Otherwise the code of the dungeon it
   // starts in, at that dungeon's entry. Each Edge-of-Town entrance is named
   // by its dungeon's code ("mossyCellar", "ashenShrine", "saltMarsh").
@@ -31,7 +35,7 @@ struct SimOptions {
   std::vector<std::string> party_skills = {"KANTIOS", "SAoLABADIOS", "SAoLAERLIK", "LAERLIK", "LAHALITO",
                                            "maerlik",  "FPS",         "defend"};
   double encounter_rate = 0.04;  // chance per step walked
-  int battle_phases_min = 1, battle_phases_max = 3;
+  int battle_phases_min = 1, battle_phases_max = 3;  // drawn per battle, the shrine warden's too
   double chest_fear_rate = 0.3;      // chance per party slot per opener dialog
   double chest_trap_battle_rate = 0;  // chance that an opened chest springs a battle
   double sp_shortage_rate = 0.1;     // chance a confirmed skill lacks SP or MP

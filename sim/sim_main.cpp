@@ -1,6 +1,6 @@
 // tarnell-sim: the simulated game on an ADB device port, in real time.
 //   tarnell-sim [--port N] [--seed N] [--faults FILE] [--latency SECONDS]
-//               [--start DUNGEON] [--encounters RATE] [--random-faults RATE]
+//               [--reaction SECONDS] [--start DUNGEON] [--encounters RATE] [--random-faults RATE]
 //               [--emulator PATH]
 // --emulator only names the launcher that started it, so that the
 // emulator's kill sequence finds this process by that name.
@@ -46,6 +46,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         options.game.seed = static_cast<std::uint32_t>(std::stoul(value));
       } else if (name == "--latency") {
         options.game.input_latency = std::stod(value);
+      } else if (name == "--reaction") {
+        options.game.input_reaction = std::stod(value);
       } else if (name == "--start") {
         options.game.start_dungeon = value;
       } else if (name == "--encounters") {

@@ -7,11 +7,11 @@
 
 namespace {
 
-SimOptions Ambushed(double input_latency = 0.25) {
+SimOptions Ambushed(double input_reaction = 0) {
   SimOptions options = Quiet("mossyCellar");
   options.encounter_rate = 1;
   options.battle_phases_min = options.battle_phases_max = 3;
-  options.input_latency = input_latency;
+  options.input_reaction = input_reaction;
   return options;
 }
 
@@ -22,26 +22,29 @@ void Fight(SimStay& stay, int phases = 400) {
 }
 
 struct AoeCase {
-  double input_latency;
-  bool enough_aoe;  // the confirmation "OK" was on screen when looked for
+  double input_reaction;  // seconds the game takes to show what a tap did
+  bool enough_aoe;        // the confirmation "OK" was on screen when looked for
 };
 
 class AoeOnce : public ::testing::TestWithParam<AoeCase> {};
 
 TEST_P(AoeOnce, OnlyAConfirmedAllEnemiesSkillCountsAsTheBattlesArea) {
-  SimStay stay(Ambushed(GetParam().input_latency));
+  SimStay stay(Ambushed(GetParam().input_reaction));
   stay.setting().aoe_once = true;
   stay.setting().spellskillconfig = {"LAERLIK"};
   ASSERT_EQ(WalkOnce(stay, stay.Targets()[1]), DungeonState::Combat);
   stay.run->StateCombat();
   EXPECT_EQ(stay.setting().enough_aoe, GetParam().enough_aoe);
+  // A later phase sees the confirmation that the slow device has shown by then.
+  stay.run->StateCombat();
+  EXPECT_TRUE(stay.setting().enough_aoe);
+  EXPECT_EQ(std::ranges::count(stay.game->Record().skills_cast, "LAERLIK"), 1);
 }
 
-// A device slower than the confirmation's one-second wait shows no "OK" yet.
-INSTANTIATE_TEST_SUITE_P(Latency, AoeOnce, ::testing::Values(AoeCase{0.25, true}));
-// Disabled: with a device slower than the confirmation wait the simulated
-// battle does not yet give the no-"OK" outcome reliably.
-INSTANTIATE_TEST_SUITE_P(DISABLED_SlowDevice, AoeOnce, ::testing::Values(AoeCase{1.5, false}));
+INSTANTIATE_TEST_SUITE_P(Latency, AoeOnce, ::testing::Values(AoeCase{0, true}));
+// A device slower than the confirmation's one-second wait shows no "OK" yet:
+// the sweep follows instead.
+INSTANTIATE_TEST_SUITE_P(SlowDevice, AoeOnce, ::testing::Values(AoeCase{1.5, false}));
 
 TEST(Combat, AfterTheAreaSkillOnlyAllEnemiesSkillsAreSkipped) {
   SimStay stay(Ambushed());

@@ -82,6 +82,8 @@ SimOptions Quiet(const std::string& start_dungeon) {
 std::optional<DungeonState> WalkOnce(SimStay& stay, const TargetInfo& target) {
   stay.run->device().Press(Position{777, 150});
   stay.run->device().Sleep(1);
+  // A slow device shows the map later.
+  for (int i = 0; i < 10 && stay.game->ScreenName() != "map"; ++i) stay.run->device().Sleep(0.5);
   std::vector<TargetInfo> targets = {target};
   return stay.run->StateSearch(stay.Now(), targets);
 }

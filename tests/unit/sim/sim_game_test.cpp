@@ -34,6 +34,21 @@ TEST_F(SimTest, InnRestLeadsBackToTheStayOption) {
   EXPECT_EQ(game_->Record().rests, 1);
 }
 
+// The tap command answers once the tap has landed; a busy game shows what it
+// did only after its reaction time.
+TEST_F(SimTest, ABusyGameShowsATapsEffectAfterItsReaction) {
+  SimOptions options = Calm();
+  options.input_reaction = 1.5;
+  Start(options);
+  const double sent = clock_->Now();
+  TapOn("Inn", 0);
+  EXPECT_NEAR(clock_->Now() - sent, options.input_latency, 1e-6);
+  Wait(1.4);
+  EXPECT_EQ(game_->ScreenName(), "town");
+  Wait(0.2);
+  EXPECT_EQ(game_->ScreenName(), "inn");
+}
+
 TEST_F(SimTest, EdgeOfTownLeadsIntoTheDungeon) {
   Start(Calm());
   EnterDungeon("mossyCellar");
