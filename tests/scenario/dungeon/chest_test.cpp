@@ -32,7 +32,9 @@ TEST(Chest, TheConfiguredOpenerOpensUnlessAfraidAndAfraidSlotsAreNeverTapped) {
     const SimRecord record = stay.game->Record();
     EXPECT_EQ(record.chests_opened, 2);
     EXPECT_EQ(record.fear_refusals, 0);
-    if (c.only_configured) EXPECT_EQ(Sent(record, "input tap 258 1345"), 2);
+    if (c.only_configured) {
+      EXPECT_EQ(Sent(record, "input tap 258 1345"), 2);
+    }
     // Rapid disarming: taps on the disarm point, never the timed tap.
     EXPECT_GE(Sent(record, "input tap 515 934"), 16);
     EXPECT_EQ(Sent(record, "input tap 527 920"), 0);

@@ -112,9 +112,8 @@ TEST(DungeonStay, FiftyOneMapTurnsWithoutProgressRestartTheGameAndProgressStarts
   EXPECT_EQ(targets.size(), 1u);
 }
 
-// Disabled: the simulated battle records three casts where four are expected;
-// the cause is not settled yet (sequence consumption or the simulated defend).
-TEST(DungeonStay, DISABLED_TheSpellSequenceIsCopiedForItsTargetConsumedInOrderAndClearedAfterIt) {
+// The shrine's warden shows the sequence's feature in each of its four phases.
+TEST(DungeonStay, TheSpellSequenceIsCopiedForItsTargetConsumedInOrderAndClearedAfterIt) {
   SimOptions options = Quiet("ashenShrine");
   options.battle_phases_min = options.battle_phases_max = 4;
   SimStay stay(options, "ashenShrine");

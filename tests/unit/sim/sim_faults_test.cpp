@@ -33,7 +33,9 @@ TEST_P(CaptureFaultTest, AppearsAtItsCaptureOnly) {
     }
     const cv::Mat frame = Decode(reply.png);
     ASSERT_EQ(frame.size(), cv::Size(900, 1600)) << "capture " << capture;
-    if (capture < 3) EXPECT_TRUE(Find(frame, "Inn")) << "capture " << capture;
+    if (capture < 3) {
+      EXPECT_TRUE(Find(frame, "Inn")) << "capture " << capture;
+    }
   }
 }
 
@@ -144,7 +146,9 @@ TEST_P(TransportFaultTest, FailsTheSecondCommandOnlyAndDropsIt) {
   } catch (const DeviceError& e) {
     EXPECT_EQ(e.kind(), GetParam().kind);
   }
-  if (GetParam().kind == DeviceErrorKind::Timeout) EXPECT_GE(clock_->Now() - before, 5);
+  if (GetParam().kind == DeviceErrorKind::Timeout) {
+    EXPECT_GE(clock_->Now() - before, 5);
+  }
   Wait(1);
   EXPECT_EQ(game_->ScreenName(), "town") << "the failed tap had no effect";
   EXPECT_NO_THROW(device.Shell("input tap 450 660", std::chrono::seconds(5)));
