@@ -17,8 +17,11 @@
 namespace {
 // Below this many pixels matchTemplate itself is cheap enough.
 constexpr int kSpectralAreaPixels = 400 * 1000;
-// Row bands scanned in parallel, each keeping the first maximum of its band.
+// Row bands of the spectrum product, run in parallel.
 constexpr int kBands = 8;
+// Row bands scanned in parallel, each keeping the first maximum of its band;
+// fewer, since each band first sums the template's height of rows.
+constexpr int kScanBands = 4;
 
 using Spectra = std::array<SpectrumBuffer, 3>;
 
@@ -305,9 +308,9 @@ MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ) {
 
   // Only the rows holding placements are transformed back.
   const Normaliser normaliser(frame, templ.image.size(), stats.norm);
-  std::array<MatchScore, kBands> band_best;
-  InParallel(kBands, [&](int band) {
-    const cv::Range rows = Part(normaliser.grid().height, band, kBands);
+  std::array<MatchScore, kScanBands> band_best;
+  InParallel(kScanBands, [&](int band) {
+    const cv::Range rows = Part(normaliser.grid().height, band, kScanBands);
     plans.InverseRows(correlation, rows);
     band_best[band] =
         rows.empty() ? MatchScore{-FLT_MAX, {0, 0}} : normaliser.ScanBand(rows.start, rows.end, correlation);
