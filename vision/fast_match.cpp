@@ -183,13 +183,14 @@ class Normaliser {
   // placement of the current row its window's two terms.
   struct Band {
     Band(int width, int grid_width)
-        : sum{std::vector<std::int32_t>(width), std::vector<std::int32_t>(width),
-              std::vector<std::int32_t>(width)},
+        : sum(3 * static_cast<size_t>(width)),
           squares(width),
+          window(3 * static_cast<size_t>(grid_width)),
           wnd_sum2(grid_width),
           diff2(grid_width) {}
-    std::array<std::vector<std::int32_t>, 3> sum;
+    std::vector<std::int32_t> sum;  // interleaved like the pixels
     std::vector<std::int32_t> squares;
+    std::vector<std::int32_t> window;  // per placement the channel sums, interleaved
     std::vector<double> wnd_sum2, diff2;
   };
 
@@ -198,49 +199,58 @@ class Normaliser {
   // Adds pixel row `in_row` and takes pixel row `out_row` (if not -1) off.
   void SlideRows(int in_row, int out_row, Band& band) const {
     const int width = frame_.image.cols;
-    const std::vector<uchar> black(out_row < 0 ? 3 * static_cast<size_t>(width) : 0, 0);
-    const std::vector<std::int32_t> zeros(out_row < 0 ? width : 0, 0);
     const uchar* in = frame_.image.ptr<uchar>(in_row);
-    const uchar* out = out_row < 0 ? black.data() : frame_.image.ptr<uchar>(out_row);
-    std::int32_t *s0 = band.sum[0].data(), *s1 = band.sum[1].data(), *s2 = band.sum[2].data();
-    for (int x = 0; x < width; ++x, in += 3, out += 3) {
-      s0[x] += in[0] - out[0];
-      s1[x] += in[1] - out[1];
-      s2[x] += in[2] - out[2];
-    }
+    std::int32_t* sum = band.sum.data();
     const std::int32_t* in_squares = frame_.squares.ptr<std::int32_t>(in_row);
-    const std::int32_t* out_squares = out_row < 0 ? zeros.data() : frame_.squares.ptr<std::int32_t>(out_row);
     std::int32_t* squares = band.squares.data();
+    if (out_row < 0) {
+      for (int i = 0; i < 3 * width; ++i) sum[i] += in[i];
+      for (int x = 0; x < width; ++x) squares[x] += in_squares[x];
+      return;
+    }
+    const uchar* out = frame_.image.ptr<uchar>(out_row);
+    for (int i = 0; i < 3 * width; ++i) sum[i] += in[i] - out[i];
+    const std::int32_t* out_squares = frame_.squares.ptr<std::int32_t>(out_row);
     for (int x = 0; x < width; ++x) squares[x] += in_squares[x] - out_squares[x];
   }
 
   // Slides the window along the row: the window's sum of squares and its
-  // variance term (matchTemplate's wndSum2 and wndSum2 - wndMean2).
+  // variance term (matchTemplate's wndSum2 and wndSum2 - wndMean2). The
+  // exact integer sums first, then the arithmetic in a loop that vectorises.
   void WindowTerms(Band& band) const {
     const int w = templ_.width;
-    const std::int32_t *s0 = band.sum[0].data(), *s1 = band.sum[1].data(), *s2 = band.sum[2].data();
+    const std::int32_t* s = band.sum.data();
     const std::int32_t* sq = band.squares.data();
-    std::int64_t t0 = 0, t1 = 0, t2 = 0, q = 0;
+    // Channel window sums stay below 2^31 (at most 1600 * 900 * 255).
+    std::int32_t t0 = 0, t1 = 0, t2 = 0;
+    std::int64_t q = 0;
     for (int x = 0; x < w - 1; ++x) {
-      t0 += s0[x];
-      t1 += s1[x];
-      t2 += s2[x];
+      t0 += s[3 * x];
+      t1 += s[3 * x + 1];
+      t2 += s[3 * x + 2];
       q += sq[x];
     }
+    std::int32_t* t = band.window.data();
     for (int x = 0; x < grid_.width; ++x) {
       const int in = x + w - 1;
-      t0 += s0[in];
-      t1 += s1[in];
-      t2 += s2[in];
+      t0 += s[3 * in];
+      t1 += s[3 * in + 1];
+      t2 += s[3 * in + 2];
       q += sq[in];
-      const double m0 = static_cast<double>(t0), m1 = static_cast<double>(t1), m2 = static_cast<double>(t2);
-      const double wnd_sum2 = static_cast<double>(q);
-      band.wnd_sum2[x] = wnd_sum2;
-      band.diff2[x] = std::max(wnd_sum2 - (m0 * m0 + m1 * m1 + m2 * m2) * inv_area_, 0.0);
-      t0 -= s0[x];
-      t1 -= s1[x];
-      t2 -= s2[x];
+      t[3 * x] = t0;
+      t[3 * x + 1] = t1;
+      t[3 * x + 2] = t2;
+      band.wnd_sum2[x] = static_cast<double>(q);
+      t0 -= s[3 * x];
+      t1 -= s[3 * x + 1];
+      t2 -= s[3 * x + 2];
       q -= sq[x];
+    }
+    const double* wnd_sum2 = band.wnd_sum2.data();
+    double* diff2 = band.diff2.data();
+    for (int x = 0; x < grid_.width; ++x) {
+      const double m0 = t[3 * x], m1 = t[3 * x + 1], m2 = t[3 * x + 2];
+      diff2[x] = std::max(wnd_sum2[x] - (m0 * m0 + m1 * m1 + m2 * m2) * inv_area_, 0.0);
     }
   }
 
