@@ -1,4 +1,4 @@
-#include "tests/e2e/frame/loopback_only.h"
+#include "tests/support/loopback_only.h"
 
 #include <cstring>
 

@@ -4,3 +4,7 @@
 // can reach nothing beyond this machine. Call while the process has one
 // thread; false when the system does not allow it.
 bool EnterLoopbackOnlyNamespace();
+
+// In a program linked with `tarnell_e2e_main`: whether its main() got into
+// such a namespace. Tests skip themselves when it did not.
+bool InLoopbackOnlyNamespace();

@@ -1,140 +1,96 @@
 // The real program farming the simulated game in real time: `tarnell
-// --headless` against tarnell-sim through Debian's adb server. Everything runs
-// in a network namespace of its own with only loopback up, so the program's
-// update check cannot leave the machine; where namespaces are not allowed the
-// test is skipped.
+// --headless` against tarnell-sim through Debian's adb server farms laps with
+// the summaries they earned; the game dies mid-lap, the link is repaired, the
+// launcher starts the game again, and farming goes on.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <chrono>
-#include <csignal>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
+#include <memory>
+#include <optional>
+#include <regex>
 
-#include <net/if.h>
-#include <sched.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "tests/support/headless_farm.h"
+#include "tests/support/loopback_only.h"
 
-#include <nlohmann/json.hpp>
-
-#include "tests/support/adb_server_environment.h"
-
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
 
-bool g_isolated = false;
+constexpr char kTarget[] = "苔藓地窖(模拟)";
+// The simulated cellar holds two chests on its first floor.
+constexpr int kChestsPerLap = 2;
 
-// Must run while the process has a single thread.
-bool EnterLoopbackOnlyNetwork() {
-  if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  if (fd < 0) return false;
-  ifreq request{};
-  std::snprintf(request.ifr_name, IFNAMSIZ, "lo");
-  const bool up = ioctl(fd, SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags |= IFF_UP | IFF_RUNNING) &&
-                  ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-  close(fd);
-  return up;
-}
+struct Summary {
+  double total = 0, lap = 0;
+  int chests = 0;
+  double seconds_per_chest = 0;
+};
 
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+// The figures of the summary that counts `laps` completed laps, read from the log.
+std::optional<Summary> FindSummary(const std::string& log, int laps) {
+  const std::string head = "已完成" + std::to_string(laps) + "次\"" + kTarget + "\"地下城.\n";
+  const auto at = log.find(head);
+  if (at == std::string::npos) return std::nullopt;
+  const std::string rest = log.substr(at + head.size());
+  static const std::regex times(R"(^总计([0-9.]+)秒\.上次用时:([0-9.]+)秒\.\n)");
+  static const std::regex chests(R"(^箱子效率([0-9.]+)秒/箱\.\n累计开箱([0-9]+)次,)");
+  std::smatch m;
+  if (!std::regex_search(rest, m, times)) return std::nullopt;
+  Summary s{std::stod(m[1]), std::stod(m[2])};
+  const std::string after = m.suffix();
+  if (std::regex_search(after, m, chests)) {
+    s.seconds_per_chest = std::stod(m[1]);
+    s.chests = std::stoi(m[2]);
+  }
+  return s;
 }
 
 class FarmEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!g_isolated) GTEST_SKIP() << "no network namespace with loopback only can be made here";
-    adb_ = std::make_unique<AdbServerEnvironment>();
-    work_ = adb_->folder() / "work";
-    emulator_ = adb_->folder() / "emulator";
-    fs::create_directories(work_);
-    QProcess make;
-    make.start("bash", {MAKE_EMULATOR_FOLDER, QString::fromStdString(emulator_.string()), TARNELL_SIM, "--port",
-                        "16384", "--seed", "11", "--encounters", "0.05"});
-    ASSERT_TRUE(make.waitForFinished(20000) && make.exitCode() == 0) << make.readAllStandardError().toStdString();
-
-    const nlohmann::ordered_json settings = {
-        {"_FARMTARGET_TEXT", "苔藓地窖(模拟)"}, {"_FARMTARGET", "mossyCellar"}, {"_SMARTDISARMCHEST", true},
-        {"_WHOWILLOPENIT", 0},   {"_SKIPCOMBATRECOVER", false}, {"_SKIPCHESTRECOVER", false},
-        {"_SYSTEMAUTOCOMBAT", false}, {"_AOE_ONCE", false}, {"_AUTO_AFTER_AOE", false},
-        {"_ACTIVE_REST", true}, {"_RESTINTERVEL", 0}, {"_KARMAADJUST", "+0"},
-        {"LAST_VERSION", "1.7.13"}, {"LATEST_VERSION", nullptr},
-        {"_EMUPATH", (emulator_ / "MuMuPlayer.exe").string()}, {"_ADBPORT", 16384},
-        {"_SPELLSKILLCONFIG", nlohmann::ordered_json::array({"KANTIOS", "LAHALITO", "FPS"})}};
-    std::ofstream(work_ / "config.json") << settings.dump(4);
-
-    program_.setWorkingDirectory(QString::fromStdString(work_.string()));
-    program_.start(TARNELL_PROGRAM, {"--headless", "--config", "config.json"});
-    ASSERT_TRUE(program_.waitForStarted(10000));
+    if (!InLoopbackOnlyNamespace()) GTEST_SKIP() << "no network namespace with loopback only can be made here";
+    farm_ = std::make_unique<HeadlessFarm>();
+    ASSERT_EQ(farm_->MakeEmulator({"--seed", "11", "--encounters", "0.01"}), "");
+    auto settings = farm_->Settings();
+    settings["_SKIPCOMBATRECOVER"] = true;
+    settings["_SKIPCHESTRECOVER"] = true;
+    settings["_SPELLSKILLCONFIG"] = {"KANTIOS", "LAHALITO", "FPS"};
+    ASSERT_TRUE(farm_->Start(settings));
   }
 
-  void TearDown() override {
-    if (program_.state() != QProcess::NotRunning) {
-      ::kill(static_cast<pid_t>(program_.processId()), SIGTERM);
-      if (!program_.waitForFinished(15000)) program_.kill();
-      program_.waitForFinished(5000);
-    }
-    KillSimulatedGame();
+  std::string Log() const { return farm_->Log(); }
+  std::size_t WaitForSummary(int laps, std::chrono::seconds limit) const {
+    return farm_->WaitForLog("已完成" + std::to_string(laps) + "次\"" + kTarget + "\"地下城.", limit);
   }
 
-  // The simulated game the launcher started, by the id it wrote.
-  bool KillSimulatedGame() {
-    std::ifstream pid_file(emulator_ / "tarnell-sim.pid");
-    pid_t pid = 0;
-    if (!(pid_file >> pid) || pid <= 0) return false;
-    return ::kill(pid, SIGKILL) == 0;
-  }
-
-  std::string Log() const {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(work_ / "logs", ec)) {
-      if (entry.path().filename().string().starts_with("log_")) return ReadText(entry.path());
-    }
-    return {};
-  }
-
-  bool WaitForLog(const std::string& text, std::chrono::seconds limit) const {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-      if (Log().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(1s);
-    }
-    return false;
-  }
-
-  std::unique_ptr<AdbServerEnvironment> adb_;
-  fs::path work_, emulator_;
-  QProcess program_;
+  std::unique_ptr<HeadlessFarm> farm_;
 };
 
 TEST_F(FarmEndToEnd, FarmsLapsAndCarriesOnAfterTheGameDiesMidLap) {
-  ASSERT_TRUE(WaitForLog("已完成1次\"苔藓地窖(模拟)\"地下城.", 600s)) << Log();
-  ASSERT_TRUE(WaitForLog("已完成2次\"苔藓地窖(模拟)\"地下城.", 600s)) << Log();
-  const std::string two_laps = Log();
-  EXPECT_NE(two_laps.find("累计开箱"), std::string::npos);
+  ASSERT_NE(WaitForSummary(1, 300s), std::string::npos) << Log();
+  ASSERT_NE(WaitForSummary(2, 300s), std::string::npos) << Log();
+  // The summary lines are written with the record; wait for the third lap's start.
+  const auto third_lap = farm_->WaitForLog("当前状态: State.EoT", 60s, WaitForSummary(2, 1s));
+  ASSERT_NE(third_lap, std::string::npos) << Log();
+
+  const std::string log = Log();
+  const auto first = FindSummary(log, 1), second = FindSummary(log, 2);
+  ASSERT_TRUE(first && second) << log;
+  EXPECT_DOUBLE_EQ(first->total, first->lap);
+  EXPECT_NEAR(second->total, first->total + second->lap, 0.011);
+  EXPECT_EQ(first->chests, kChestsPerLap);
+  EXPECT_EQ(second->chests, 2 * kChestsPerLap);
+  EXPECT_NEAR(second->seconds_per_chest, second->total / second->chests, 0.006);
 
   // Into the third lap: the game dies; the link is repaired and the launcher starts it again.
-  ASSERT_TRUE(WaitForLog("当前状态(地下城)", 120s));
-  std::this_thread::sleep_for(5s);
-  ASSERT_TRUE(KillSimulatedGame());
-  ASSERT_TRUE(WaitForLog("已完成3次\"苔藓地窖(模拟)\"地下城.", 900s)) << Log();
-  EXPECT_EQ(program_.state(), QProcess::Running);
+  ASSERT_NE(farm_->WaitForLog("当前状态(地下城)", 60s, third_lap), std::string::npos) << Log();
+  ASSERT_TRUE(farm_->KillSimulatedGame());
+  const auto relaunched = farm_->WaitForLog("模拟器(应该)启动完毕.", 120s, third_lap);
+  ASSERT_NE(relaunched, std::string::npos) << Log();
+  // The game comes back in town: the broken lap ends at the inn and the next one begins.
+  ASSERT_NE(WaitForSummary(3, 120s), std::string::npos) << Log();
+  ASSERT_NE(farm_->WaitForLog("当前状态: State.EoT", 60s, relaunched), std::string::npos) << Log();
+  EXPECT_TRUE(farm_->Running());
+  EXPECT_EQ(Log().find("] - 错误: "), std::string::npos) << Log();
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  g_isolated = EnterLoopbackOnlyNetwork();
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

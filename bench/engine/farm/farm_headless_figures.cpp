@@ -1,0 +1,234 @@
+// Figures of the real program farming the simulated game end to end:
+// `tarnell --headless` against tarnell-sim through Debian's adb server, in
+// real time, for a number of whole laps (Linux only).
+//   farm_headless_figures [LAPS] [tarnell-sim arguments...]
+// It prints
+//  - the share of the laps' wall time that is not the engine's fixed pauses
+//    (every sleep of the worker thread, recorded by the preloaded
+//    pause_recorder), split into the worker's own computing and its waiting
+//    on the device link, with the unit costs of captures, PNG decoding and
+//    shell commands measured afterwards on the same server and game;
+//  - the program's peak resident memory (VmHWM) and what its resident pages
+//    belong to at the end;
+//  - the lock taps of smart chest opening as the simulated game judged them.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include <opencv2/imgcodecs.hpp>
+#include <unistd.h>
+
+#include "bench/engine/farm/process_figures.h"
+#include "device/adb_device.h"
+#include "tests/support/headless_farm.h"
+#include "tests/support/loopback_only.h"
+
+namespace fs = std::filesystem;
+using Steady = std::chrono::steady_clock;
+
+namespace {
+
+double WallNow() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// New text of a growing file, read from where the last look ended.
+class FileTail {
+ public:
+  explicit FileTail(fs::path file) : file_(std::move(file)) {}
+  // Whether `text` has appeared since the last look that found it.
+  bool Saw(const std::string& text) {
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) return false;
+    in.seekg(static_cast<std::streamoff>(offset_));
+    std::string fresh{std::istreambuf_iterator<char>(in), {}};
+    offset_ += fresh.size();
+    window_ += fresh;
+    const auto at = window_.find(text);
+    // Keep enough for a marker split between two looks.
+    const std::size_t keep = at != std::string::npos ? window_.size() - at - text.size() : 4096;
+    if (window_.size() > keep) window_.erase(0, window_.size() - keep);
+    return at != std::string::npos;
+  }
+
+ private:
+  fs::path file_;
+  std::size_t offset_ = 0;
+  std::string window_;
+};
+
+std::optional<fs::path> LogFile(const fs::path& work) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(work / "logs", ec))
+    if (entry.path().filename().string().starts_with("log_")) return entry.path();
+  return std::nullopt;
+}
+
+// Polls until `text` shows in the log; the system time when it was seen.
+std::optional<double> WaitFor(FileTail& log, const std::string& text, std::chrono::seconds limit) {
+  const auto until = Steady::now() + limit;
+  while (Steady::now() < until) {
+    if (log.Saw(text)) return WallNow();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return std::nullopt;
+}
+
+struct UnitCosts {
+  double capture = 0, decode = 0, date_command = 0, input_command = 0;
+};
+
+template <typename Body>
+double MeanSeconds(int times, Body&& body) {
+  const auto start = Steady::now();
+  for (int i = 0; i < times; ++i) body();
+  return std::chrono::duration<double>(Steady::now() - start).count() / times;
+}
+
+// The same server and game, after the program has stopped.
+UnitCosts MeasureUnitCosts() {
+  AdbDevice device("127.0.0.1:" + std::to_string(HeadlessFarm::kPort));
+  UnitCosts costs;
+  std::vector<std::uint8_t> png;
+  costs.capture = MeanSeconds(20, [&] { png = device.ScreenCapture(); });
+  costs.decode = MeanSeconds(20, [&] { cv::imdecode(png, cv::IMREAD_COLOR); });
+  costs.date_command = MeanSeconds(20, [&] { device.Shell("date +%s.%N", std::chrono::seconds(5)); });
+  costs.input_command = MeanSeconds(10, [&] { device.Shell("input tap 1 1", std::chrono::seconds(5)); });
+  return costs;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+int Field(const std::string& text, const std::string& pattern) {
+  std::smatch m;
+  return std::regex_search(text, m, std::regex(pattern)) ? std::stoi(m[1]) : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool isolated = EnterLoopbackOnlyNamespace();
+  const int laps = argc > 1 ? std::atoi(argv[1]) : 10;
+  std::vector<std::string> sim_arguments{"--seed", "11", "--encounters", "0.01"};
+  if (argc > 2) sim_arguments.assign(argv + 2, argv + argc);
+  if (laps < 1) {
+    std::fprintf(stderr, "usage: %s [LAPS] [tarnell-sim arguments...]\n", argv[0]);
+    return 2;
+  }
+  if (!isolated) std::printf("no loopback-only namespace here: the release check may use the network\n");
+
+  HeadlessFarm farm;
+  if (const std::string error = farm.MakeEmulator(sim_arguments); !error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  auto settings = farm.Settings();
+  settings["_SMARTDISARMCHEST"] = true;
+  settings["_SPELLSKILLCONFIG"] = {"KANTIOS", "LAHALITO", "FPS"};
+  const fs::path pauses = farm.adb().folder() / "pauses.txt";
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("LD_PRELOAD", PAUSE_RECORDER);
+  environment.insert("TARNELL_PAUSE_LOG", QString::fromStdString(pauses.string()));
+  if (!farm.Start(settings, environment)) {
+    std::fprintf(stderr, "tarnell did not start\n");
+    return 1;
+  }
+  const std::int64_t pid = *farm.ProgramPid();
+  std::printf("tarnell --headless (pid %lld) against tarnell-sim", static_cast<long long>(pid));
+  for (const auto& a : sim_arguments) std::printf(" %s", a.c_str());
+  std::printf("; %d laps\n", laps);
+  std::fflush(stdout);
+
+  std::optional<fs::path> log_file;
+  for (int i = 0; i < 600 && !(log_file = LogFile(farm.work())); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (!log_file) return 1;
+  FileTail log(*log_file);
+  // The first arrival at the inn starts the first lap.
+  const auto start = WaitFor(log, "因为没有遇到战斗或宝箱, 跳过恢复", std::chrono::seconds(300));
+  if (!start) {
+    std::fprintf(stderr, "the program never reached the inn\n");
+    return 1;
+  }
+  const CpuTimes cpu_start = ReadCpuTimes(pid);
+  std::optional<double> end;
+  for (int lap = 1; lap <= laps && (end = WaitFor(log, "已完成" + std::to_string(lap) + "次", std::chrono::seconds(900)));
+       ++lap) {
+    std::printf("  lap %d done after %.1f s\n", lap, *end - *start);
+    std::fflush(stdout);
+  }
+  if (!end) {
+    std::fprintf(stderr, "a lap took more than 900 s\n");
+    return 1;
+  }
+  const CpuTimes cpu_end = ReadCpuTimes(pid);
+  const MemoryFigures memory = ReadMemoryFigures(pid);
+  farm.Stop();
+  const UnitCosts unit = MeasureUnitCosts();
+  farm.KillSimulatedGame(SIGTERM);
+  std::string sim_output;
+  for (int i = 0; i < 50 && (sim_output = farm.SimulatedGameOutput()).find(" captures, ") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+  const PauseFigures paused = SumPauses(pauses, *start, *end);
+  const double wall = *end - *start;
+  const double rest = wall - paused.requested;
+  const double worker_cpu = cpu_end.Thread(paused.worker) - cpu_start.Thread(paused.worker);
+  const double process_cpu = cpu_end.process - cpu_start.process;
+  std::printf("\nper lap: %.2f s wall, %.2f s fixed pauses asked for (%.2f s slept)\n", wall / laps,
+              paused.requested / laps, paused.slept / laps);
+  std::printf("share not fixed pauses: %.1f%% (%.2f s per lap)\n", 100 * rest / wall, rest / laps);
+  std::printf("  worker thread computing (matching, decoding, engine, logging): %.2f s per lap (%.1f%%)\n",
+              worker_cpu / laps, 100 * worker_cpu / wall);
+  std::printf("  worker waiting on the device link and for the processor: %.2f s per lap (%.1f%%)\n",
+              (rest - worker_cpu) / laps, 100 * (rest - worker_cpu) / wall);
+  std::printf("  whole process computing: %.2f s per lap\n", process_cpu / laps);
+
+  // The game's counts cover the whole run, the start before the first lap included.
+  const int captures = Field(sim_output, R"(([0-9]+) captures)");
+  const int commands = Field(sim_output, R"(([0-9]+) commands)");
+  const std::string whole_log = [&] {
+    std::ifstream in(*log_file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }();
+  // Clock readings of smart chest opening: one per sample, decision and opening.
+  const int date_commands = Count(whole_log, "[chest_open:Sample:") + Count(whole_log, "] - s = ") +
+                            Count(whole_log, "开始智能开箱(?)...");
+  const int checks = Count(whole_log, "搜索到疑似");
+  if (captures > 0 && commands > 0) {
+    const int inputs = commands - date_commands;
+    std::printf("device traffic per lap: %.1f captures, %.1f input commands, %.1f clock readings; %.1f template "
+                "checks\n",
+                1.0 * captures / laps, 1.0 * inputs / laps, 1.0 * date_commands / laps, 1.0 * checks / laps);
+    std::printf("unit costs: capture through adb %.1f ms, PNG decode %.1f ms, clock reading %.1f ms, input command "
+                "%.1f ms (the game answers an input once it has landed)\n",
+                1000 * unit.capture, 1000 * unit.decode, 1000 * unit.date_command, 1000 * unit.input_command);
+    std::printf("estimated per lap: captures %.2f s, decoding %.2f s, input commands %.2f s, clock readings %.2f s, "
+                "matching and the rest of the computing %.2f s\n",
+                captures * unit.capture / laps, captures * unit.decode / laps, inputs * unit.input_command / laps,
+                date_commands * unit.date_command / laps, worker_cpu / laps - captures * unit.decode / laps);
+  }
+  std::printf("\npeak resident memory (VmHWM): %.1f MB; resident at the end %.1f MB\n", memory.peak_mb,
+              memory.resident_mb);
+  std::printf("resident at the end by mapping:\n");
+  for (const auto& [name, mb] : memory.TopMappings(12)) std::printf("  %7.1f MB  %s\n", mb, name.c_str());
+  std::printf("threads at the end: %d\n", memory.threads);
+
+  const int hits = Field(sim_output, R"(lock taps: ([0-9]+) hits)");
+  const int misses = Field(sim_output, R"(hits, ([0-9]+) misses)");
+  if (hits >= 0 && misses >= 0 && hits + misses > 0)
+    std::printf("\nsmart chest end to end: %d lock taps, %d hits, %d misses, hit rate %.1f%%\n", hits + misses, hits,
+                misses, 100.0 * hits / (hits + misses));
+  std::printf("%s", sim_output.substr(sim_output.rfind("tarnell-sim: ")).c_str());
+  return 0;
+}

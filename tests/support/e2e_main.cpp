@@ -1,0 +1,15 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/loopback_only.h"
+
+namespace {
+bool g_loopback_only = false;
+}
+
+bool InLoopbackOnlyNamespace() { return g_loopback_only; }
+
+int main(int argc, char** argv) {
+  g_loopback_only = EnterLoopbackOnlyNamespace();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

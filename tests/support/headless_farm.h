@@ -1,0 +1,73 @@
+#pragma once
+// The real program farming the simulated game in real time: `tarnell
+// --headless` in a scratch work folder, against tarnell-sim through Debian's
+// adb server. The simulated game is not running at the start: the program's
+// connection recovery finds the endpoint refusing and runs the emulator
+// launcher of sim/launcher, which starts tarnell-sim.
+//
+// A HeadlessFarm holds the adb server (AdbServerEnvironment) for its whole
+// life; the destructor ends the program and the simulated game it launched,
+// each by its own process id. The program checks for a release at its start,
+// so enter a loopback-only namespace first (loopback_only.h). Linux only.
+// Link `tarnell_e2e_support`.
+#include <QProcess>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/adb_server_environment.h"
+
+class HeadlessFarm {
+ public:
+  static constexpr std::uint16_t kPort = AdbServerEnvironment::kTestDevicePort;
+
+  // Throws std::runtime_error as AdbServerEnvironment does.
+  HeadlessFarm();
+  ~HeadlessFarm();
+  HeadlessFarm(const HeadlessFarm&) = delete;
+  HeadlessFarm& operator=(const HeadlessFarm&) = delete;
+
+  // Makes the emulator folder whose launcher runs tarnell-sim on kPort with
+  // these further arguments. The error text, or empty when it worked.
+  std::string MakeEmulator(const std::vector<std::string>& sim_arguments);
+
+  // Every settings key, farming the simulated dungeon through this emulator;
+  // tests change what they need before Start.
+  nlohmann::ordered_json Settings() const;
+
+  // Writes config.json and starts the program; false when it did not start.
+  bool Start(const nlohmann::ordered_json& settings,
+             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+  // SIGTERM, then a kill if it has not ended within 15 s.
+  void Stop();
+  bool Running() const { return program_.state() != QProcess::NotRunning; }
+  std::optional<std::int64_t> ProgramPid() const;
+
+  // Sends `signal` to the simulated game the launcher started, by the id it
+  // wrote; SIGTERM lets it write its summary first.
+  bool KillSimulatedGame(int signal = SIGKILL);
+
+  // The program's log file so far; empty before it exists.
+  std::string Log() const;
+  // Waits until the log holds `text` at or after `from`; the position just
+  // after it, or npos when `limit` passed first.
+  std::size_t WaitForLog(const std::string& text, std::chrono::seconds limit, std::size_t from = 0) const;
+  // The simulated game's output (its summary is written when it ends).
+  std::string SimulatedGameOutput() const;
+
+  const std::filesystem::path& work() const { return work_; }
+  const std::filesystem::path& emulator() const { return emulator_; }
+  const AdbServerEnvironment& adb() const { return adb_; }
+
+ private:
+  AdbServerEnvironment adb_;
+  std::filesystem::path work_;
+  std::filesystem::path emulator_;
+  QProcess program_;
+};
