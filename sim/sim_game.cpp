@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "sim/sim_state.h"
+#include "sim/stored_png.h"
 
 namespace sim {
 
@@ -176,7 +177,11 @@ SimCaptureReply SimGame::Capture(int png_level) {
         break;
     }
   }
-  cv::imencode(".png", frame, reply.png, {cv::IMWRITE_PNG_COMPRESSION, png_level});
+  if (png_level == 0) {
+    reply.png = StoredPng(frame);
+  } else {
+    cv::imencode(".png", frame, reply.png, {cv::IMWRITE_PNG_COMPRESSION, png_level});
+  }
   return reply;
 }
 

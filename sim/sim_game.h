@@ -90,7 +90,7 @@ class SimGame {
   // A shell command as a device receives it ("input tap 450 800", "date +%s.%N", ...).
   // An input command answers once it has landed, `input_latency` after it arrived.
   SimShellReply Shell(const std::string& command);
-  // The screen as PNG bytes with zlib level `png_level` (0: stored, the fastest).
+  // The screen as PNG bytes with zlib level `png_level` (0: stored and unfiltered, the fastest).
   SimCaptureReply Capture(int png_level = 0);
   // The current screen as the device would show it, without counting a capture.
   cv::Mat Render();
