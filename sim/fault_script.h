@@ -15,6 +15,7 @@
 //   drop      command 25            the connection drops during the command; it has no effect
 //   gone      time 300 seconds=20   the device is unreachable for 20 s
 //   wipe      battle 3              the party is wiped out in that battle
+//   endless   battle 4              that battle never runs out of phases
 //
 // Triggers count from 1: the n-th capture, the n-th shell command, the n-th
 // battle, or a time in seconds since the game was made.
@@ -35,7 +36,8 @@ enum class FaultKind {
   Hang,
   Drop,
   Gone,
-  Wipe
+  Wipe,
+  Endless
 };
 
 enum class FaultTrigger { Capture, Command, Battle, Time };

@@ -1,4 +1,5 @@
 // Faults on request: from the script, or drawn from the seed.
+#include <limits>
 #include <sstream>
 
 #include "sim/fault_script.h"
@@ -11,7 +12,7 @@ const std::pair<const char*, FaultKind> kFaultNames[] = {
     {"event", FaultKind::EventChoice},   {"freeze", FaultKind::Freeze},          {"landscape", FaultKind::Landscape},
     {"wrongsize", FaultKind::WrongSize}, {"corrupt", FaultKind::Corrupt},        {"empty", FaultKind::Empty},
     {"hang", FaultKind::Hang},           {"drop", FaultKind::Drop},              {"gone", FaultKind::Gone},
-    {"wipe", FaultKind::Wipe},
+    {"wipe", FaultKind::Wipe},           {"endless", FaultKind::Endless},
 };
 
 const std::pair<const char*, FaultTrigger> kTriggerNames[] = {
@@ -131,6 +132,9 @@ void State::Fire(const FaultEvent& fault) {
       break;
     case FaultKind::Wipe:
       if (battle) battle->wipe = true;
+      break;
+    case FaultKind::Endless:
+      if (battle) battle->phases = std::numeric_limits<int>::max();
       break;
   }
 }

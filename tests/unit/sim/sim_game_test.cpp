@@ -151,6 +151,23 @@ TEST_F(SimTest, BattleCommandPhasesEndInVictory) {
   EXPECT_EQ(record.skills_cast, (std::vector<std::string>{"LAHALITO", "FPS", "attack"}));
 }
 
+TEST_F(SimTest, AnEndlessBattleOutlastsEveryCommandUntilTheGameIsStopped) {
+  SimOptions options = Calm();
+  options.encounter_rate = 1;
+  options.battle_phases_min = options.battle_phases_max = 1;
+  options.start_dungeon = "mossyCellar";
+  options.faults = *ParseFaultScript("endless battle 1\n");
+  StartInBattle(options);
+  for (int phase = 0; phase < 12; ++phase) {
+    ASSERT_TRUE(Find(Screen(), "flee")) << "phase " << phase;
+    Tap(850, 1100, 3);
+  }
+  EXPECT_EQ(game_->Record().battle_phases, 12);
+  EXPECT_EQ(game_->Record().faults, std::vector<std::string>{"endless"});
+  Shell(std::string("am force-stop ") + kSimGamePackage);
+  EXPECT_EQ(game_->ScreenName(), "home");
+}
+
 TEST_F(SimTest, ShortageNoticeLeadsToTheLevelOneVariant) {
   SimOptions options = Calm();
   options.encounter_rate = 1;
