@@ -15,8 +15,9 @@
 #include "vision/spectrum_sum.h"
 
 namespace {
-// Below this many pixels matchTemplate itself is cheap enough.
-constexpr int kSpectralAreaPixels = 400 * 1000;
+// Below this many pixels matchTemplate itself is cheap enough; above, the
+// transforms win by four to ten times, window-sized images included.
+constexpr int kSpectralAreaPixels = 200 * 200;
 // Row bands of the spectrum product, run in parallel.
 constexpr int kBands = 8;
 // Row bands scanned in parallel, each keeping the first maximum of its band;
@@ -99,6 +100,13 @@ void Fit(const SpectrumPlans& plans, Spectra& spectra) {
 
 constexpr size_t kCachedFrames = 2;
 
+// Sides with small prime factors only, at least the image's: the zero
+// padding never reaches a valid placement, and odd window sizes (a prime
+// side transforms many times slower) share a few plans.
+cv::Size TransformSize(cv::Size image) {
+  return {cv::getOptimalDFTSize(image.width), cv::getOptimalDFTSize(image.height)};
+}
+
 const FrameEntry& Frame(MatchContext& context, const cv::Mat& image) {
   std::list<FrameEntry>& frames = context.frames;
   for (auto it = frames.begin(); it != frames.end(); ++it) {
@@ -111,7 +119,7 @@ const FrameEntry& Frame(MatchContext& context, const cv::Mat& image) {
   if (frames.size() < kCachedFrames) frames.emplace_front();
   else frames.splice(frames.begin(), frames, std::prev(frames.end()));
   FrameEntry* entry = &frames.front();
-  const auto plans = SpectrumPlans::For(image.size());
+  const auto plans = SpectrumPlans::For(TransformSize(image.size()));
   image.copyTo(entry->image);
   entry->plans = plans;
   Fit(*plans, entry->spectra);
@@ -119,7 +127,8 @@ const FrameEntry& Frame(MatchContext& context, const cv::Mat& image) {
   // part, which keeps their rounding small.
   const cv::Scalar mean = cv::mean(image);
   InParallel(3, [&](int c) {
-    PlaceChannel(image, c, mean[c], image.cols, entry->spectra[c]);
+    PlaceChannel(image, c, mean[c], plans->size().width, entry->spectra[c]);
+    ZeroRows(entry->spectra[c], image.rows);
     plans->Forward(entry->spectra[c]);
   });
   entry->squares.create(image.size(), CV_32S);
@@ -300,7 +309,7 @@ MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ) {
   const TemplateStats stats = Stats(templ.image);
   // The template is zero below its own rows: only those need a row transform.
   InParallel(3, [&](int c) {
-    PlaceChannel(templ.image, c, stats.mean[c], image.cols, context.templ[c]);
+    PlaceChannel(templ.image, c, stats.mean[c], plans.size().width, context.templ[c]);
     plans.ForwardRows(context.templ[c], {0, templ.image.rows});
     ZeroRows(context.templ[c], templ.image.rows);
   });
@@ -308,11 +317,12 @@ MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ) {
   InParallel(3 * kParts, [&](int task) { plans.ForwardColumns(context.templ[task / kParts], task % kParts); });
 
   // The inverse transform is unscaled.
-  const float scale = 1.0f / (static_cast<float>(image.rows) * static_cast<float>(image.cols));
+  const cv::Size transform = plans.size();
+  const float scale = 1.0f / (static_cast<float>(transform.height) * static_cast<float>(transform.width));
   SpectrumBuffer& correlation = context.templ[0];
   InParallel(kBands, [&](int band) {
     SumOfConjugateProducts(View(frame.spectra), View(context.templ), plans.spectrum_width(), scale,
-                           correlation, Part(image.rows, band, kBands));
+                           correlation, Part(transform.height, band, kBands));
   });
   InParallel(kParts, [&](int part) { plans.InverseColumns(correlation, part); });
 

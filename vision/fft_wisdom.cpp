@@ -15,8 +15,8 @@
 namespace fs = std::filesystem;
 
 namespace {
-// Wisdom of a few sizes is a few kilobytes; anything far larger is not ours.
-constexpr std::uintmax_t kLargestWisdomBytes = 1 << 20;
+// Wisdom of a size is a few kilobytes; anything far larger is not ours.
+constexpr std::uintmax_t kLargestWisdomBytes = 16 << 20;
 
 #ifdef _WIN32
 #include <process.h>

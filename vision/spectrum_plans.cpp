@@ -21,7 +21,7 @@ std::mutex& PlannerMutex() {
 // a second or two per size, once per machine thanks to the saved wisdom.
 constexpr unsigned kPlanFlags = FFTW_MEASURE;
 // A loaded machine must not stall the first check for long.
-constexpr double kPlanSecondsLimit = 3.0;
+constexpr double kPlanSecondsLimit = 1.0;
 
 fftwf_complex* Complex(float* p) { return reinterpret_cast<fftwf_complex*>(p); }
 

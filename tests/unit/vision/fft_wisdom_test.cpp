@@ -44,7 +44,7 @@ TEST_F(WisdomFolder, SavedWisdomIsReadBackAndLeavesNoTemporaryFile) {
 TEST_F(WisdomFolder, WhatIsNotWisdomIsRefused) {
   const fs::path garbage = folder_ / "garbage.txt", huge = folder_ / "huge.txt";
   Write(garbage, "(not wisdom at all");
-  Write(huge, "(fftw-3.3.10 fftwf_wisdom" + std::string(2 << 20, ' ') + ")");
+  Write(huge, "(fftw-3.3.10 fftwf_wisdom" + std::string(17 << 20, ' ') + ")");
   EXPECT_FALSE(LoadWisdom(garbage));
   EXPECT_FALSE(LoadWisdom(huge));
   EXPECT_FALSE(LoadWisdom(folder_ / "missing.txt"));
