@@ -2,6 +2,8 @@
 // without faults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include "tests/scenario/dungeon/sim_stay_fixture.h"
 
@@ -28,7 +30,10 @@ class LapStopClock final : public Clock {
 struct Farmed {
   SimRecord record;
   std::vector<std::string> summaries;
+  std::vector<std::string> messages;
   std::shared_ptr<FarmConfig> setting;
+
+  int Count(const std::string& message) const { return static_cast<int>(std::ranges::count(messages, message)); }
 };
 
 // Farms `laps` laps of `quest` from the town; the run stops at the next inn arrival.
@@ -50,7 +55,7 @@ Farmed FarmLaps(const std::string& quest, int laps, SimOptions options, int rest
   run.Farm();
   EXPECT_TRUE(finished);
 
-  Farmed farmed{game->Record(), {}, setting};
+  Farmed farmed{game->Record(), {}, log.Messages(), setting};
   for (const auto& line : log.Lines()) {
     if (line.summary) farmed.summaries.push_back(line.message);
   }
@@ -90,12 +95,24 @@ TEST(FarmLaps, FaultsRestartTheGameWhereNeededAndTheLapsStillComplete) {
       FaultEvent{FaultKind::EventChoice, FaultTrigger::Capture, 300},
       FaultEvent{FaultKind::Freeze, FaultTrigger::Capture, 500},
       FaultEvent{FaultKind::Wipe, FaultTrigger::Battle, 2},
+      FaultEvent{FaultKind::Endless, FaultTrigger::Battle, 4},
   };
   const Farmed farmed = FarmLaps("mossyCellar", 3, options);
-
   EXPECT_EQ(farmed.record.laps, 3);
-  EXPECT_GE(farmed.record.relaunches, 1);
   ASSERT_EQ(farmed.summaries.size(), 3u);
+  EXPECT_EQ(farmed.record.faults,
+            (std::vector<std::string>{"wipe", "retry", "endless", "dialog", "event", "freeze"}));
+  // Prompts and dialogs are answered where they show; only the endless battle
+  // and the frozen picture need the game relaunched.
+  EXPECT_GE(farmed.Count("发现并点击了\"重试\". 你遇到了网络波动."), 1);
+  EXPECT_GE(farmed.Count("看起来遇到了一些不太寻常的情况..."), 1);
+  EXPECT_EQ(farmed.Count("由于战斗用时过久, 在state:None中重启."), 1);
+  EXPECT_EQ(farmed.Count("由于画面卡死, 在state:None中重启."), 1);
+  EXPECT_EQ(farmed.record.relaunches, 2);
+  EXPECT_EQ(farmed.record.revivals, 1);
+  EXPECT_EQ(farmed.Count("快快请起."), 1);
+  // Neither the wiped battle nor the endless one counts.
+  EXPECT_EQ(farmed.setting->countercombat, farmed.record.battles);
   EXPECT_EQ(farmed.setting->counterchest, farmed.record.chests_opened);
 }
 

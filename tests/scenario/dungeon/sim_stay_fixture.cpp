@@ -1,9 +1,38 @@
 #include "tests/scenario/dungeon/sim_stay_fixture.h"
 
 #include <mutex>
+#include <optional>
+
+#include <gtest/gtest.h>
 
 #include "common/quest_catalogue.h"
 #include "common/run_signals.h"
+#include "tests/unit/common/temp_folder.h"
+
+namespace {
+
+// A game restart saves its screenshot under "logs" in the working folder:
+// each test program works in a temporary one of its own.
+class TemporaryWorkingFolder final : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    folder_.emplace();
+    working_.emplace(folder_->path());
+  }
+  void TearDown() override {
+    working_.reset();
+    folder_.reset();
+  }
+
+ private:
+  std::optional<TempFolder> folder_;
+  std::optional<WorkingFolder> working_;
+};
+
+[[maybe_unused]] const ::testing::Environment* const kWorkingFolder =
+    ::testing::AddGlobalTestEnvironment(new TemporaryWorkingFolder);
+
+}  // namespace
 
 SimStay::SimStay(SimOptions options, const std::string& quest, std::uint32_t seed) {
   game = std::make_shared<SimGame>(clock, std::move(options));
