@@ -180,7 +180,7 @@ class Normaliser {
     MatchScore best{-FLT_MAX, {0, 0}};
     for (int y = y0; y < y1; ++y) {
       if (y > y0) SlideRows(y + templ_.height - 1, y - 1, band);
-      WindowTerms(band);
+      WindowTerms(correlation.Row(y), Bound(best), band);
       ScanRow(y, band, correlation.Row(y), best);
     }
     return best;
@@ -196,11 +196,13 @@ class Normaliser {
           squares(width),
           window(3 * static_cast<size_t>(grid_width)),
           wnd_sum2(grid_width),
-          diff2(grid_width) {}
+          diff2(grid_width),
+          open(grid_width) {}
     std::vector<std::int32_t> sum;  // interleaved like the pixels
     std::vector<std::int32_t> squares;
     std::vector<std::int32_t> window;  // per placement the channel sums, interleaved
     std::vector<double> wnd_sum2, diff2;
+    std::vector<std::uint8_t> open;  // may beat the best at the row's start
   };
 
   void AddRow(int y, Band& band) const { SlideRows(y, -1, band); }
@@ -224,9 +226,10 @@ class Normaliser {
   }
 
   // Slides the window along the row: the window's sum of squares and its
-  // variance term (matchTemplate's wndSum2 and wndSum2 - wndMean2). The
-  // exact integer sums first, then the arithmetic in a loop that vectorises.
-  void WindowTerms(Band& band) const {
+  // variance term (matchTemplate's wndSum2 and wndSum2 - wndMean2), and
+  // whether the placement may beat a best of `bound` (see Bound). The exact
+  // integer sums first, then the arithmetic in a loop that vectorises.
+  void WindowTerms(const float* corr, double bound, Band& band) const {
     const int w = templ_.width;
     const std::int32_t* s = band.sum.data();
     const std::int32_t* sq = band.squares.data();
@@ -257,16 +260,23 @@ class Normaliser {
     }
     const double* wnd_sum2 = band.wnd_sum2.data();
     double* diff2 = band.diff2.data();
+    std::uint8_t* open = band.open.data();
+    const bool any = bound < 0;
     for (int x = 0; x < grid_.width; ++x) {
       const double m0 = t[3 * x], m1 = t[3 * x + 1], m2 = t[3 * x + 2];
-      diff2[x] = std::max(wnd_sum2[x] - (m0 * m0 + m1 * m1 + m2 * m2) * inv_area_, 0.0);
+      const double d = std::max(wnd_sum2[x] - (m0 * m0 + m1 * m1 + m2 * m2) * inv_area_, 0.0);
+      diff2[x] = d;
+      const double num = corr[x];
+      open[x] = static_cast<std::uint8_t>(any | ((num > 0) & (num * num >= bound * d)));
     }
   }
 
-  // Placements that provably cannot beat `best` skip the division.
+  // Placements that provably cannot beat `best` skip the division; the best
+  // only grows along the row, so what WindowTerms ruled out stays out.
   void ScanRow(int y, const Band& band, const float* corr, MatchScore& best) const {
     double bound = Bound(best);
     for (int x = 0; x < grid_.width; ++x) {
+      if (!band.open[x]) continue;
       const double num = corr[x];
       const double diff2 = band.diff2[x];
       // A correlation of zero or below cannot beat a positive best either.
