@@ -4,7 +4,8 @@
 // the PNG decode of one capture. Prints medians (wall and CPU) and the ratios,
 // and the peak resident memory after the fast passes (run first, each on a
 // new frame, so that the peak is the fast path's own).
-// The first pass also decodes the templates and fills the template spectra.
+// The first pass also decodes the templates (and, where no transform wisdom
+// is saved yet, measures the transform plans): medians leave it out.
 //   recognition_bench [passes]
 #include <fmt/format.h>
 
