@@ -61,6 +61,7 @@ void PlaceChannel(const cv::Mat& image, int c, double mean, int width, SpectrumB
 // identification pass checks many templates on one frame.
 struct FrameEntry {
   cv::Mat image;
+  bool ready = false;  // false while (or after failing) being made
   std::shared_ptr<const SpectrumPlans> plans;
   Spectra spectra;
   // Per pixel the sum over the channels of its squares: what every
@@ -110,7 +111,7 @@ cv::Size TransformSize(cv::Size image) {
 const FrameEntry& Frame(MatchContext& context, const cv::Mat& image) {
   std::list<FrameEntry>& frames = context.frames;
   for (auto it = frames.begin(); it != frames.end(); ++it) {
-    if (SameContent(it->image, image)) {
+    if (it->ready && SameContent(it->image, image)) {
       frames.splice(frames.begin(), frames, it);
       return frames.front();
     }
@@ -119,6 +120,7 @@ const FrameEntry& Frame(MatchContext& context, const cv::Mat& image) {
   if (frames.size() < kCachedFrames) frames.emplace_front();
   else frames.splice(frames.begin(), frames, std::prev(frames.end()));
   FrameEntry* entry = &frames.front();
+  entry->ready = false;
   const auto plans = SpectrumPlans::For(TransformSize(image.size()));
   image.copyTo(entry->image);
   entry->plans = plans;
@@ -139,6 +141,7 @@ const FrameEntry& Frame(MatchContext& context, const cv::Mat& image) {
       squares[x] = pixel[0] * pixel[0] + pixel[1] * pixel[1] + pixel[2] * pixel[2];
     }
   }
+  entry->ready = true;
   return *entry;
 }
 
