@@ -12,7 +12,7 @@ namespace {
 
 SimOptions Eventful(const std::string& dungeon, int phases) {
   SimOptions options = Quiet(dungeon);
-  options.encounter_rate = 0.06;
+  options.encounter_rate = 0.02;  // some eight battles a stay
   options.battle_phases_min = options.battle_phases_max = phases;
   return options;
 }
