@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the tests: the README's test command.
-#   bash scripts/test.sh           every test but the multi-lap farms (label "long")
-#   bash scripts/test.sh --long    those too (they take the better part of an hour)
+#   bash scripts/test.sh           every test but the end-to-end farm (label "long")
+#   bash scripts/test.sh --long    that too (two laps in real time)
 set -euo pipefail
 select=(-LE long)
 if [ "${1:-}" = "--long" ]; then
