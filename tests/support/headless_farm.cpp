@@ -6,6 +6,8 @@
 
 #include <sys/types.h>
 
+#include "common/config_var_list.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -40,31 +42,23 @@ std::string HeadlessFarm::MakeEmulator(const std::vector<std::string>& sim_argum
 }
 
 nlohmann::ordered_json HeadlessFarm::Settings() const {
-  return {
-      {"_FARMTARGET_TEXT", "苔藓地窖(模拟)"},
-      {"_FARMTARGET", "mossyCellar"},
-      {"_SMARTDISARMCHEST", false},
-      {"_WHOWILLOPENIT", 0},
-      {"_SKIPCOMBATRECOVER", false},
-      {"_SKIPCHESTRECOVER", false},
-      {"_SYSTEMAUTOCOMBAT", false},
-      {"_AOE_ONCE", false},
-      {"_AUTO_AFTER_AOE", false},
-      {"_ACTIVE_REST", true},
-      {"_RESTINTERVEL", 0},
-      {"_KARMAADJUST", "+0"},
-      {"_EMUPATH", (emulator_ / "MuMuPlayer.exe").string()},
-      {"_ADBPORT", kPort},
-      {"LAST_VERSION", "1.7.13"},
-      {"LATEST_VERSION", nullptr},
-      {"_SPELLSKILLCONFIG", nlohmann::ordered_json::array()},
-  };
+  nlohmann::ordered_json settings;
+  for (const ConfigVar& row : MakeConfigVarList({})) settings[row.key] = row.default_value;
+  settings["_FARMTARGET_TEXT"] = "苔藓地窖(模拟)";
+  settings["_FARMTARGET"] = "mossyCellar";
+  settings["_EMUPATH"] = (emulator_ / "MuMuPlayer.exe").string();
+  settings["_ADBPORT"] = kPort;
+  return settings;
 }
 
 bool HeadlessFarm::Start(const nlohmann::ordered_json& settings, const QProcessEnvironment& environment) {
   std::ofstream(work_ / "config.json") << settings.dump(4);
   program_.setWorkingDirectory(QString::fromStdString(work_.string()));
   program_.setProcessEnvironment(environment);
+  // Nobody reads the program's console while it runs: a pipe would fill up
+  // and stop the program in the middle of a log line.
+  program_.setStandardOutputFile(QString::fromStdString((work_ / "console.txt").string()), QIODevice::Append);
+  program_.setStandardErrorFile(QString::fromStdString((work_ / "console.txt").string()), QIODevice::Append);
   program_.start(TARNELL_PROGRAM, {"--headless", "--config", "config.json"});
   return program_.waitForStarted(10000);
 }

@@ -37,11 +37,12 @@ class HeadlessFarm {
   // these further arguments. The error text, or empty when it worked.
   std::string MakeEmulator(const std::vector<std::string>& sim_arguments);
 
-  // Every settings key, farming the simulated dungeon through this emulator;
-  // tests change what they need before Start.
+  // Every settings key at its default but the farm target (the simulated
+  // cellar) and the emulator (this one); tests change what they need.
   nlohmann::ordered_json Settings() const;
 
-  // Writes config.json and starts the program; false when it did not start.
+  // Writes config.json and starts the program, its console going to
+  // console.txt in the work folder; false when it did not start.
   bool Start(const nlohmann::ordered_json& settings,
              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
   // SIGTERM, then a kill if it has not ended within 15 s.

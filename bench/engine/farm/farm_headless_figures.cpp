@@ -1,13 +1,15 @@
 // Figures of the real program farming the simulated game end to end:
 // `tarnell --headless` against tarnell-sim through Debian's adb server, in
 // real time, for a number of whole laps (Linux only).
-//   farm_headless_figures [LAPS] [tarnell-sim arguments...]
+//   farm_headless_figures [LAPS] [rapid|smart] [tarnell-sim arguments...]
+// (default: 10 laps, rapid chest opening, --seed 11 --encounters 0.01)
 // It prints
 //  - the share of the laps' wall time that is not the engine's fixed pauses
 //    (every sleep of the worker thread, recorded by the preloaded
 //    pause_recorder), split into the worker's own computing and its waiting
 //    on the device link, with the unit costs of captures, PNG decoding and
-//    shell commands measured afterwards on the same server and game;
+//    shell commands measured afterwards on the same server and game, and
+//    the PNG encoding the game does for each capture;
 //  - the program's peak resident memory (VmHWM) and what its resident pages
 //    belong to at the end;
 //  - the lock taps of smart chest opening as the simulated game judged them.
@@ -18,12 +20,14 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <opencv2/imgcodecs.hpp>
 #include <unistd.h>
 
 #include "bench/engine/farm/process_figures.h"
 #include "device/adb_device.h"
+#include "vision/chest_timing.h"
 #include "tests/support/headless_farm.h"
 #include "tests/support/loopback_only.h"
 
@@ -79,7 +83,7 @@ std::optional<double> WaitFor(FileTail& log, const std::string& text, std::chron
 }
 
 struct UnitCosts {
-  double capture = 0, decode = 0, date_command = 0, input_command = 0;
+  double capture = 0, encode = 0, decode = 0, cursor = 0, date_command = 0, input_command = 0;
 };
 
 template <typename Body>
@@ -95,7 +99,12 @@ UnitCosts MeasureUnitCosts() {
   UnitCosts costs;
   std::vector<std::uint8_t> png;
   costs.capture = MeanSeconds(20, [&] { png = device.ScreenCapture(); });
-  costs.decode = MeanSeconds(20, [&] { cv::imdecode(png, cv::IMREAD_COLOR); });
+  cv::Mat frame;
+  costs.decode = MeanSeconds(20, [&] { frame = cv::imdecode(png, cv::IMREAD_COLOR); });
+  // tarnell-sim writes its captures with zlib level 1.
+  std::vector<std::uint8_t> encoded;
+  costs.encode = MeanSeconds(20, [&] { cv::imencode(".png", frame, encoded, {cv::IMWRITE_PNG_COMPRESSION, 1}); });
+  costs.cursor = MeanSeconds(20, [&] { getCursorCoordinates(frame); });
   costs.date_command = MeanSeconds(20, [&] { device.Shell("date +%s.%N", std::chrono::seconds(5)); });
   costs.input_command = MeanSeconds(10, [&] { device.Shell("input tap 1 1", std::chrono::seconds(5)); });
   return costs;
@@ -117,10 +126,11 @@ int Field(const std::string& text, const std::string& pattern) {
 int main(int argc, char** argv) {
   const bool isolated = EnterLoopbackOnlyNamespace();
   const int laps = argc > 1 ? std::atoi(argv[1]) : 10;
+  const std::string chest = argc > 2 ? argv[2] : "rapid";
   std::vector<std::string> sim_arguments{"--seed", "11", "--encounters", "0.01"};
-  if (argc > 2) sim_arguments.assign(argv + 2, argv + argc);
-  if (laps < 1) {
-    std::fprintf(stderr, "usage: %s [LAPS] [tarnell-sim arguments...]\n", argv[0]);
+  if (argc > 3) sim_arguments.assign(argv + 3, argv + argc);
+  if (laps < 1 || (chest != "rapid" && chest != "smart")) {
+    std::fprintf(stderr, "usage: %s [LAPS] [rapid|smart] [tarnell-sim arguments...]\n", argv[0]);
     return 2;
   }
   if (!isolated) std::printf("no loopback-only namespace here: the release check may use the network\n");
@@ -131,7 +141,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto settings = farm.Settings();
-  settings["_SMARTDISARMCHEST"] = true;
+  settings["_SMARTDISARMCHEST"] = chest == "smart";
   settings["_SPELLSKILLCONFIG"] = {"KANTIOS", "LAHALITO", "FPS"};
   const fs::path pauses = farm.adb().folder() / "pauses.txt";
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -144,7 +154,7 @@ int main(int argc, char** argv) {
   const std::int64_t pid = *farm.ProgramPid();
   std::printf("tarnell --headless (pid %lld) against tarnell-sim", static_cast<long long>(pid));
   for (const auto& a : sim_arguments) std::printf(" %s", a.c_str());
-  std::printf("; %d laps\n", laps);
+  std::printf("; %d laps, %s chest opening\n", laps, chest.c_str());
   std::fflush(stdout);
 
   std::optional<fs::path> log_file;
@@ -160,9 +170,14 @@ int main(int argc, char** argv) {
   }
   const CpuTimes cpu_start = ReadCpuTimes(pid);
   std::optional<double> end;
+  std::vector<double> lap_ends{*start};
   for (int lap = 1; lap <= laps && (end = WaitFor(log, "已完成" + std::to_string(lap) + "次", std::chrono::seconds(900)));
        ++lap) {
-    std::printf("  lap %d done after %.1f s\n", lap, *end - *start);
+    lap_ends.push_back(*end);
+    const PauseFigures lap_paused = SumPauses(pauses, lap_ends[lap - 1], *end);
+    const double lap_wall = *end - lap_ends[lap - 1];
+    std::printf("  lap %d: %.1f s, not fixed pauses %.1f s (%.1f%%)\n", lap, lap_wall, lap_wall - lap_paused.requested,
+                100 * (lap_wall - lap_paused.requested) / lap_wall);
     std::fflush(stdout);
   }
   if (!end) {
@@ -210,12 +225,15 @@ int main(int argc, char** argv) {
     std::printf("device traffic per lap: %.1f captures, %.1f input commands, %.1f clock readings; %.1f template "
                 "checks\n",
                 1.0 * captures / laps, 1.0 * inputs / laps, 1.0 * date_commands / laps, 1.0 * checks / laps);
-    std::printf("unit costs: capture through adb %.1f ms, PNG decode %.1f ms, clock reading %.1f ms, input command "
-                "%.1f ms (the game answers an input once it has landed)\n",
-                1000 * unit.capture, 1000 * unit.decode, 1000 * unit.date_command, 1000 * unit.input_command);
-    std::printf("estimated per lap: captures %.2f s, decoding %.2f s, input commands %.2f s, clock readings %.2f s, "
-                "matching and the rest of the computing %.2f s\n",
-                captures * unit.capture / laps, captures * unit.decode / laps, inputs * unit.input_command / laps,
+    std::printf("unit costs: capture through adb %.1f ms (the game's PNG encoding in it %.1f ms), PNG decode %.1f ms, "
+                "cursor search on a whole frame %.1f ms, clock reading %.1f ms, input command %.1f ms (the game "
+                "answers an input once it has landed)\n",
+                1000 * unit.capture, 1000 * unit.encode, 1000 * unit.decode, 1000 * unit.cursor,
+                1000 * unit.date_command, 1000 * unit.input_command);
+    std::printf("estimated per lap: captures %.2f s (the game's encoding %.2f s), decoding %.2f s, input commands "
+                "%.2f s, clock readings %.2f s, matching and the rest of the computing %.2f s\n",
+                captures * unit.capture / laps, captures * unit.encode / laps, captures * unit.decode / laps,
+                inputs * unit.input_command / laps,
                 date_commands * unit.date_command / laps, worker_cpu / laps - captures * unit.decode / laps);
   }
   std::printf("\npeak resident memory (VmHWM): %.1f MB; resident at the end %.1f MB\n", memory.peak_mb,
