@@ -245,8 +245,8 @@ int main(int argc, char** argv) {
   const int hits = Field(sim_output, R"(lock taps: ([0-9]+) hits)");
   const int misses = Field(sim_output, R"(hits, ([0-9]+) misses)");
   if (hits >= 0 && misses >= 0 && hits + misses > 0)
-    std::printf("\nsmart chest end to end: %d lock taps, %d hits, %d misses, hit rate %.1f%%\n", hits + misses, hits,
-                misses, 100.0 * hits / (hits + misses));
+    std::printf("\n%s chest opening end to end: %d lock taps, %d hits, %d misses, hit rate %.1f%%\n", chest.c_str(),
+                hits + misses, hits, misses, 100.0 * hits / (hits + misses));
   std::printf("%s", sim_output.substr(sim_output.rfind("tarnell-sim: ")).c_str());
   return 0;
 }
