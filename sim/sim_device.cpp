@@ -27,8 +27,10 @@ std::string SimDevice::Shell(const std::string& command, std::chrono::millisecon
 }
 
 std::vector<std::uint8_t> SimDevice::ScreenCapture() {
-  clock_->Sleep(options_.capture_seconds);
+  // The picture is taken when asked for and arrives a transfer later, as
+  // over a real link.
   SimCaptureReply reply = game_->Capture(options_.png_level);
+  clock_->Sleep(options_.capture_seconds);
   Fail(reply.transport, std::chrono::seconds(5));
   return reply.png;
 }

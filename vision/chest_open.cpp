@@ -78,9 +78,10 @@ class ChestTimer {
     LOG_DEBUG(fmt::format("s = {}", speed));
     const double sent = RunClock();
     const auto t = DeviceClock(io_);
+    const double read = RunClock();
     // The tap reaches the device a command's transit after it is sent, on top
     // of the input latency the allowance stands for.
-    const double command_cost = std::max(0.0, RunClock() - sent);
+    const double command_cost = std::max(0.0, read - sent);
     const cv::Mat capture = io_.screen_shot();
     if (!t || capture.empty()) {
       LOG_DEBUG("时间或截图获取失败, 本轮不点击.");
@@ -98,9 +99,12 @@ class ChestTimer {
     const bool moving_right = u < fit->p / 2;
     LOG_DEBUG(moving_right ? "先向右再向左" : "先向左再向右");
     const double wait = CursorWait(*x, *target, moving_right, speed);
-    if (wait > kTapLatency + command_cost) {
+    // The wait counts from the clock reading; the capture's transfer, its
+    // decoding and the two searches have used part of it already.
+    const double spent = std::max(0.0, RunClock() - read);
+    if (wait > kTapLatency + command_cost + spent) {
       LOG_DEBUG(fmt::format("预计等待 {}", wait));
-      io_.sleep(wait - kTapLatency - command_cost);
+      io_.sleep(wait - kTapLatency - command_cost - spent);
       io_.device_shell(kTapCommand);
       io_.sleep(kPauseAfterTap);
     } else {

@@ -101,13 +101,16 @@ void ExpectTapsFollowAnnouncedWaits(const FakeLock& game, const std::vector<std:
   }
   ASSERT_EQ(announced.size(), game.taps.size());
   // Each tap is followed by the 3 s pause; the sleep before it is the wait less
-  // 0.27 s and less the tap command's transit, timed on the clock reading.
+  // 0.27 s, less the tap command's transit (timed on the clock reading) and
+  // less the capture's transfer since that reading.
   std::vector<double> before_tap;
   for (size_t i = 0; i + 1 < game.sleeps.size(); ++i) {
     if (game.sleeps[i + 1] == 3.0) before_tap.push_back(game.sleeps[i]);
   }
   ASSERT_EQ(before_tap.size(), announced.size());
-  for (size_t i = 0; i < announced.size(); ++i) EXPECT_NEAR(before_tap[i], announced[i] - 0.27 - command_cost, 1e-9);
+  for (size_t i = 0; i < announced.size(); ++i) {
+    EXPECT_NEAR(before_tap[i], announced[i] - 0.27 - command_cost - FakeLock::kCaptureSeconds, 1e-9);
+  }
 }
 
 TEST_F(ChestOpenTest, TimedTapLandsTheCursorInTheBrightZone) {
@@ -115,10 +118,9 @@ TEST_F(ChestOpenTest, TimedTapLandsTheCursorInTheBrightZone) {
   ChestOpen(game.Io());
   ASSERT_EQ(game.taps.size(), 1u);
   const double effect = game.taps[0] + 0.27;
-  // The wait counts from the clock reading; the capture after it takes
-  // kCaptureSeconds, which the cursor (1000 px/s) turns into a small overshoot.
-  EXPECT_NEAR(game.CursorX(effect), 600 + FakeLock::kCaptureSeconds * 1000, 5)
-      << "cursor when the tap took effect";
+  // The wait counts from the clock reading; the capture's transfer after it
+  // is taken off, so the cursor (1000 px/s) is at the zone's middle.
+  EXPECT_NEAR(game.CursorX(effect), 600, 5) << "cursor when the tap took effect";
   const auto lines = log.Messages();
   EXPECT_EQ(lines.front(), "开始智能开箱(?)...");
   ExpectTapsFollowAnnouncedWaits(game, lines);
@@ -136,11 +138,10 @@ TEST_F(ChestOpenTest, CommandTransitIsTakenOffTheSleep) {
     ChestOpen(lock_game.Io());
     ASSERT_EQ(lock_game.taps.size(), 1u);
     ExpectTapsFollowAnnouncedWaits(lock_game, log.Messages());
-    // The tap arrives one transit after it is sent, then takes 0.27 s: the
-    // landing keeps the transit-free overshoot, whichever way the cursor runs.
+    // The tap arrives one transit after it is sent, then takes 0.27 s: it
+    // lands in the zone's middle whatever the transit.
     const double effect = lock_game.taps[0] + 0.27;
-    EXPECT_NEAR(std::abs(lock_game.CursorX(effect) - 600), FakeLock::kCaptureSeconds * 1000, 8)
-        << "cursor when the tap took effect";
+    EXPECT_NEAR(lock_game.CursorX(effect), 600, 8) << "cursor when the tap took effect";
   }
 }
 
