@@ -33,9 +33,9 @@ server_was_running=no
 if (exec 3<>/dev/tcp/127.0.0.1/5037) 2>/dev/null; then server_was_running=yes; fi
 
 emulator="$scratch/emulator"
-# Taps land 0.12 s after they arrive: inside the 0.27 s the timed chest tap allows for delays.
+# Taps land 0.27 s after they arrive: the input delay the timed chest tap allows for.
 bash "$root/sim/launcher/make_emulator_folder.sh" "$emulator" "$build/bin/tarnell-sim" --port "$port" --seed 7 \
-  --latency 0.12
+  --latency 0.27
 
 tarnell_pid=""
 timer_pid=""
