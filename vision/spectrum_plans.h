@@ -60,9 +60,8 @@ class SpectrumPlans {
   // inverse column step adds a factor of the height).
   void InverseRows(SpectrumBuffer& buffer, cv::Range rows) const;
 
-  struct Plans;
-
  private:
+  struct Plans;
   explicit SpectrumPlans(cv::Size size);
   cv::Size size_;
   std::unique_ptr<Plans> plans_;

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -22,11 +22,10 @@ struct Entry {
 
 std::mutex cache_mutex;
 std::map<fs::path, Entry> cache;
-std::atomic<std::uint64_t> next_id{1};
 }  // namespace
 
 std::shared_ptr<const CachedTemplate> MakeCachedTemplate(cv::Mat image) {
-  return std::make_shared<const CachedTemplate>(CachedTemplate{std::move(image), next_id++});
+  return std::make_shared<const CachedTemplate>(CachedTemplate{std::move(image)});
 }
 
 std::shared_ptr<const CachedTemplate> LoadCachedTemplate(const fs::path& file) {

@@ -2,7 +2,6 @@
 // Decoded templates, shared between checks. An entry is re-read when its
 // file's modification time or size changes, so a replaced file takes effect
 // at the next check.
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <opencv2/core.hpp>
@@ -10,11 +9,9 @@
 
 struct CachedTemplate {
   cv::Mat image;  // 8UC3; never written after loading
-  // Distinct for every decode, so derived data can be keyed on it.
-  std::uint64_t id = 0;
 };
 
-// Wraps an image that did not come from a file, with a fresh id.
+// Wraps an image that did not come from a file.
 std::shared_ptr<const CachedTemplate> MakeCachedTemplate(cv::Mat image);
 
 // Thread-safe. Null when the file is missing or cannot be decoded (logged by LoadImage).
