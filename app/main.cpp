@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/allocator_limits.h"
 #include "app/app_controller.h"
 #include "app/app_version.h"
 #include "app/command_line.h"
@@ -39,6 +40,7 @@ std::unique_ptr<QCoreApplication> MakeApplication(bool headless, int& argc, char
 }  // namespace
 
 int main(int argc, char** argv) {
+  BoundAllocatorCaches();
   const ParseOutcome parsed = parse_args(ArgumentsOf(argc, argv));
   if (!parsed.options) {
     std::fputs(parsed.output.c_str(), parsed.exit_status == 0 ? stdout : stderr);

@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
-#include <opencv2/imgcodecs.hpp>
 
 #include "common/log.h"
 #include "common/run_signals.h"
 #include "device/device_failure.h"
 #include "device/shell_attempt.h"
+#include "vision/png_codec.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ cv::Mat DevicePrimitives::CaptureOnce() {
     LOG_ERROR("截图数据为空！");
     Fail("截图数据为空");
   }
-  cv::Mat frame = cv::imdecode(png, cv::IMREAD_COLOR);
+  cv::Mat frame = DecodePng(png);
   if (frame.empty()) {
     LOG_ERROR("OpenCV解码失败：图像数据损坏");
     Fail("图像解码失败");

@@ -3,13 +3,13 @@
 #include <filesystem>
 
 #include <fmt/format.h>
-#include <opencv2/imgcodecs.hpp>
 
 #include "common/local_time.h"
 #include "common/log.h"
 #include "common/run_signals.h"
 #include "engine/farm_run.h"
 #include "engine/game_package.h"
+#include "vision/png_codec.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void FarmRun::SavePreRestartScreenshot() {
   const std::filesystem::path path = std::filesystem::path("logs") / LocalTimeName(clock().Now());
   std::error_code ignored;
   std::filesystem::create_directories(path.parent_path(), ignored);
-  if (image.empty() || !cv::imwrite(path.string(), image)) {
+  if (image.empty() || !WritePng(path, image)) {
     LOG_DEBUG(fmt::format("重启前截图未能保存: {}", path.string()));
     return;
   }

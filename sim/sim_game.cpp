@@ -5,11 +5,10 @@
 #include <sstream>
 
 #include <fmt/format.h>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "sim/sim_state.h"
-#include "sim/stored_png.h"
+#include "vision/png_codec.h"
 
 namespace sim {
 
@@ -177,11 +176,7 @@ SimCaptureReply SimGame::Capture(int png_level) {
         break;
     }
   }
-  if (png_level == 0) {
-    reply.png = StoredPng(frame);
-  } else {
-    cv::imencode(".png", frame, reply.png, {cv::IMWRITE_PNG_COMPRESSION, png_level});
-  }
+  reply.png = EncodePng(frame, png_level);
   return reply;
 }
 

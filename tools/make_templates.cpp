@@ -5,9 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include <opencv2/imgcodecs.hpp>
-
 #include "sim/template_art.h"
+#include "vision/png_codec.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -18,7 +17,7 @@ int main(int argc, char** argv) {
   for (const TemplateArt& art : TemplateArtList()) {
     const std::filesystem::path file = root / (art.name + ".png");
     std::filesystem::create_directories(file.parent_path());
-    if (!cv::imwrite(file.string(), TemplateFileImage(art), {cv::IMWRITE_PNG_COMPRESSION, 9})) {
+    if (!WritePng(file, TemplateFileImage(art), 9)) {
       std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
       return 1;
     }

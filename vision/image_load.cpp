@@ -2,19 +2,19 @@
 
 #include <fstream>
 #include <iterator>
-#include <opencv2/imgcodecs.hpp>
 #include <vector>
 
 #include "common/log.h"
 #include "common/utf8_path.h"
+#include "vision/png_codec.h"
 #include "vision/template_match.h"
 
 namespace {
 // Read through the standard library so that non-ASCII paths work on every platform.
-std::optional<std::vector<char>> ReadBytes(const std::filesystem::path& path) {
+std::optional<std::vector<std::uint8_t>> ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
   return bytes;
 }
@@ -24,7 +24,7 @@ std::optional<cv::Mat> LoadImage(const std::filesystem::path& path) {
   cv::Mat image;
   if (auto bytes = ReadBytes(path); bytes && !bytes->empty()) {
     try {
-      image = cv::imdecode(*bytes, cv::IMREAD_COLOR);
+      image = DecodePng(*bytes);
     } catch (const cv::Exception&) {
       image.release();
     }

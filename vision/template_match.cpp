@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "common/log.h"
 #include "vision/best_match.h"
+#include "vision/png_codec.h"
 #include "vision/region_mask.h"
 #include "vision/screen_match.h"
 #include "vision/template_cache.h"
@@ -32,10 +32,10 @@ bool Matchable(const cv::Mat& image, const cv::Mat& templ) {
 void WriteMatchImages(const cv::Mat& screen, const std::optional<RegionList>& roi, const cv::Mat& templ,
                       cv::Point loc) {
   const cv::Mat searched = roi && !roi->empty() ? ApplyRegionList(screen, *roi) : screen;
-  cv::imwrite("origin.png", searched);
+  WritePng("origin.png", searched);
   cv::Mat drawn = searched.clone();
   cv::rectangle(drawn, cv::Rect(loc, templ.size()), cv::Scalar(0, 255, 0), 2);
-  cv::imwrite("matched.png", drawn);
+  WritePng("matched.png", drawn);
 }
 }  // namespace
 

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <opencv2/imgcodecs.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "sim/adb/adb_test_device.h"
 #include "sim/adb/fixed_frame_handler.h"
 #include "tests/support/adb_server_environment.h"
+#include "vision/png_codec.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ void Run(int rounds) {
         RunAdb(adb, {"-s", qserial, "shell", "input", "tap", "450", "800"});
       });
   std::vector<double> decode;
-  for (int i = 0; i < rounds; ++i) decode.push_back(Ms([&] { cv::imdecode(png, cv::IMREAD_COLOR); }));
+  for (int i = 0; i < rounds; ++i) decode.push_back(Ms([&] { DecodePng(png); }));
 
   std::printf("frame: 900 x 1600 PNG, %zu bytes; %d rounds; medians\n", png.size(), rounds);
   const auto print = [](const char* name, const char* theirs, const Comparison& c, const char* goal) {

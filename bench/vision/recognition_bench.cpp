@@ -15,13 +15,13 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <opencv2/imgcodecs.hpp>
 #include <random>
 #include <vector>
 
 #include "common/resource_path.h"
 #include "tests/unit/vision/reference_match.h"
 #include "tests/unit/vision/synthetic_screen.h"
+#include "vision/png_codec.h"
 #include "vision/template_match.h"
 
 namespace fs = std::filesystem;
@@ -72,7 +72,7 @@ std::vector<Check> MakeChecks(const cv::Mat& frame, const fs::path& images) {
     if (i % 3 == 1) templ = Noisy(templ, 0.75, i);
     if (i % 3 == 2) templ = SyntheticScreen(size, 500 + i);
     const std::string name = fmt::format("bench_{:02}", i);
-    cv::imwrite((images / (name + ".png")).string(), templ);
+    WritePng(images / (name + ".png"), templ);
     checks.push_back({name, size, i % 7 == 3 ? std::optional(kDefaultRegions) : std::nullopt});
   }
   return checks;
@@ -146,9 +146,8 @@ int main(int argc, char** argv) {
     }));
     for (size_t i = 0; i < checks.size(); ++i) differing += fast[pass][i] != reference[i];
 
-    std::vector<uchar> png;
-    cv::imencode(".png", frame, png);
-    decode.push_back(Time([&] { cv::imdecode(png, cv::IMREAD_COLOR); }));
+    const std::vector<std::uint8_t> png = EncodePng(frame);
+    decode.push_back(Time([&] { DecodePng(png); }));
   }
 
   fmt::print("passes: {}, checks per pass: {}, OpenCV threads: {}\n", passes, checks.size(),

@@ -5,7 +5,8 @@
 #include <chrono>
 #include <fstream>
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
+
+#include "vision/png_codec.h"
 
 FixedFrameHandler::FixedFrameHandler(std::vector<std::uint8_t> png,
                                      std::optional<std::filesystem::path> record_file)
@@ -55,7 +56,5 @@ std::vector<std::uint8_t> MakeTestFramePng(int width, int height) {
                          cv::saturate_cast<uchar>((x ^ y) % 256 / 2 + noise));
     }
   }
-  std::vector<std::uint8_t> png;
-  cv::imencode(".png", frame, png);
-  return png;
+  return EncodePng(frame);
 }

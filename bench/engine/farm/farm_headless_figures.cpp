@@ -22,7 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include <opencv2/imgcodecs.hpp>
 #include <unistd.h>
 
 #include "bench/engine/farm/process_figures.h"
@@ -30,6 +29,7 @@
 #include "vision/chest_timing.h"
 #include "tests/support/headless_farm.h"
 #include "tests/support/loopback_only.h"
+#include "vision/png_codec.h"
 
 namespace fs = std::filesystem;
 using Steady = std::chrono::steady_clock;
@@ -100,10 +100,10 @@ UnitCosts MeasureUnitCosts() {
   std::vector<std::uint8_t> png;
   costs.capture = MeanSeconds(20, [&] { png = device.ScreenCapture(); });
   cv::Mat frame;
-  costs.decode = MeanSeconds(20, [&] { frame = cv::imdecode(png, cv::IMREAD_COLOR); });
+  costs.decode = MeanSeconds(20, [&] { frame = DecodePng(png); });
   // tarnell-sim writes its captures with zlib level 1.
   std::vector<std::uint8_t> encoded;
-  costs.encode = MeanSeconds(20, [&] { cv::imencode(".png", frame, encoded, {cv::IMWRITE_PNG_COMPRESSION, 1}); });
+  costs.encode = MeanSeconds(20, [&] { encoded = EncodePng(frame, 1); });
   costs.cursor = MeanSeconds(20, [&] { getCursorCoordinates(frame); });
   costs.date_command = MeanSeconds(20, [&] { device.Shell("date +%s.%N", std::chrono::seconds(5)); });
   costs.input_command = MeanSeconds(10, [&] { device.Shell("input tap 1 1", std::chrono::seconds(5)); });

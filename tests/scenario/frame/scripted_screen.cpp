@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include <opencv2/imgcodecs.hpp>
 
 #include "engine/game_package.h"
 #include "sim/template_art.h"
+#include "vision/png_codec.h"
 
 namespace {
 
@@ -111,7 +111,5 @@ std::vector<std::uint8_t> ScriptedScreen::ScreenCapture() {
       frame = Compose(names_, fast_forward_off_);
     }
   }
-  std::vector<std::uint8_t> png;
-  cv::imencode(".png", frame, png, {cv::IMWRITE_PNG_COMPRESSION, 1});
-  return png;
+  return EncodePng(frame, 1);
 }

@@ -1,0 +1,5 @@
+#pragma once
+
+// Keeps memory freed by the run from staying with the process: a long farm
+// decodes thousands of 4 MB captures on several threads.
+void BoundAllocatorCaches();
