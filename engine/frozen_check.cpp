@@ -17,7 +17,8 @@ std::pair<std::vector<cv::Mat>, bool> FarmRun::GameFrozenCheck(std::vector<cv::M
   if (scn.empty()) throw std::invalid_argument("GameFrozenCheck被传入了一个空值.");
   LOG_INFO("卡死检测截图");
   if (queue.size() > kWindow) queue.clear();
-  queue.push_back(scn);
+  // Grey is all the verdict looks at; eleven colour frames would hold 48 MB.
+  queue.push_back(Grey(scn));
   if (queue.size() != kWindow) return {std::move(queue), false};
 
   const double started = clock().Now();

@@ -2,10 +2,15 @@
 
 #include <opencv2/imgproc.hpp>
 
+cv::Mat Grey(const cv::Mat& frame) {
+  if (frame.channels() == 1) return frame;
+  cv::Mat grey;
+  cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
+  return grey;
+}
+
 double MeanGreyDifference(const cv::Mat& a, const cv::Mat& b) {
-  cv::Mat grey_a, grey_b, diff;
-  cv::cvtColor(a, grey_a, cv::COLOR_BGR2GRAY);
-  cv::cvtColor(b, grey_b, cv::COLOR_BGR2GRAY);
-  cv::absdiff(grey_a, grey_b, diff);
+  cv::Mat diff;
+  cv::absdiff(Grey(a), Grey(b), diff);
   return cv::mean(diff)[0] / 255.0;
 }

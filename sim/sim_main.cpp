@@ -1,7 +1,7 @@
 // tarnell-sim: the simulated game on an ADB device port, in real time.
 //   tarnell-sim [--port N] [--seed N] [--faults FILE] [--latency SECONDS]
 //               [--reaction SECONDS] [--start DUNGEON] [--encounters RATE] [--random-faults RATE]
-//               [--emulator PATH]
+//               [--png-level 0-9] [--emulator PATH]
 // --emulator only names the launcher that started it, so that the
 // emulator's kill sequence finds this process by that name.
 // Runs until SIGINT or SIGTERM; then prints what the game went through.
@@ -31,6 +31,7 @@ void RequestStop(int) { stop_requested = 1; }
 
 struct Options {
   int port = 16384;
+  int png_level = 1;  // real devices compress their captures
   SimOptions game;
 };
 
@@ -54,6 +55,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         options.game.encounter_rate = std::stod(value);
       } else if (name == "--random-faults") {
         options.game.random_fault_rate = std::stod(value);
+      } else if (name == "--png-level") {
+        options.png_level = std::stoi(value);
       } else if (name == "--faults") {
         std::ifstream in(value);
         if (!in) return std::nullopt;
@@ -72,7 +75,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   } catch (const std::exception&) {
     return std::nullopt;
   }
-  if (options.port <= 0 || options.port > 65535) return std::nullopt;
+  if (options.port <= 0 || options.port > 65535 || options.png_level < 0 || options.png_level > 9) return std::nullopt;
   return options;
 }
 
@@ -90,13 +93,14 @@ int main(int argc, char** argv) {
   const auto options = ParseOptions(argc, argv);
   if (!options) {
     std::fprintf(stderr,
-                 "usage: %s [--port N] [--seed N] [--faults FILE] [--latency SECONDS] [--start DUNGEON]\n"
-                 "          [--encounters RATE] [--random-faults RATE] [--emulator PATH]\n",
+                 "usage: %s [--port N] [--seed N] [--faults FILE] [--latency SECONDS] [--reaction SECONDS]\n"
+                 "          [--start DUNGEON] [--encounters RATE] [--random-faults RATE] [--png-level 0-9]\n"
+                 "          [--emulator PATH]\n",
                  argv[0]);
     return 2;
   }
   auto game = std::make_shared<SimGame>(MakeSystemClock(), options->game);
-  auto handler = std::make_shared<SimServiceHandler>(game);
+  auto handler = std::make_shared<SimServiceHandler>(game, options->png_level);
   AdbTestDevice device(handler);
   const auto port = static_cast<std::uint16_t>(options->port);
   if (!device.Start(port)) {

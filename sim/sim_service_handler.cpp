@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-SimServiceHandler::SimServiceHandler(std::shared_ptr<SimGame> game, double hang_seconds)
-    : game_(std::move(game)), hang_seconds_(hang_seconds) {}
+SimServiceHandler::SimServiceHandler(std::shared_ptr<SimGame> game, int png_level, double hang_seconds)
+    : game_(std::move(game)), png_level_(png_level), hang_seconds_(hang_seconds) {}
 
 void SimServiceHandler::Play(SimTransport transport) {
   if (transport == SimTransport::Hang) {
@@ -21,8 +21,7 @@ std::string SimServiceHandler::Shell(const std::string& command) {
 }
 
 std::vector<std::uint8_t> SimServiceHandler::ScreenCapturePng() {
-  // Real devices compress their captures; so does this one.
-  SimCaptureReply reply = game_->Capture(1);
+  SimCaptureReply reply = game_->Capture(png_level_);
   Play(reply.transport);
   return reply.png;
 }

@@ -2,7 +2,8 @@
 // The simulated game behind the ADB test device (tarnell-sim). Transport
 // faults the game asks for are played on the real link: a hung command
 // answers only after `hang_seconds`, a dropped one asks the owner to drop
-// the device's connections (see TakeDropRequest).
+// the device's connections (see TakeDropRequest). Captures are PNG with zlib
+// level `png_level`.
 #include <atomic>
 #include <memory>
 
@@ -11,7 +12,7 @@
 
 class SimServiceHandler final : public ServiceHandler {
  public:
-  explicit SimServiceHandler(std::shared_ptr<SimGame> game, double hang_seconds = 30);
+  explicit SimServiceHandler(std::shared_ptr<SimGame> game, int png_level = 1, double hang_seconds = 30);
 
   std::string Shell(const std::string& command) override;
   std::vector<std::uint8_t> ScreenCapturePng() override;
@@ -23,6 +24,7 @@ class SimServiceHandler final : public ServiceHandler {
   void Play(SimTransport transport);
 
   std::shared_ptr<SimGame> game_;
+  int png_level_;
   double hang_seconds_;
   std::atomic<bool> drop_requested_{false};
 };

@@ -64,9 +64,6 @@ struct FrameEntry {
   bool ready = false;  // false while (or after failing) being made
   std::shared_ptr<const SpectrumPlans> plans;
   Spectra spectra;
-  // Per pixel the sum over the channels of its squares: what every
-  // template's window sums of squares are made from.
-  cv::Mat squares;  // 32-bit
 };
 
 bool SameContent(const cv::Mat& a, const cv::Mat& b) {
@@ -133,14 +130,6 @@ const FrameEntry& Frame(MatchContext& context, const cv::Mat& image) {
     ZeroRows(entry->spectra[c], image.rows);
     plans->Forward(entry->spectra[c]);
   });
-  entry->squares.create(image.size(), CV_32S);
-  for (int y = 0; y < image.rows; ++y) {
-    const uchar* pixel = image.ptr<uchar>(y);
-    std::int32_t* squares = entry->squares.ptr<std::int32_t>(y);
-    for (int x = 0; x < image.cols; ++x, pixel += 3) {
-      squares[x] = pixel[0] * pixel[0] + pixel[1] * pixel[1] + pixel[2] * pixel[2];
-    }
-  }
   entry->ready = true;
   return *entry;
 }
@@ -210,22 +199,26 @@ class Normaliser {
 
   void AddRow(int y, Band& band) const { SlideRows(y, -1, band); }
 
+  // A pixel's sum of squares over its channels; made anew for each row that
+  // enters or leaves a band rather than kept for the frame (6 MB a frame).
+  static std::int32_t Squares(const uchar* pixel) {
+    return pixel[0] * pixel[0] + pixel[1] * pixel[1] + pixel[2] * pixel[2];
+  }
+
   // Adds pixel row `in_row` and takes pixel row `out_row` (if not -1) off.
   void SlideRows(int in_row, int out_row, Band& band) const {
     const int width = frame_.image.cols;
     const uchar* in = frame_.image.ptr<uchar>(in_row);
     std::int32_t* sum = band.sum.data();
-    const std::int32_t* in_squares = frame_.squares.ptr<std::int32_t>(in_row);
     std::int32_t* squares = band.squares.data();
     if (out_row < 0) {
       for (int i = 0; i < 3 * width; ++i) sum[i] += in[i];
-      for (int x = 0; x < width; ++x) squares[x] += in_squares[x];
+      for (int x = 0; x < width; ++x) squares[x] += Squares(in + 3 * x);
       return;
     }
     const uchar* out = frame_.image.ptr<uchar>(out_row);
     for (int i = 0; i < 3 * width; ++i) sum[i] += in[i] - out[i];
-    const std::int32_t* out_squares = frame_.squares.ptr<std::int32_t>(out_row);
-    for (int x = 0; x < width; ++x) squares[x] += in_squares[x] - out_squares[x];
+    for (int x = 0; x < width; ++x) squares[x] += Squares(in + 3 * x) - Squares(out + 3 * x);
   }
 
   // Slides the window along the row: the window's sum of squares and its

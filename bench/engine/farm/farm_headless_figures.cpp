@@ -13,6 +13,7 @@
 //  - the program's peak resident memory (VmHWM) and what its resident pages
 //    belong to at the end;
 //  - the lock taps of smart chest opening as the simulated game judged them.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -94,20 +95,25 @@ double MeanSeconds(int times, Body&& body) {
 }
 
 // The same server and game, after the program has stopped.
-UnitCosts MeasureUnitCosts() {
+UnitCosts MeasureUnitCosts(int png_level) {
   AdbDevice device("127.0.0.1:" + std::to_string(HeadlessFarm::kPort));
   UnitCosts costs;
   std::vector<std::uint8_t> png;
   costs.capture = MeanSeconds(20, [&] { png = device.ScreenCapture(); });
   cv::Mat frame;
   costs.decode = MeanSeconds(20, [&] { frame = DecodePng(png); });
-  // tarnell-sim writes its captures with zlib level 1.
   std::vector<std::uint8_t> encoded;
-  costs.encode = MeanSeconds(20, [&] { encoded = EncodePng(frame, 1); });
+  costs.encode = MeanSeconds(20, [&] { encoded = EncodePng(frame, png_level); });
   costs.cursor = MeanSeconds(20, [&] { getCursorCoordinates(frame); });
   costs.date_command = MeanSeconds(20, [&] { device.Shell("date +%s.%N", std::chrono::seconds(5)); });
   costs.input_command = MeanSeconds(10, [&] { device.Shell("input tap 1 1", std::chrono::seconds(5)); });
   return costs;
+}
+
+// A value given to tarnell-sim, or the game's default.
+double SimArgument(const std::vector<std::string>& arguments, const std::string& name, double fallback) {
+  const auto at = std::find(arguments.begin(), arguments.end(), name);
+  return at != arguments.end() && at + 1 != arguments.end() ? std::stod(*(at + 1)) : fallback;
 }
 
 int Count(const std::string& text, const std::string& what) {
@@ -187,7 +193,8 @@ int main(int argc, char** argv) {
   const CpuTimes cpu_end = ReadCpuTimes(pid);
   const MemoryFigures memory = ReadMemoryFigures(pid);
   farm.Stop();
-  const UnitCosts unit = MeasureUnitCosts();
+  const double landing = SimArgument(sim_arguments, "--latency", 0.25);
+  const UnitCosts unit = MeasureUnitCosts(static_cast<int>(SimArgument(sim_arguments, "--png-level", 1)));
   farm.KillSimulatedGame(SIGTERM);
   std::string sim_output;
   for (int i = 0; i < 50 && (sim_output = farm.SimulatedGameOutput()).find(" captures, ") == std::string::npos; ++i)
@@ -235,6 +242,10 @@ int main(int argc, char** argv) {
                 captures * unit.capture / laps, captures * unit.encode / laps, captures * unit.decode / laps,
                 inputs * unit.input_command / laps,
                 date_commands * unit.date_command / laps, worker_cpu / laps - captures * unit.decode / laps);
+    // What any client would wait for: the game's landing of each input and its encoding of each capture.
+    const double device_own = inputs * landing + captures * unit.encode;
+    std::printf("the simulated device's own time: %.2f s per lap (%.1f%%); not fixed pauses without it: %.1f%%\n",
+                device_own / laps, 100 * device_own / wall, 100 * (rest - device_own) / wall);
   }
   std::printf("\npeak resident memory (VmHWM): %.1f MB; resident at the end %.1f MB\n", memory.peak_mb,
               memory.resident_mb);

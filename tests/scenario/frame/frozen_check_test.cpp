@@ -4,7 +4,7 @@
 
 namespace {
 
-cv::Mat Grey(int value) { return cv::Mat(1600, 900, CV_8UC3, cv::Scalar::all(value)); }
+cv::Mat Flat(int value) { return cv::Mat(1600, 900, CV_8UC3, cv::Scalar::all(value)); }
 
 TEST(GameFrozenCheck, OneVerdictEveryElevenCallsOverTenImages) {
   FrameRig rig;
@@ -12,7 +12,7 @@ TEST(GameFrozenCheck, OneVerdictEveryElevenCallsOverTenImages) {
   std::vector<bool> verdicts;
   std::vector<std::size_t> sizes;
   for (int call = 1; call <= 12; ++call) {
-    auto [next, frozen] = rig.run->GameFrozenCheck(std::move(window), Grey(100));
+    auto [next, frozen] = rig.run->GameFrozenCheck(std::move(window), Flat(100));
     window = std::move(next);
     verdicts.push_back(frozen);
     sizes.push_back(window.size());
@@ -34,7 +34,7 @@ TEST(GameFrozenCheck, SmallChangesAddUpAndAreNotFrozen) {
     std::vector<cv::Mat> window;
     bool verdict = false;
     for (int i = 0; i < 10; ++i) {
-      std::tie(window, verdict) = rig.run->GameFrozenCheck(std::move(window), Grey(i * step));
+      std::tie(window, verdict) = rig.run->GameFrozenCheck(std::move(window), Flat(i * step));
     }
     EXPECT_EQ(verdict, frozen) << step;
   }

@@ -69,7 +69,9 @@ TEST_F(CheckIfTest, ThresholdAndWarningBands) {
     const auto lines = log.Messages();
     EXPECT_EQ(found.has_value(), band.found) << band.score;
     // 31 x 20 placed at (100, 200): the centre rounds down to (115, 210).
-    if (band.found) EXPECT_EQ(*found, (Position{115, 210}));
+    if (band.found) {
+      EXPECT_EQ(*found, (Position{115, 210}));
+    }
     EXPECT_TRUE(Contains(lines, "加载target"));
     EXPECT_TRUE(Contains(lines, fmt::format("搜索到疑似target, 匹配程度:{:.2f}%", score * 100))) << score;
     EXPECT_EQ(Contains(lines, "匹配程度不足阈值."), !band.found);
@@ -95,7 +97,9 @@ TEST_P(RegionListTest, SearchesOnlyTheClippedWindowOutsideTheExclusions) {
   const cv::Mat before = screen.clone();
   const auto found = CheckIf(screen, "icon", c.roi);
   EXPECT_EQ(found.has_value(), c.found);
-  if (c.found) EXPECT_EQ(*found, (Position{c.planted.x + 20, c.planted.y + 20}));
+  if (c.found) {
+    EXPECT_EQ(*found, (Position{c.planted.x + 20, c.planted.y + 20}));
+  }
   EXPECT_TRUE(SameImage(screen, before)) << "the caller's image was changed";
 }
 
@@ -222,7 +226,7 @@ struct WrapCase {
 };
 
 TEST(WrapImage, ScalesEachChannelClipsAndDropsTheFraction) {
-  for (const WrapCase c :
+  for (const WrapCase& c :
        {WrapCase{0, 0.5, 0.7, {201, 101, 50}, {140, 50, 0}}, WrapCase{2, 0, 0, {10, 20, 200}, {0, 0, 255}},
         WrapCase{2, 1, 0, {9, 77, 100}, {0, 77, 200}}, WrapCase{1, 1, 1, {1, 2, 3}, {1, 2, 3}}}) {
     const cv::Mat image(3, 4, CV_8UC3, cv::Scalar(c.before[0], c.before[1], c.before[2]));
