@@ -98,7 +98,9 @@ struct SimGame::Impl {
     sim::State& s = state;
     if (command == "date +%s.%N") return fmt::format("{:.9f}\n", s.time);
     if (StartsWith(command, "input ")) {
-      s.inputs.push_back({s.time + s.options.input_latency + s.options.input_reaction, command});
+      // No draw without jitter: the seeded game stays the same as before.
+      s.input_delay = s.options.input_latency + (s.options.input_jitter > 0 ? s.Chance() * s.options.input_jitter : 0);
+      s.inputs.push_back({s.time + s.input_delay + s.options.input_reaction, command});
       return "";
     }
     if (StartsWith(command, "cmd package resolve-activity --brief ")) {
@@ -130,6 +132,7 @@ SimGame::~SimGame() = default;
 SimShellReply SimGame::Shell(const std::string& command) {
   sim::State& s = impl_->state;
   SimShellReply reply;
+  double landing = 0;
   {
     std::lock_guard lock(s.mutex);
     s.Advance(s.clock->Now());
@@ -137,9 +140,10 @@ SimShellReply SimGame::Shell(const std::string& command) {
     if (s.CommandFaults(reply.transport)) return reply;
     reply.output = impl_->Answer(command);
     if (command.rfind("input ", 0) != 0) return reply;
+    landing = s.input_delay;
   }
   // Like the device's input command, the answer comes once the input has landed.
-  s.clock->Sleep(s.options.input_latency);
+  s.clock->Sleep(landing);
   std::lock_guard lock(s.mutex);
   s.Advance(s.clock->Now());
   return reply;

@@ -24,6 +24,7 @@ inline constexpr char kSimGameActivity[] = "com.kelvane.dungeon/.MainActivity";
 struct SimOptions {
   std::uint32_t seed = 1;
   double input_latency = 0.25;  // seconds from a received input to its landing, when its command answers
+  double input_jitter = 0;      // up to this many seconds more, drawn per input
   // Seconds a busy game takes after an input has landed before it acts on it
   // and shows the result: a device slower than the engine's fixed pauses.
   double input_reaction = 0;

@@ -1,5 +1,5 @@
 // tarnell-sim: the simulated game on an ADB device port, in real time.
-//   tarnell-sim [--port N] [--seed N] [--faults FILE] [--latency SECONDS]
+//   tarnell-sim [--port N] [--seed N] [--faults FILE] [--latency SECONDS] [--jitter SECONDS]
 //               [--reaction SECONDS] [--start DUNGEON] [--encounters RATE] [--random-faults RATE]
 //               [--png-level 0-9] [--emulator PATH]
 // --emulator only names the launcher that started it, so that the
@@ -47,6 +47,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         options.game.seed = static_cast<std::uint32_t>(std::stoul(value));
       } else if (name == "--latency") {
         options.game.input_latency = std::stod(value);
+      } else if (name == "--jitter") {
+        options.game.input_jitter = std::stod(value);
       } else if (name == "--reaction") {
         options.game.input_reaction = std::stod(value);
       } else if (name == "--start") {
@@ -93,9 +95,9 @@ int main(int argc, char** argv) {
   const auto options = ParseOptions(argc, argv);
   if (!options) {
     std::fprintf(stderr,
-                 "usage: %s [--port N] [--seed N] [--faults FILE] [--latency SECONDS] [--reaction SECONDS]\n"
-                 "          [--start DUNGEON] [--encounters RATE] [--random-faults RATE] [--png-level 0-9]\n"
-                 "          [--emulator PATH]\n",
+                 "usage: %s [--port N] [--seed N] [--faults FILE] [--latency SECONDS] [--jitter SECONDS]\n"
+                 "          [--reaction SECONDS] [--start DUNGEON] [--encounters RATE] [--random-faults RATE]\n"
+                 "          [--png-level 0-9] [--emulator PATH]\n",
                  argv[0]);
     return 2;
   }

@@ -147,6 +147,7 @@ struct State {
   FaultKind command_fault = FaultKind::Hang;
 
   std::deque<PendingInput> inputs;
+  double input_delay = 0;  // seconds from the latest input's arrival to its landing
   SimRecord record;
 
   // Draws from the seeded generator, the same on every standard library.

@@ -1,5 +1,6 @@
 // Scripted tap sequences through the simulated game, checked by what its
 // screens show and what it records.
+#include <algorithm>
 #include <filesystem>
 
 #include <opencv2/imgcodecs.hpp>
@@ -47,6 +48,26 @@ TEST_F(SimTest, ABusyGameShowsATapsEffectAfterItsReaction) {
   EXPECT_EQ(game_->ScreenName(), "town");
   Wait(0.2);
   EXPECT_EQ(game_->ScreenName(), "inn");
+}
+
+// With jitter each input lands (and its command answers) a drawn time later,
+// anywhere in [latency, latency + jitter].
+TEST_F(SimTest, JitterDrawsEachInputsLandingInItsRange) {
+  SimOptions options = Calm();
+  options.input_latency = 0.27;
+  options.input_jitter = 0.04;
+  Start(options);
+  double shortest = 1, longest = 0;
+  for (int i = 0; i < 40; ++i) {
+    const double sent = clock_->Now();
+    game_->Shell("input tap 1 1");
+    const double delay = clock_->Now() - sent;
+    shortest = std::min(shortest, delay);
+    longest = std::max(longest, delay);
+  }
+  EXPECT_GE(shortest, 0.27 - 1e-9);
+  EXPECT_LE(longest, 0.31 + 1e-9);
+  EXPECT_GT(longest - shortest, 0.02) << "the delays are not spread";
 }
 
 TEST_F(SimTest, EdgeOfTownLeadsIntoTheDungeon) {
