@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-calib3d-dev
-  nlohmann-json3-dev libzip-dev libfmt-dev libfftw3-dev libpng-dev
+  nlohmann-json3-dev libzip-dev libfmt-dev libfftw3-dev libpng-dev zlib1g-dev
   googletest libgmock-dev libbenchmark-dev
   adb python3 zip unzip fonts-noto-cjk iproute2 util-linux
 )

@@ -98,7 +98,7 @@ struct SimGame::Impl {
     sim::State& s = state;
     if (command == "date +%s.%N") return fmt::format("{:.9f}\n", s.time);
     if (StartsWith(command, "input ")) {
-      // No draw without jitter: the seeded game stays the same as before.
+      // No draw without jitter, so a seed plays the same game whether or not the option exists.
       s.input_delay = s.options.input_latency + (s.options.input_jitter > 0 ? s.Chance() * s.options.input_jitter : 0);
       s.inputs.push_back({s.time + s.input_delay + s.options.input_reaction, command});
       return "";
