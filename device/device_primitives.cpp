@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-
 #include "common/log.h"
 #include "common/run_signals.h"
 #include "device/device_failure.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-
 #include "engine/game_package.h"
 #include "sim/template_art.h"
 #include "vision/png_codec.h"
