@@ -1,13 +1,17 @@
 #include "app/allocator_limits.h"
 
+#ifndef _WIN32
+#include <malloc.h>
+#endif
+
+namespace tarnell::app {
+
 #ifdef _WIN32
 
 // The Windows heap already hands large freed blocks back to the system.
 void BoundAllocatorCaches() {}
 
 #else
-
-#include <malloc.h>
 
 void BoundAllocatorCaches() {
 #ifdef __GLIBC__
@@ -22,3 +26,5 @@ void BoundAllocatorCaches() {
 }
 
 #endif
+
+}  // namespace tarnell::app

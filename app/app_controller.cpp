@@ -25,6 +25,11 @@
 #include "panel/gui.h"
 #include "update/progress_window.h"
 
+namespace tarnell::app {
+using namespace tarnell::common;
+using namespace tarnell::panel;
+using namespace tarnell::update;
+
 namespace {
 constexpr int kPollMs = 100;
 constexpr int kUpdateCheckMs = 3600000;
@@ -210,3 +215,5 @@ void AppController::restart_ready(const MessageValue& value) {
   StartRestartScript(std::get<std::string>(value));
   delete root_.data();
 }
+
+}  // namespace tarnell::app

@@ -18,9 +18,18 @@
 #include "common/message_queue.h"
 #include "common/run_function.h"
 
-class ConfigPanelApp;
-class Progressbar;
 class QWidget;
+namespace tarnell::panel {
+class ConfigPanelApp;
+}
+namespace tarnell::update {
+class Progressbar;
+}
+
+namespace tarnell::app {
+using panel::ConfigPanelApp;
+using update::Progressbar;
+using namespace tarnell::common;
 
 struct ControllerParts {
   // Gives the run function of each new run.
@@ -89,3 +98,5 @@ class AppController : public QObject {
   std::unique_ptr<Progressbar> progress_window_;
   QMetaObject::Connection download_binding_;
 };
+
+}  // namespace tarnell::app

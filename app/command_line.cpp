@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+namespace tarnell::app {
+
 namespace {
 // The command line is read before the application object exists, so Qt does
 // not know the program's name yet.
@@ -42,3 +44,5 @@ ParseOutcome parse_args(const QStringList& arguments) {
   if (parser.isSet(config)) options.config = parser.value(config).toStdString();
   return {options, 0, ""};
 }
+
+}  // namespace tarnell::app

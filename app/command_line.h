@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace tarnell::app {
+
 struct CommandLine {
   bool headless = false;
   std::optional<std::string> config;
@@ -20,3 +22,5 @@ struct ParseOutcome {
 
 // `arguments` starts with the program's name.
 ParseOutcome parse_args(const QStringList& arguments);
+
+}  // namespace tarnell::app

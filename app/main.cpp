@@ -17,6 +17,9 @@
 #include <shellapi.h>
 #endif
 
+using namespace tarnell::common;
+using namespace tarnell::app;
+
 namespace {
 QStringList ArgumentsOf(int argc, char** argv) {
   QStringList arguments;

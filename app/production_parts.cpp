@@ -2,6 +2,11 @@
 #include "common/log_files.h"
 #include "engine/script.h"
 
+namespace tarnell::app {
+using namespace tarnell::common;
+using namespace tarnell::device;
+using namespace tarnell::engine;
+
 ControllerParts ProductionParts() {
   return {[] { return Factory(); }, MakeAutoUpdater,
           [] {
@@ -11,3 +16,5 @@ ControllerParts ProductionParts() {
             RegisterFileHandler();
           }};
 }
+
+}  // namespace tarnell::app

@@ -4,6 +4,8 @@
 #include <iostream>
 #include <thread>
 
+namespace tarnell::app {
+
 void RunReportingFailures(const char* what, const std::function<void()>& function) {
   try {
     function();
@@ -17,3 +19,5 @@ void RunReportingFailures(const char* what, const std::function<void()>& functio
 void run_in_thread(std::function<void()> function) {
   std::thread([function = std::move(function)] { RunReportingFailures("后台线程", function); }).detach();
 }
+
+}  // namespace tarnell::app

@@ -6,6 +6,9 @@
 
 #include "common/message_queue.h"
 
+namespace tarnell::app {
+using namespace tarnell::common;
+
 struct UpdaterHooks {
   // Both block; the controller runs them on background threads.
   std::function<void()> check_for_updates;
@@ -17,3 +20,5 @@ using UpdaterFactory = std::function<UpdaterHooks(std::shared_ptr<MessageQueue>)
 
 // AutoUpdater of the project's release site, for this version.
 UpdaterHooks MakeAutoUpdater(std::shared_ptr<MessageQueue> queue);
+
+}  // namespace tarnell::app

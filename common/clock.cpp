@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+namespace tarnell::common {
+
 double SystemClock::Now() {
   using namespace std::chrono;
   return duration<double>(system_clock::now().time_since_epoch()).count();
@@ -13,3 +15,5 @@ void SystemClock::Sleep(double seconds) {
 }
 
 std::shared_ptr<Clock> MakeSystemClock() { return std::make_shared<SystemClock>(); }
+
+}  // namespace tarnell::common

@@ -3,6 +3,8 @@
 // so scenario tests can run minutes of fixed pauses in milliseconds.
 #include <memory>
 
+namespace tarnell::common {
+
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -19,3 +21,5 @@ class SystemClock final : public Clock {
 };
 
 std::shared_ptr<Clock> MakeSystemClock();
+
+}  // namespace tarnell::common

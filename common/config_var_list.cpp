@@ -1,5 +1,7 @@
 #include "common/config_var_list.h"
 
+namespace tarnell::common {
+
 std::vector<ConfigVar> MakeConfigVarList(const QuestReflection& dungeon_targets) {
   using K = ConfigKind;
   const std::string first_quest = dungeon_targets.empty() ? "" : dungeon_targets.front().first;
@@ -28,3 +30,5 @@ const std::vector<ConfigVar>& CONFIG_VAR_LIST() {
   static const std::vector<ConfigVar> table = MakeConfigVarList(DUNGEON_TARGETS());
   return table;
 }
+
+}  // namespace tarnell::common

@@ -6,6 +6,8 @@
 
 #include "common/quest_catalogue.h"
 
+namespace tarnell::common {
+
 enum class ConfigKind { Text, YesNo, WholeNumber, TextList };
 
 struct ConfigVar {
@@ -22,3 +24,5 @@ std::vector<ConfigVar> MakeConfigVarList(const QuestReflection& dungeon_targets)
 // The table of this process, built on first use from DUNGEON_TARGETS (so it
 // throws what BuildQuestReflection throws).
 const std::vector<ConfigVar>& CONFIG_VAR_LIST();
+
+}  // namespace tarnell::common

@@ -12,7 +12,11 @@
 #include "common/message_queue.h"
 #include "common/stop_event.h"
 
+namespace tarnell::device {
 class DeviceHandle;
+}  // namespace tarnell::device
+
+namespace tarnell::common {
 
 struct FarmConfig {
   // Persisted options (CONFIG_VAR_LIST order).
@@ -54,5 +58,7 @@ struct FarmConfig {
   int maxretrylimit = 20;
   std::optional<nlohmann::ordered_json> activespellsequence;  // feature name -> skill list
   bool shouldapplyspellsequence = true;
-  std::shared_ptr<DeviceHandle> adbdevice;
+  std::shared_ptr<device::DeviceHandle> adbdevice;
 };
+
+}  // namespace tarnell::common

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <type_traits>
 
+namespace tarnell::common {
+
 namespace {
 using Json = nlohmann::ordered_json;
 
@@ -195,3 +197,5 @@ std::vector<std::string> FieldNames() {
   for (const FieldRow& row : Table()) names.emplace_back(row.name);
   return names;
 }
+
+}  // namespace tarnell::common

@@ -8,6 +8,8 @@
 
 #include "common/farm_config.h"
 
+namespace tarnell::common {
+
 // A field name the record (or a quest) does not have.
 struct AttributeError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -24,3 +26,5 @@ void SetField(FarmConfig& config, const std::string& name, const nlohmann::order
 
 // The 37 names in table order.
 std::vector<std::string> FieldNames();
+
+}  // namespace tarnell::common

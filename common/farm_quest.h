@@ -8,6 +8,8 @@
 
 #include "common/geometry.h"
 
+namespace tarnell::common {
+
 // roi of a target: absent, a search region list, or a map point [x, y]
 // ("position" and "stair..." targets).
 using TargetRoi = std::variant<std::monostate, RegionList, Position>;
@@ -33,3 +35,5 @@ struct FarmQuest {
   // "dungeon" makes a dungeon farm; anything else (or absent) a scripted quest.
   std::optional<nlohmann::ordered_json> type;
 };
+
+}  // namespace tarnell::common

@@ -1,5 +1,7 @@
 #include "common/file_open.h"
 
+namespace tarnell::common {
+
 std::FILE* OpenForWriting(const std::filesystem::path& file) {
 #ifdef _WIN32
   return _wfopen(file.c_str(), L"wb");
@@ -8,3 +10,5 @@ std::FILE* OpenForWriting(const std::filesystem::path& file) {
   return std::fopen(file.c_str(), "wbe");
 #endif
 }
+
+}  // namespace tarnell::common

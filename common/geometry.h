@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tarnell::common {
+
 struct Position {
   int x = 0;
   int y = 0;
@@ -22,3 +24,5 @@ using Drag = std::array<int, 4>;
 inline std::string ToString(const Position& p) {
   return "[" + std::to_string(p.x) + ", " + std::to_string(p.y) + "]";
 }
+
+}  // namespace tarnell::common

@@ -13,6 +13,8 @@
 #include "common/log.h"
 #include "common/utf8_path.h"
 
+namespace tarnell::common {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -56,3 +58,5 @@ nlohmann::ordered_json LoadJson(const fs::path& path) {
   }
   return nlohmann::ordered_json::object();
 }
+
+}  // namespace tarnell::common

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+namespace tarnell::common {
+
 std::string FormatLocalTime(std::chrono::system_clock::time_point time, const char* format) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
   std::tm parts{};
@@ -14,3 +16,5 @@ std::string FormatLocalTime(std::chrono::system_clock::time_point time, const ch
   const std::size_t length = std::strftime(text, sizeof text, format, &parts);
   return std::string(text, length);
 }
+
+}  // namespace tarnell::common

@@ -9,6 +9,8 @@
 
 #include "common/log_output.h"
 
+namespace tarnell::common {
+
 namespace {
 struct Registry {
   std::mutex mutex;
@@ -58,3 +60,5 @@ void LogWrite(LogLevel level, const char* file, const char* function, int line, 
                          summary};
   for (const auto& output : outputs) output->Handle(record);
 }
+
+}  // namespace tarnell::common

@@ -1,5 +1,7 @@
 #include "common/log_capture.h"
 
+namespace tarnell::common {
+
 CollectingOutput::CollectingOutput(LogLevel threshold, LogFilter filter)
     : LogOutput(threshold, MessageLayout, std::move(filter)) {}
 
@@ -22,3 +24,5 @@ std::vector<std::string> CollectingOutput::Messages() const {
 LogCapture::LogCapture() : output_(std::make_shared<CollectingOutput>()) { AddLogOutput(output_); }
 
 LogCapture::~LogCapture() { RemoveLogOutput(output_); }
+
+}  // namespace tarnell::common

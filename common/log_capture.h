@@ -8,6 +8,8 @@
 
 #include "common/log_output.h"
 
+namespace tarnell::common {
+
 // An output that keeps what passes its threshold and filter in memory.
 class CollectingOutput final : public LogOutput {
  public:
@@ -37,3 +39,5 @@ class LogCapture {
  private:
   std::shared_ptr<CollectingOutput> output_;
 };
+
+}  // namespace tarnell::common

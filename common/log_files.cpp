@@ -18,6 +18,8 @@
 #include <unistd.h>
 #endif
 
+namespace tarnell::common {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -104,3 +106,5 @@ void RegisterConsoleHandler() {
     WriteToOwnStderr(e.what());
   }
 }
+
+}  // namespace tarnell::common

@@ -7,6 +7,8 @@
 
 #include "common/log_output.h"
 
+namespace tarnell::common {
+
 // Log files older than this many seconds go at the next start.
 inline constexpr double kLogKeepSeconds = 259200;
 
@@ -33,3 +35,5 @@ std::filesystem::path RegisterFileHandler();
 // Gives the process back its own standard output and error and adds the
 // console output on that standard output.
 void RegisterConsoleHandler();
+
+}  // namespace tarnell::common

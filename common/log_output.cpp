@@ -5,6 +5,8 @@
 
 #include "common/local_time.h"
 
+namespace tarnell::common {
+
 namespace {
 std::string TimeAndLevel(const LogRecord& record) {
   return FormatLocalTime(record.time, "%Y-%m-%d %H:%M:%S") + " - " + LevelName(record.level);
@@ -49,3 +51,5 @@ void LogOutput::Handle(const LogRecord& record) {
     WriteToOwnStderr("日志输出失败");
   }
 }
+
+}  // namespace tarnell::common

@@ -8,6 +8,8 @@
 
 #include "common/log.h"
 
+namespace tarnell::common {
+
 using LogLayout = std::function<std::string(const LogRecord&)>;
 using LogFilter = std::function<bool(const LogRecord&)>;
 
@@ -54,3 +56,5 @@ void RemoveLogOutput(const std::shared_ptr<LogOutput>& output);
 // Writes the text and a line break straight to the process's own standard
 // error, bypassing the redirection into the logger.
 void WriteToOwnStderr(const std::string& text);
+
+}  // namespace tarnell::common

@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+namespace tarnell::common {
+
 namespace {
 // A line break may arrive as "\r\n" from streams in text mode.
 std::string WithoutCarriageReturn(std::string line) {
@@ -35,3 +37,5 @@ void LoggerStream::Flush() {
   }
   if (!rest.empty()) LogWrite(level_, __FILE__, __func__, __LINE__, std::move(rest));
 }
+
+}  // namespace tarnell::common

@@ -7,6 +7,8 @@
 
 #include "common/log.h"
 
+namespace tarnell::common {
+
 class LoggerStream {
  public:
   explicit LoggerStream(LogLevel level) : level_(level) {}
@@ -22,3 +24,5 @@ class LoggerStream {
   const LogLevel level_;
   std::string buffer_;
 };
+
+}  // namespace tarnell::common

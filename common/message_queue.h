@@ -11,6 +11,8 @@
 #include <utility>
 #include <variant>
 
+namespace tarnell::common {
+
 struct FarmConfig;
 
 // Empty, a text (error messages, script paths), a byte count, a release
@@ -49,3 +51,5 @@ class MessageQueue {
   mutable std::mutex mutex_;
   std::deque<Message> items_;
 };
+
+}  // namespace tarnell::common

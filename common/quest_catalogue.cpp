@@ -14,6 +14,8 @@
 #include "common/resource_path.h"
 #include "common/target_info.h"
 
+namespace tarnell::common {
+
 namespace {
 using Json = nlohmann::ordered_json;
 
@@ -159,3 +161,5 @@ FarmQuest LoadQuest(FarmConfig& setting) {
     ApplyOverrides(code, entry["extraConfig"], setting);
   return quest;
 }
+
+}  // namespace tarnell::common

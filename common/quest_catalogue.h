@@ -9,6 +9,8 @@
 #include "common/farm_config.h"
 #include "common/farm_quest.h"
 
+namespace tarnell::common {
+
 inline constexpr const char* kQuestCatalogue = "resources/quest/quest.json";
 
 // Quest name -> quest code, in catalogue order.
@@ -35,3 +37,5 @@ bool HasQuestField(const std::string& name);
 // Throws AttributeError "FarmQuest对象没有属性'{name}'" for an unknown name and
 // std::invalid_argument for a value of the wrong kind.
 void SetQuestField(FarmQuest& quest, const std::string& name, const nlohmann::ordered_json& value);
+
+}  // namespace tarnell::common

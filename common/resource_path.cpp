@@ -5,6 +5,8 @@
 
 #include "common/utf8_path.h"
 
+namespace tarnell::common {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -43,3 +45,5 @@ fs::path ResourceBase() {
 }
 
 fs::path ResourcePath(const std::string& relative) { return ResourceBase() / Utf8Path(relative); }
+
+}  // namespace tarnell::common

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+namespace tarnell::common {
+
 // The base: the folder beside the executable that holds resources/, else its
 // parent; tests may point it elsewhere with SetResourceBase.
 std::filesystem::path ResourceBase();
@@ -11,3 +13,5 @@ void SetResourceBase(const std::filesystem::path& base);
 void InitResourceBase(const char* argv0);
 
 std::filesystem::path ResourcePath(const std::string& relative);
+
+}  // namespace tarnell::common

@@ -4,7 +4,11 @@
 #include <functional>
 #include <memory>
 
+namespace tarnell::common {
+
 struct FarmConfig;
 
 using RunFunction = std::function<void(std::shared_ptr<FarmConfig>)>;
 using RunFactory = std::function<RunFunction()>;
+
+}  // namespace tarnell::common

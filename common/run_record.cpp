@@ -2,6 +2,8 @@
 
 #include "common/farm_config_fields.h"
 
+namespace tarnell::common {
+
 std::shared_ptr<FarmConfig> MakeFarmConfig(const std::vector<ConfigVar>& rows) {
   auto record = std::make_shared<FarmConfig>();
   for (const ConfigVar& row : rows) SetField(*record, row.key, row.default_value);
@@ -18,3 +20,5 @@ RunRecord BuildRunRecord(const nlohmann::ordered_json& settings, const std::vect
   }
   return result;
 }
+
+}  // namespace tarnell::common

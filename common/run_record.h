@@ -8,6 +8,8 @@
 #include "common/config_var_list.h"
 #include "common/farm_config.h"
 
+namespace tarnell::common {
+
 struct RunRecord {
   std::shared_ptr<FarmConfig> record;
   // Keys of `rows` the map lacks, in table order; their fields keep the defaults.
@@ -21,3 +23,5 @@ RunRecord BuildRunRecord(const nlohmann::ordered_json& settings, const std::vect
 
 // A new record with the defaults of `rows`.
 std::shared_ptr<FarmConfig> MakeFarmConfig(const std::vector<ConfigVar>& rows);
+
+}  // namespace tarnell::common

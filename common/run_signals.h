@@ -1,4 +1,7 @@
 #pragma once
+
+namespace tarnell::common {
+
 // The two unwinding signals of a run. Neither derives from std::exception, so
 // a handler for real failures never swallows them by accident.
 
@@ -9,3 +12,5 @@ struct RestartSignal {};
 // Ends the worker at once on the time-leap screen; no sequence catches it,
 // only the worker's top level.
 struct WorkerEndSignal {};
+
+}  // namespace tarnell::common

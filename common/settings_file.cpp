@@ -19,6 +19,8 @@
 #include <unistd.h>
 #endif
 
+namespace tarnell::common {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -91,3 +93,5 @@ void SetOneVarInConfig(const std::string& key, const nlohmann::ordered_json& val
   config[key] = value;
   SaveLocked(config, file);
 }
+
+}  // namespace tarnell::common

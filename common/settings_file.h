@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace tarnell::common {
+
 inline constexpr const char* kConfigFile = "config.json";
 
 // LoadJson of `path`, or of config.json when absent.
@@ -26,3 +28,5 @@ void SetOneVarInConfig(const std::string& key, const nlohmann::ordered_json& val
 // The exact text SaveConfigToFile writes; throws nlohmann::json::type_error
 // for a text that is not UTF-8.
 std::string ConfigFileText(const nlohmann::ordered_json& config);
+
+}  // namespace tarnell::common

@@ -23,6 +23,8 @@
 #include <unistd.h>
 #endif
 
+namespace tarnell::common {
+
 namespace {
 
 #ifdef _WIN32
@@ -180,3 +182,5 @@ void WriteToOwnStderr(const std::string& text) {
   const std::string line = text + "\n";
   WriteFd(OwnStderrFd(), line.data(), line.size());
 }
+
+}  // namespace tarnell::common

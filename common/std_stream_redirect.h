@@ -1,4 +1,7 @@
 #pragma once
+
+namespace tarnell::common {
+
 // Redirection of the process's standard output and error at descriptor level:
 // whatever the program, its libraries or its child processes write to
 // descriptors 1 and 2 becomes DEBUG (output) and ERROR (error) records.
@@ -14,3 +17,5 @@ void RestoreStandardStreams();
 // (a saved duplicate while redirected). Borrowed: never close them.
 int OwnStdoutFd();
 int OwnStderrFd();
+
+}  // namespace tarnell::common

@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <mutex>
 
+namespace tarnell::common {
+
 class StopEvent {
  public:
   void Set() {
@@ -28,3 +30,5 @@ class StopEvent {
   mutable std::condition_variable changed_;
   bool set_ = false;
 };
+
+}  // namespace tarnell::common

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+namespace tarnell::common {
+
 namespace {
 using Json = nlohmann::ordered_json;
 
@@ -113,3 +115,5 @@ TargetInfo TargetInfoFromRow(const Json& row) {
                         row.size() > 2 ? row[2] : none,
                         override_flag.is_boolean() && override_flag.get<bool>());
 }
+
+}  // namespace tarnell::common

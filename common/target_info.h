@@ -5,6 +5,8 @@
 
 #include "common/farm_quest.h"
 
+namespace tarnell::common {
+
 // swipeDir: null gives the six default drags, "左上"/"右上"/"右下"/"左下" one
 // corner drag, a list of drags (or nulls) is kept. roi: "default" gives the
 // whole screen and six exclusions; a "chest" target gets those exclusions
@@ -17,3 +19,5 @@ TargetInfo MakeTargetInfo(std::string target, const nlohmann::ordered_json& swip
 // A catalogue row [target, swipeDir, roi, activeSpellSequenceOverride] of one
 // to four elements; throws std::invalid_argument for other rows.
 TargetInfo TargetInfoFromRow(const nlohmann::ordered_json& row);
+
+}  // namespace tarnell::common

@@ -5,6 +5,9 @@
 #include "device/emulator_control.h"
 #include "device/shell_words.h"
 
+namespace tarnell::device {
+using namespace tarnell::common;
+
 namespace {
 
 constexpr int MAXRETRIES = 20;
@@ -127,3 +130,5 @@ std::shared_ptr<DeviceHandle> CheckRestartConnectADB(FarmConfig& setting) {
 Connector MakeConnector(ConnectionEnv env) {
   return [env = std::move(env)](FarmConfig& setting) { return CheckRestartConnectADB(setting, env); };
 }
+
+}  // namespace tarnell::device

@@ -1,5 +1,7 @@
 #include "device/adb_device.h"
 
+namespace tarnell::device {
+
 AdbDevice::AdbDevice(std::string serial, AdbServerAddress address)
     : serial_(std::move(serial)), address_(std::move(address)) {}
 
@@ -47,3 +49,5 @@ std::vector<AdbDeviceEntry> ListAdbDevices(const AdbServerAddress& address, std:
   connection.Request("host:devices");
   return ParseDeviceList(connection.ReadLengthPrefixed());
 }
+
+}  // namespace tarnell::device

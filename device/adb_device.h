@@ -8,6 +8,8 @@
 #include "device/adb_host_connection.h"
 #include "device/device_handle.h"
 
+namespace tarnell::device {
+
 struct AdbDeviceEntry {
   std::string serial;
   std::string state;  // "device", "offline", "unauthorized", ...
@@ -40,3 +42,5 @@ class AdbDevice final : public DeviceHandle {
   std::string serial_;
   AdbServerAddress address_;
 };
+
+}  // namespace tarnell::device

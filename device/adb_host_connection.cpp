@@ -6,6 +6,8 @@
 
 #include "device/device_handle.h"
 
+namespace tarnell::device {
+
 namespace {
 
 [[noreturn]] void ThrowSocketFailure(const QTcpSocket& socket, const std::string& during) {
@@ -100,3 +102,5 @@ std::vector<std::uint8_t> AdbHostConnection::ReadToEnd(std::size_t expected) {
   }
   return data;
 }
+
+}  // namespace tarnell::device

@@ -13,6 +13,8 @@
 
 class QTcpSocket;
 
+namespace tarnell::device {
+
 struct AdbServerAddress {
   std::string host = "127.0.0.1";
   std::uint16_t port = 5037;
@@ -42,3 +44,5 @@ class AdbHostConnection {
   std::unique_ptr<QTcpSocket> socket_;
   Clock::time_point deadline_;
 };
+
+}  // namespace tarnell::device

@@ -2,6 +2,8 @@
 
 #include <opencv2/core.hpp>
 
+namespace tarnell::device {
+
 DeviceFailure CurrentFailure() {
   const auto error = std::current_exception();
   try {
@@ -34,3 +36,5 @@ std::string KindName(DeviceErrorKind kind) {
   }
   return "Exception";
 }
+
+}  // namespace tarnell::device

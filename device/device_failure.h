@@ -6,6 +6,8 @@
 
 #include "device/device_handle.h"
 
+namespace tarnell::device {
+
 struct DeviceFailure {
   DeviceErrorKind kind = DeviceErrorKind::Other;
   std::string text;
@@ -19,3 +21,5 @@ DeviceFailure CurrentFailure();
 // The kind's name in log lines ("TimeoutError", "ConnectionResetError",
 // "RuntimeError", "error").
 std::string KindName(DeviceErrorKind kind);
+
+}  // namespace tarnell::device

@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+namespace tarnell::common {
 struct FarmConfig;
+}  // namespace tarnell::common
+
+namespace tarnell::device {
+using common::FarmConfig;
 
 // How a device operation failed; the primitives decide on a reconnect by it.
 enum class DeviceErrorKind {
@@ -42,3 +47,5 @@ class DeviceHandle {
 
 // Yields a connected handle or nullptr (CheckRestartConnectADB in production).
 using Connector = std::function<std::shared_ptr<DeviceHandle>(FarmConfig&)>;
+
+}  // namespace tarnell::device

@@ -8,6 +8,10 @@
 #include "device/shell_attempt.h"
 #include "vision/png_codec.h"
 
+namespace tarnell::device {
+using namespace tarnell::common;
+using namespace tarnell::vision;
+
 namespace {
 
 constexpr std::chrono::seconds kCommandLimit{5};
@@ -114,3 +118,5 @@ void DevicePrimitives::PressReturn() {
 }
 
 void DevicePrimitives::Sleep(double seconds) { clock_->Sleep(seconds); }
+
+}  // namespace tarnell::device

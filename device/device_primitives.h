@@ -13,6 +13,9 @@
 #include "common/geometry.h"
 #include "device/device_handle.h"
 
+namespace tarnell::device {
+using namespace tarnell::common;
+
 class DevicePrimitives {
  public:
   // `setting` must outlive this object; its adbdevice is replaced after a reconnect.
@@ -46,3 +49,5 @@ class DevicePrimitives {
   Connector connect_;
   std::function<void(bool)> restart_game_;
 };
+
+}  // namespace tarnell::device

@@ -11,6 +11,9 @@
 #include "device/adb_device.h"
 #include "device/shell_words.h"
 
+namespace tarnell::device {
+using namespace tarnell::common;
+
 namespace {
 
 constexpr std::chrono::seconds kCommandLimit{10};
@@ -115,3 +118,5 @@ void StartEmulator(const FarmConfig& setting, const ConnectionEnv& env) {
   LOG_INFO("等待模拟器启动...");
   env.sleep(kEmulatorStartWait);
 }
+
+}  // namespace tarnell::device

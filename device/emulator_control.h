@@ -11,6 +11,9 @@
 #include "device/device_handle.h"
 #include "device/process_runner.h"
 
+namespace tarnell::device {
+using namespace tarnell::common;
+
 // What the connection recovery reaches outside itself; tests replace each part.
 struct ConnectionEnv {
   std::shared_ptr<ProcessRunner> runner;
@@ -48,3 +51,5 @@ std::shared_ptr<DeviceHandle> CheckRestartConnectADB(FarmConfig& setting, const 
 std::shared_ptr<DeviceHandle> CheckRestartConnectADB(FarmConfig& setting);
 // CheckRestartConnectADB with this environment, as a run's connector.
 Connector MakeConnector(ConnectionEnv env);
+
+}  // namespace tarnell::device

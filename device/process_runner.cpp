@@ -4,6 +4,8 @@
 
 #include <QProcess>
 
+namespace tarnell::device {
+
 namespace {
 
 std::string Utf8Lenient(const QByteArray& bytes) { return QString::fromUtf8(bytes).toStdString(); }
@@ -63,3 +65,5 @@ ShellInvocation SystemShellInvocation(const std::string& command_line) {
   return PosixShellInvocation(command_line);
 #endif
 }
+
+}  // namespace tarnell::device

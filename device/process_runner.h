@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tarnell::device {
+
 struct CommandResult {
   int returncode = 0;
   std::string stdout_text;  // UTF-8; invalid bytes replaced by U+FFFD
@@ -42,3 +44,5 @@ struct ShellInvocation {
 ShellInvocation PosixShellInvocation(const std::string& command_line);
 ShellInvocation WindowsShellInvocation(const std::string& command_line);
 ShellInvocation SystemShellInvocation(const std::string& command_line);
+
+}  // namespace tarnell::device

@@ -6,6 +6,9 @@
 
 #include "common/log.h"
 
+namespace tarnell::device {
+using namespace tarnell::common;
+
 namespace {
 
 struct AttemptState {
@@ -41,3 +44,5 @@ ShellOutcome RunShellAttempt(std::shared_ptr<DeviceHandle> handle, const std::st
   }
   return std::move(state->outcome);
 }
+
+}  // namespace tarnell::device

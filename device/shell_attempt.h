@@ -8,6 +8,8 @@
 #include "device/device_failure.h"
 #include "device/device_handle.h"
 
+namespace tarnell::device {
+
 struct ShellOutcome {
   std::optional<std::string> output;
   std::optional<DeviceFailure> failure;  // set when output is absent
@@ -21,3 +23,5 @@ constexpr const char* kWatchdogText = "外部检测: ADB命令执行超时";
 // that finishes late changes nothing. A null handle gives AbsentHandle.
 ShellOutcome RunShellAttempt(std::shared_ptr<DeviceHandle> handle, const std::string& command,
                              std::chrono::milliseconds command_limit, std::chrono::milliseconds watchdog);
+
+}  // namespace tarnell::device

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tarnell::device {
+
 std::string QuotePosix(const std::string& word) {
   std::string quoted = "\"";
   for (char c : word) {
@@ -43,3 +45,5 @@ std::optional<std::string> AdbPortText(const nlohmann::ordered_json& port) {
   if (value < 1 || value > 65535) return std::nullopt;
   return std::to_string(value);
 }
+
+}  // namespace tarnell::device

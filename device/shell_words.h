@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace tarnell::device {
+
 // Inside double quotes with \ " $ ` escaped, so sh expands nothing.
 std::string QuotePosix(const std::string& word);
 // Inside double quotes; absent for text cmd.exe would still expand or end
@@ -16,3 +18,5 @@ std::optional<std::string> QuoteForShell(const std::string& word);
 // The port's decimal text: a whole number 1-65535 given as a JSON number or as
 // text of decimal digits; absent for anything else.
 std::optional<std::string> AdbPortText(const nlohmann::ordered_json& port);
+
+}  // namespace tarnell::device

@@ -10,6 +10,11 @@
 #include "vision/template_match.h"
 #include "vision/chest_open.h"
 
+namespace tarnell::engine {
+using namespace tarnell::common;
+using namespace tarnell::vision;
+using namespace tarnell::device;
+
 namespace {
 
 using nlohmann::ordered_json;
@@ -121,3 +126,5 @@ std::optional<DungeonState> FarmRun::StateChest() {
     }
   }
 }
+
+}  // namespace tarnell::engine

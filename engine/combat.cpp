@@ -10,6 +10,11 @@
 #include "engine/skills.h"
 #include "vision/template_match.h"
 
+namespace tarnell::engine {
+using namespace tarnell::common;
+using namespace tarnell::vision;
+using namespace tarnell::device;
+
 namespace {
 
 // Nothing on the battle screen names this point; two taps there serve as the
@@ -174,3 +179,5 @@ bool FarmRun::doubleConfirmCastSpell() {
   dev.Sleep(1);
   return confirmed;
 }
+
+}  // namespace tarnell::engine

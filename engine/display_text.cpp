@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+namespace tarnell::engine {
+
 namespace {
 
 std::string FloatText(double value) {
@@ -46,3 +48,5 @@ std::string NestedText(const nlohmann::ordered_json& value) {
 std::string DisplayText(const nlohmann::ordered_json& value) {
   return value.is_string() ? value.get<std::string>() : NestedText(value);
 }
+
+}  // namespace tarnell::engine

@@ -5,4 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace tarnell::engine {
+
 std::string DisplayText(const nlohmann::ordered_json& value);
+
+}  // namespace tarnell::engine

@@ -11,6 +11,11 @@
 #include "engine/farm_run.h"
 #include "vision/template_match.h"
 
+namespace tarnell::engine {
+using namespace tarnell::common;
+using namespace tarnell::vision;
+using namespace tarnell::device;
+
 namespace {
 
 using nlohmann::ordered_json;
@@ -235,3 +240,5 @@ void FarmRun::StateDungeon(std::vector<TargetInfo>& targetInfoList) {
     }
   }
 }
+
+}  // namespace tarnell::engine

@@ -7,6 +7,9 @@
 
 #include "engine/display_text.h"
 
+namespace tarnell::engine {
+using namespace tarnell::common;
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -77,3 +80,5 @@ FallbackPlan ParseFallback(const Json& fallback) {
   }
   return {{}, "错误: 非法的目标."};
 }
+
+}  // namespace tarnell::engine

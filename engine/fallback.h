@@ -9,6 +9,9 @@
 
 #include "common/geometry.h"
 
+namespace tarnell::engine {
+using namespace tarnell::common;
+
 struct FallbackStep {
   enum class Kind { Tap, Back, Shell, Template };
   Kind kind;
@@ -25,3 +28,5 @@ struct FallbackPlan {
 };
 
 FallbackPlan ParseFallback(const nlohmann::ordered_json& fallback);
+
+}  // namespace tarnell::engine

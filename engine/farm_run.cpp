@@ -2,6 +2,10 @@
 
 #include <utility>
 
+namespace tarnell::engine {
+using namespace tarnell::common;
+using namespace tarnell::device;
+
 FarmRun::FarmRun(std::shared_ptr<FarmConfig> setting, RunEnvironment env)
     : setting_(std::move(setting)),
       clock_(std::move(env.clock)),
@@ -11,3 +15,5 @@ FarmRun::FarmRun(std::shared_ptr<FarmConfig> setting, RunEnvironment env)
 }
 
 bool FarmRun::StopRequested() const { return setting_->forcestoping && setting_->forcestoping->IsSet(); }
+
+}  // namespace tarnell::engine

@@ -21,6 +21,10 @@
 #include "device/device_primitives.h"
 #include "engine/states.h"
 
+namespace tarnell::engine {
+using namespace tarnell::common;
+using namespace tarnell::device;
+
 struct FallbackPlan;
 
 // What a run needs from outside; tests put the simulated device, a virtual
@@ -105,3 +109,5 @@ class FarmRun {
   std::mt19937 random_;
   bool finished_ = false;
 };
+
+}  // namespace tarnell::engine

@@ -7,6 +7,11 @@
 #include "vision/template_match.h"
 #include "vision/navigation.h"
 
+namespace tarnell::engine {
+using namespace tarnell::common;
+using namespace tarnell::vision;
+using namespace tarnell::device;
+
 namespace {
 
 constexpr double kListTapSpacing = 0.1;
@@ -83,3 +88,5 @@ std::optional<Position> FarmRun::FindCoordsOrElseExecuteFallbackAndWait(const nl
   device().Sleep(1);
   restartGame();
 }
+
+}  // namespace tarnell::engine

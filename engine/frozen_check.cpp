@@ -6,6 +6,10 @@
 #include "engine/farm_run.h"
 #include "engine/grey_difference.h"
 
+namespace tarnell::engine {
+using namespace tarnell::common;
+using namespace tarnell::device;
+
 namespace {
 
 constexpr std::size_t kWindow = 10;
@@ -28,3 +32,5 @@ std::pair<std::vector<cv::Mat>, bool> FarmRun::GameFrozenCheck(std::vector<cv::M
   LOG_INFO(fmt::format("卡死检测结果: {:.5f}", sum));
   return {std::move(queue), sum <= kFrozenAtMost};
 }
+
+}  // namespace tarnell::engine

@@ -2,6 +2,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+namespace tarnell::engine {
+
 cv::Mat Grey(const cv::Mat& frame) {
   if (frame.channels() == 1) return frame;
   cv::Mat grey;
@@ -14,3 +16,5 @@ double MeanGreyDifference(const cv::Mat& a, const cv::Mat& b) {
   cv::absdiff(Grey(a), Grey(b), diff);
   return cv::mean(diff)[0] / 255.0;
 }
+
+}  // namespace tarnell::engine

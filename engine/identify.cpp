@@ -8,6 +8,11 @@
 #include "engine/karma.h"
 #include "vision/template_match.h"
 
+namespace tarnell::engine {
+using namespace tarnell::common;
+using namespace tarnell::vision;
+using namespace tarnell::device;
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -195,3 +200,5 @@ void FarmRun::WarnBlackScreen(const cv::Mat& image, int c) {
     LOG_INFO(fmt::format("警告: 游戏画面长时间处于黑屏中, 即将重启({})", kRestartPass - c));
   }
 }
+
+}  // namespace tarnell::engine

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+namespace tarnell::engine {
+
 std::optional<std::string> NextKarma(const std::string& value, char sign) {
   if (value.empty() || value.front() != sign) return std::nullopt;
   const std::string count = value.substr(1);
@@ -15,3 +17,5 @@ std::optional<std::string> NextKarma(const std::string& value, char sign) {
   if (n == 0) return std::string(1, sign == '-' ? '+' : '-') + "0";
   return std::string(1, sign) + std::to_string(n - 1);
 }
+
+}  // namespace tarnell::engine

@@ -3,6 +3,10 @@
 #include "engine/lap_summary.h"
 #include "engine/rest_rule.h"
 
+namespace tarnell::engine {
+using namespace tarnell::common;
+using namespace tarnell::device;
+
 void FarmRun::DungeonFarm() {
   std::optional<State> state;
   for (;;) {
@@ -59,3 +63,5 @@ void FarmRun::EndLap() {
     RestartableSequenceExecution({[this] { StateInn(); }});
   }
 }
+
+}  // namespace tarnell::engine

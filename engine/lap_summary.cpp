@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+namespace tarnell::engine {
+
 std::string SummaryNumber(double value) {
   // printf rounds the exact binary value, ties to even, which is what the
   // summary promises; fmt's fixed precision gives no such guarantee.
@@ -27,3 +29,5 @@ std::string LapSummary(const LapFigures& f) {
   }
   return text;
 }
+
+}  // namespace tarnell::engine

@@ -2,6 +2,8 @@
 // The lap statistics written at every return to the inn.
 #include <string>
 
+namespace tarnell::engine {
+
 struct LapFigures {
   int completed_laps = 0;
   std::string target_name;
@@ -19,3 +21,5 @@ std::string SummaryNumber(double value);
 
 // Two to five lines; the chest lines only with chests, the battle line only with battles.
 std::string LapSummary(const LapFigures& figures);
+
+}  // namespace tarnell::engine

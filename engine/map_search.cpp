@@ -11,6 +11,11 @@
 #include "vision/template_match.h"
 #include "vision/navigation.h"
 
+namespace tarnell::engine {
+using namespace tarnell::common;
+using namespace tarnell::vision;
+using namespace tarnell::device;
+
 namespace {
 
 constexpr Position kMoveButton{280, 1433};
@@ -176,3 +181,5 @@ std::optional<DungeonState> FarmRun::StateSearch(double waitTimer, std::vector<T
   }
   return WaitAtPlace(*this, waitTimer, targetInfoList);
 }
+
+}  // namespace tarnell::engine

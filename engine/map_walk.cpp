@@ -6,6 +6,10 @@
 #include "engine/farm_run.h"
 #include "engine/grey_difference.h"
 
+namespace tarnell::engine {
+using namespace tarnell::common;
+using namespace tarnell::device;
+
 std::optional<DungeonState> FarmRun::StateMoving_CheckFrozen() {
   LOG_INFO("面具男, 移动.");
   cv::Mat previous;
@@ -33,3 +37,5 @@ std::optional<DungeonState> FarmRun::StateMoving_CheckFrozen() {
     previous = seen.image;
   }
 }
+
+}  // namespace tarnell::engine

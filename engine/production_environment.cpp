@@ -2,9 +2,15 @@
 #include "device/emulator_control.h"
 #include "engine/farm_run.h"
 
+namespace tarnell::engine {
+using namespace tarnell::common;
+using namespace tarnell::device;
+
 RunEnvironment ProductionEnvironment() {
   RunEnvironment env;
   env.clock = MakeSystemClock();
   env.connect = [](FarmConfig& setting) { return CheckRestartConnectADB(setting); };
   return env;
 }
+
+}  // namespace tarnell::engine

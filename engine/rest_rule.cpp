@@ -1,5 +1,7 @@
 #include "engine/rest_rule.h"
 
+namespace tarnell::engine {
+
 bool RestIntervalAllows(int visit, int restintervel) {
   // An interval of -1 would divide by zero; the panel lets it through, so it
   // counts as 0 (rest at every visit).
@@ -9,3 +11,5 @@ bool RestIntervalAllows(int visit, int restintervel) {
   if (remainder != 0 && ((remainder < 0) != (divisor < 0))) remainder += divisor;
   return remainder == 0;
 }
+
+}  // namespace tarnell::engine

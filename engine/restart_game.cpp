@@ -11,6 +11,11 @@
 #include "engine/game_package.h"
 #include "vision/png_codec.h"
 
+namespace tarnell::engine {
+using namespace tarnell::common;
+using namespace tarnell::vision;
+using namespace tarnell::device;
+
 namespace {
 
 constexpr int kRetryLimitCeiling = 50;
@@ -87,3 +92,5 @@ void FarmRun::restartGame(bool skipScreenShot) {
   device().Sleep(10);
   throw RestartSignal{};
 }
+
+}  // namespace tarnell::engine

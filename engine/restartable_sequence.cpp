@@ -2,6 +2,10 @@
 #include "common/run_signals.h"
 #include "engine/farm_run.h"
 
+namespace tarnell::engine {
+using namespace tarnell::common;
+using namespace tarnell::device;
+
 void FarmRun::RestartableSequenceExecution(const std::vector<std::function<void()>>& steps) {
   for (;;) {
     try {
@@ -12,3 +16,5 @@ void FarmRun::RestartableSequenceExecution(const std::vector<std::function<void(
     }
   }
 }
+
+}  // namespace tarnell::engine

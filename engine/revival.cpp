@@ -1,6 +1,10 @@
 #include "common/log.h"
 #include "engine/farm_run.h"
 
+namespace tarnell::engine {
+using namespace tarnell::common;
+using namespace tarnell::device;
+
 void FarmRun::RiseAgainReset(const std::string& reason) {
   setting().suicide = false;
   setting().shouldapplyspellsequence = true;
@@ -13,3 +17,5 @@ void FarmRun::RiseAgainReset(const std::string& reason) {
   device().Press(Position{450, 750});
   device().Sleep(10);
 }
+
+}  // namespace tarnell::engine

@@ -5,6 +5,10 @@
 #include "common/run_signals.h"
 #include "engine/farm_run.h"
 
+namespace tarnell::engine {
+using namespace tarnell::common;
+using namespace tarnell::device;
+
 namespace {
 
 bool IsDungeon(const FarmQuest& quest) { return quest.type && *quest.type == "dungeon"; }
@@ -47,3 +51,5 @@ void FarmRun::CallFinishingCallback() {
     LOG_ERROR("错误: 结束回调失败.");
   }
 }
+
+}  // namespace tarnell::engine

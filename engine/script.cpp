@@ -2,6 +2,10 @@
 
 #include <utility>
 
+namespace tarnell::engine {
+using namespace tarnell::common;
+using namespace tarnell::device;
+
 RunFunction Factory() { return Factory(ProductionEnvironment()); }
 
 RunFunction Factory(RunEnvironment env) {
@@ -10,3 +14,5 @@ RunFunction Factory(RunEnvironment env) {
     run.Farm();
   };
 }
+
+}  // namespace tarnell::engine

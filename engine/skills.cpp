@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tarnell::engine {
+
 namespace {
 
 SkillList Concat(std::initializer_list<const SkillList*> groups) {
@@ -39,3 +41,5 @@ const std::vector<SpellSkillRow> SPELLSEKILL_TABLE = {
 bool IsAllEnemiesAoeSkill(const std::string& name) {
   return Contains(SECRET_AOE_SKILLS, name) || Contains(FULL_AOE_SKILLS, name);
 }
+
+}  // namespace tarnell::engine

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tarnell::engine {
+
 using SkillList = std::vector<std::string>;
 
 extern const SkillList CC_SKILLS;
@@ -29,3 +31,5 @@ extern const std::vector<SpellSkillRow> SPELLSEKILL_TABLE;
 
 // Members of SECRET_AOE_SKILLS or FULL_AOE_SKILLS; the row skills do not count.
 bool IsAllEnemiesAoeSkill(const std::string& name);
+
+}  // namespace tarnell::engine

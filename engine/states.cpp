@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace tarnell::engine {
+
 namespace {
 
 // Member names in declaration order.
@@ -21,3 +23,5 @@ std::string ToString(const std::optional<State>& state) { return state ? ToStrin
 std::string ToString(const std::optional<DungeonState>& state) {
   return state ? ToString(*state) : "None";
 }
+
+}  // namespace tarnell::engine

@@ -6,6 +6,8 @@
 
 #include <opencv2/core.hpp>
 
+namespace tarnell::engine {
+
 enum class State { Dungeon, Inn, EoT, Quit };
 enum class DungeonState { Dungeon, Map, Chest, Combat, Quit };
 
@@ -19,3 +21,5 @@ struct IdentifyResult {
   std::optional<DungeonState> dungeon_state;
   cv::Mat image;  // the screen the decision was made on; may be empty
 };
+
+}  // namespace tarnell::engine

@@ -2,6 +2,11 @@
 #include "engine/farm_run.h"
 #include "vision/template_match.h"
 
+namespace tarnell::engine {
+using namespace tarnell::common;
+using namespace tarnell::vision;
+using namespace tarnell::device;
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -52,3 +57,5 @@ void FarmRun::StateAcceptRequest(const std::string& request, Position pressbias)
   }
   FindCoordsOrElseExecuteFallbackAndWait("Inn", back_out, 1);
 }
+
+}  // namespace tarnell::engine

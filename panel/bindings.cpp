@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+namespace tarnell::panel {
+
 QString DisplayText(const nlohmann::ordered_json& value) {
   if (value.is_string()) return QString::fromStdString(value.get<std::string>());
   if (value.is_null()) return {};
@@ -50,3 +52,5 @@ void BindLabel(QLabel* label, PanelVariable& var,
   label->setText(text_of(var.Get()));
   var.Watch([label, text_of](const nlohmann::ordered_json& value) { label->setText(text_of(value)); });
 }
+
+}  // namespace tarnell::panel

@@ -11,6 +11,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
+namespace tarnell::panel {
+
 // Ticks follow the yes/no variable both ways; a change made in code runs no action.
 void BindCheck(QCheckBox* box, PanelVariable& var);
 // The entry shows the value's text; edits store the text.
@@ -26,3 +28,5 @@ void BindLabel(QLabel* label, PanelVariable& var,
 QString DisplayText(const nlohmann::ordered_json& value);
 // Shows `text` in a read-only combo box, selecting it when it is an entry.
 void ShowComboText(QComboBox* combo, const QString& text);
+
+}  // namespace tarnell::panel

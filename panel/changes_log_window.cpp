@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+namespace tarnell::panel {
+
 QString ChangesLogText(const QString& file) {
   if (!QFile::exists(file)) return "错误：未找到CHANGES_LOG.md文件";
   QFile in(file);
@@ -48,3 +50,5 @@ QWidget* ShowChangesLogWindow(QWidget* owner) {
   });
   return window;
 }
+
+}  // namespace tarnell::panel

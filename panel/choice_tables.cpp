@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+namespace tarnell::panel {
+
 namespace {
 
 bool AllDigits(const std::string& text) {
@@ -33,3 +35,5 @@ std::optional<std::string> KarmaAfterPick(const std::string& pending, const Karm
   if (pending_count * choice.count > 0) return std::nullopt;
   return choice.count_text;
 }
+
+}  // namespace tarnell::panel

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace tarnell::panel {
+
 // Opener number (the index) to its text.
 inline const std::array<std::string, 7> open_chest_mapping = {"随机", "左上", "中上", "右上",
                                                               "左下", "中下", "右下"};
@@ -31,3 +33,5 @@ std::size_t KarmaChoiceForCount(int count);
 // when the pick changes nothing (no count pending and none wanted, or a count in
 // the same direction already pending). An unreadable pending text counts as 0.
 std::optional<std::string> KarmaAfterPick(const std::string& pending, const KarmaChoice& choice);
+
+}  // namespace tarnell::panel

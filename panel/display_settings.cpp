@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+namespace tarnell::panel {
+
 std::string MakeTitle(const std::string& version) {
   return fmt::format("{} {}自动刷怪 v{} {}", kProjectName, kGameName, version, kAuthorCredit);
 }
@@ -11,3 +13,5 @@ std::string MakeIntroduction() {
 }
 
 std::string ReleasesUrl() { return std::string(kProjectUrl) + "/releases"; }
+
+}  // namespace tarnell::panel

@@ -3,6 +3,8 @@
 // title and the help text.
 #include <string>
 
+namespace tarnell::panel {
+
 inline constexpr const char* kProjectName = "Tarnell";
 inline constexpr const char* kProjectUrl = "https://github.com/tarnell-farm/tarnell";
 inline constexpr const char* kChatGroup = "000000000";
@@ -15,3 +17,5 @@ std::string MakeTitle(const std::string& version);
 std::string MakeIntroduction();
 // The project's releases page.
 std::string ReleasesUrl();
+
+}  // namespace tarnell::panel

@@ -29,6 +29,10 @@
 #include "panel/ui_post.h"
 #include "panel/widget_looks.h"
 
+namespace tarnell::panel {
+using namespace tarnell::common;
+using namespace tarnell::engine;
+
 namespace {
 
 constexpr const char* kStars = "**********************************";
@@ -379,3 +383,5 @@ void ConfigPanelApp::show_update_notice(const std::string& latest_version) {
 }
 
 QPushButton* ConfigPanelApp::button_auto_download() { return button_auto_download_; }
+
+}  // namespace tarnell::panel

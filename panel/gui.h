@@ -20,6 +20,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
+
+namespace tarnell::panel {
+using namespace tarnell::common;
+
 class ScrolledTextHandler;
 class UiPost;
 
@@ -124,3 +128,5 @@ class ConfigPanelApp : public QWidget {
   QPlainTextEdit* log_display_ = nullptr;
   QPlainTextEdit* summary_log_display_ = nullptr;
 };
+
+}  // namespace tarnell::panel

@@ -22,6 +22,9 @@
 #include "panel/open_url.h"
 #include "panel/ui_post.h"
 
+namespace tarnell::panel {
+using namespace tarnell::common;
+
 namespace {
 
 constexpr const char* kStartText = "脚本, 启动!";
@@ -150,3 +153,5 @@ void ConfigPanelApp::open_url() {
   const std::string url = ReleasesUrl();
   if (!OpenInBrowser(url)) LOG_ERROR("无法打开浏览器: " + url);
 }
+
+}  // namespace tarnell::panel

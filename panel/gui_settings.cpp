@@ -16,6 +16,10 @@
 #include "panel/skill_list.h"
 #include "panel/stored_settings.h"
 
+namespace tarnell::panel {
+using namespace tarnell::common;
+using namespace tarnell::engine;
+
 void ConfigPanelApp::save_config() { try_save(); }
 
 bool ConfigPanelApp::try_save() {
@@ -145,3 +149,5 @@ void ConfigPanelApp::aoe_once_command() {
   update_change_aoe_once_check();
   save_config();
 }
+
+}  // namespace tarnell::panel

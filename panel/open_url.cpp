@@ -8,6 +8,8 @@
 #include <windows.h>
 #endif
 
+namespace tarnell::panel {
+
 std::optional<BrowserCommand> BrowserCommandFor(const std::string& url) {
 #if defined(_WIN32)
   (void)url;
@@ -32,3 +34,5 @@ bool OpenInBrowser(const std::string& url) {
   return QProcess::startDetached(QString::fromStdString(command->program), arguments);
 #endif
 }
+
+}  // namespace tarnell::panel

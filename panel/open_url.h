@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tarnell::panel {
+
 struct BrowserCommand {
   std::string program;
   std::vector<std::string> arguments;
@@ -14,3 +16,5 @@ struct BrowserCommand {
 std::optional<BrowserCommand> BrowserCommandFor(const std::string& url);
 // Starts the browser without waiting; false when it could not be started.
 bool OpenInBrowser(const std::string& url);
+
+}  // namespace tarnell::panel

@@ -1,5 +1,7 @@
 #include "panel/panel_variables.h"
 
+namespace tarnell::panel {
+
 void PanelVariable::Set(nlohmann::ordered_json value) {
   if (value == value_) return;
   value_ = std::move(value);
@@ -19,3 +21,5 @@ std::string PanelVariables::Text(const std::string& name) const {
   if (value.is_null()) return {};
   return value.dump();
 }
+
+}  // namespace tarnell::panel

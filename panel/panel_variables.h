@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tarnell::panel {
+
 class PanelVariable {
  public:
   using Watcher = std::function<void(const nlohmann::ordered_json&)>;
@@ -35,3 +37,5 @@ class PanelVariables {
  private:
   std::map<std::string, PanelVariable> vars_;
 };
+
+}  // namespace tarnell::panel

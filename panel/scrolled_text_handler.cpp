@@ -5,6 +5,9 @@
 
 #include "panel/ui_post.h"
 
+namespace tarnell::panel {
+using namespace tarnell::common;
+
 ScrolledTextHandler::ScrolledTextHandler(QPlainTextEdit* view, std::shared_ptr<UiPost> post, LogFilter filter,
                                          bool replace)
     : LogOutput(LogLevel::Info, MessageLayout, std::move(filter)),
@@ -26,3 +29,5 @@ void AppendToView(QPlainTextEdit* view, const std::string& text, bool replace) {
   view->appendPlainText(QString::fromStdString(text));
   view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
 }
+
+}  // namespace tarnell::panel

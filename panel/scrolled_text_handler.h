@@ -7,6 +7,10 @@
 #include "common/log_output.h"
 
 class QPlainTextEdit;
+
+namespace tarnell::panel {
+using namespace tarnell::common;
+
 class UiPost;
 
 class ScrolledTextHandler final : public LogOutput {
@@ -26,3 +30,5 @@ class ScrolledTextHandler final : public LogOutput {
 
 // Appends a line and scrolls to the end; `replace` empties the view first.
 void AppendToView(QPlainTextEdit* view, const std::string& text, bool replace);
+
+}  // namespace tarnell::panel

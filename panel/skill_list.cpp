@@ -5,6 +5,9 @@
 
 #include "engine/skills.h"
 
+namespace tarnell::panel {
+using namespace tarnell::engine;
+
 namespace {
 
 bool Has(const SkillNames& list, const std::string& name) {
@@ -48,3 +51,5 @@ SkillNames InAllSkillsOrder(const SkillNames& list) {
   }
   return stored;
 }
+
+}  // namespace tarnell::panel

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace tarnell::panel {
+
 using SkillNames = std::vector<std::string>;
 
 // Marker that stands alone in the working list while automatic combat is on.
@@ -20,3 +22,5 @@ void RemoveRepeats(SkillNames& list);
 // The names of ALL_SKILLS found in `list`, in ALL_SKILLS order, each once:
 // what _SPELLSKILLCONFIG stores.
 SkillNames InAllSkillsOrder(const SkillNames& list);
+
+}  // namespace tarnell::panel

@@ -9,6 +9,9 @@
 #include "common/log.h"
 #include "panel/choice_tables.h"
 
+namespace tarnell::panel {
+using namespace tarnell::common;
+
 namespace {
 
 using nlohmann::ordered_json;
@@ -77,3 +80,5 @@ std::optional<ordered_json> StoredValueOf(const ordered_json& value, const Confi
     return std::nullopt;
   return number;
 }
+
+}  // namespace tarnell::panel

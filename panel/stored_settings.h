@@ -7,6 +7,9 @@
 
 #include "common/config_var_list.h"
 
+namespace tarnell::panel {
+using namespace tarnell::common;
+
 // The value the panel starts with for `row`: the stored one, or the row's
 // default when the key is missing or holds something the panel's controls
 // cannot show (that case is logged). The port becomes text.
@@ -16,3 +19,5 @@ nlohmann::ordered_json PanelValueOf(const nlohmann::ordered_json& config, const 
 // cannot be read as that kind (an empty or non-numeric whole number).
 std::optional<nlohmann::ordered_json> StoredValueOf(const nlohmann::ordered_json& value,
                                                     const ConfigVar& row);
+
+}  // namespace tarnell::panel

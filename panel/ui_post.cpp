@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QObject>
 
+namespace tarnell::panel {
+
 bool UiPost::Post(std::function<void()> work) {
   std::lock_guard lock(mutex_);
   if (target_ == nullptr) return false;
@@ -15,3 +17,5 @@ void UiPost::Detach() {
   std::lock_guard lock(mutex_);
   target_ = nullptr;
 }
+
+}  // namespace tarnell::panel

@@ -7,6 +7,8 @@
 
 class QObject;
 
+namespace tarnell::panel {
+
 class UiPost {
  public:
   // `target` lives on the UI thread; work runs there, in posting order.
@@ -21,3 +23,5 @@ class UiPost {
   std::mutex mutex_;
   QObject* target_;
 };
+
+}  // namespace tarnell::panel

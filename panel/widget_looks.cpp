@@ -8,6 +8,8 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 
+namespace tarnell::panel {
+
 namespace {
 
 // Most specific first in meaning; the style sheet's specificity picks
@@ -75,3 +77,5 @@ QSize TextView::sizeHint() const {
   return {metrics.averageCharWidth() * chars_ + frame + margin + verticalScrollBar()->sizeHint().width(),
           metrics.lineSpacing() * lines_ + frame + margin};
 }
+
+}  // namespace tarnell::panel

@@ -8,6 +8,8 @@ class QComboBox;
 class QLineEdit;
 class QWidget;
 
+namespace tarnell::panel {
+
 enum class CheckLook { kColourRule, kBold, kLarge };
 
 void ApplyCheckLook(QCheckBox* box, CheckLook look);
@@ -29,3 +31,5 @@ class TextView final : public QPlainTextEdit {
   int chars_;
   int lines_;
 };
+
+}  // namespace tarnell::panel

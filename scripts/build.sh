@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds Tarnell into build/ (or $TARNELL_BUILD_DIR).
+# Configures and builds Tarnell into build/ (or $TARNELL_BUILD_DIR);
+# TARNELL_SANITIZE=ON builds with the address, leak and undefined-behaviour
+# sanitizers.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TARNELL_BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNELL_SANITIZE="${TARNELL_SANITIZE:-OFF}" >/dev/null
 cmake --build "$build" -j "$(nproc)"

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace tarnell::sim {
+
 enum class FaultKind {
   Retry,
   RetryBlank,
@@ -54,3 +56,5 @@ struct FaultEvent {
 std::optional<std::vector<FaultEvent>> ParseFaultScript(const std::string& text, std::string* error = nullptr);
 // The word a script uses for a kind ("retry", "freeze", ...).
 std::string FaultName(FaultKind kind);
+
+}  // namespace tarnell::sim

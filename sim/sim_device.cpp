@@ -1,5 +1,9 @@
 #include "sim/sim_device.h"
 
+namespace tarnell::sim {
+using namespace tarnell::common;
+using namespace tarnell::device;
+
 SimDevice::SimDevice(std::shared_ptr<SimGame> game, std::shared_ptr<Clock> clock, SimDeviceOptions options)
     : game_(std::move(game)), clock_(std::move(clock)), options_(std::move(options)) {}
 
@@ -34,3 +38,5 @@ std::vector<std::uint8_t> SimDevice::ScreenCapture() {
   Fail(reply.transport, std::chrono::seconds(5));
   return reply.png;
 }
+
+}  // namespace tarnell::sim

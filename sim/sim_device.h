@@ -20,6 +20,10 @@
 #include "device/device_handle.h"
 #include "sim/sim_game.h"
 
+namespace tarnell::sim {
+using namespace tarnell::common;
+using namespace tarnell::device;
+
 struct SimDeviceOptions {
   double capture_seconds = 0.1;
   double shell_seconds = 0.03;
@@ -44,3 +48,5 @@ class SimDevice final : public DeviceHandle {
   std::shared_ptr<Clock> clock_;
   SimDeviceOptions options_;
 };
+
+}  // namespace tarnell::sim

@@ -5,6 +5,9 @@
 #include "sim/fault_script.h"
 #include "sim/sim_state.h"
 
+namespace tarnell::sim {
+using namespace tarnell::common;
+
 namespace {
 
 const std::pair<const char*, FaultKind> kFaultNames[] = {
@@ -95,8 +98,6 @@ std::string FaultName(FaultKind kind) {
   return "?";
 }
 
-namespace sim {
-
 void State::Fire(const FaultEvent& fault) {
   record.faults.push_back(FaultName(fault.kind));
   switch (fault.kind) {
@@ -175,4 +176,4 @@ bool State::CommandFaults(SimTransport& transport) {
   return true;
 }
 
-}  // namespace sim
+}  // namespace tarnell::sim

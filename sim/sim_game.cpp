@@ -10,7 +10,9 @@
 #include "sim/sim_state.h"
 #include "vision/png_codec.h"
 
-namespace sim {
+namespace tarnell::sim {
+using namespace tarnell::common;
+using namespace tarnell::vision;
 
 State::State(std::shared_ptr<Clock> clock_in, SimOptions options_in)
     : clock(std::move(clock_in)), options(std::move(options_in)), random(options.seed) {
@@ -86,8 +88,6 @@ std::string ResolveActivity(const std::string& package) {
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 }  // namespace
-
-}  // namespace sim
 
 struct SimGame::Impl {
   sim::State state;
@@ -218,3 +218,5 @@ SimRecord SimGame::Record() {
   s.Advance(s.clock->Now());
   return s.record;
 }
+
+}  // namespace tarnell::sim

@@ -18,6 +18,9 @@
 #include "common/clock.h"
 #include "sim/fault_script.h"
 
+namespace tarnell::sim {
+using namespace tarnell::common;
+
 inline constexpr char kSimGamePackage[] = "com.kelvane.dungeon";
 inline constexpr char kSimGameActivity[] = "com.kelvane.dungeon/.MainActivity";
 
@@ -112,3 +115,5 @@ class SimGame {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+}  // namespace tarnell::sim

@@ -4,7 +4,8 @@
 #include "sim/sim_state.h"
 #include "sim/template_art.h"
 
-namespace sim {
+namespace tarnell::sim {
+using namespace tarnell::common;
 
 namespace {
 
@@ -269,4 +270,4 @@ void State::Cast(const std::string& cast, bool spell) {
   StartResolving();
 }
 
-}  // namespace sim
+}  // namespace tarnell::sim

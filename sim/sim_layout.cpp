@@ -3,7 +3,8 @@
 #include "sim/sim_state.h"
 #include "sim/template_art.h"
 
-namespace sim {
+namespace tarnell::sim {
+using namespace tarnell::common;
 
 namespace {
 
@@ -94,4 +95,4 @@ cv::Point SkillButton(int index) { return {30 + (index % 4) * 170, 1250 + (index
 
 }  // namespace layout
 
-}  // namespace sim
+}  // namespace tarnell::sim

@@ -24,6 +24,9 @@
 #include "sim/sim_game.h"
 #include "sim/sim_service_handler.h"
 
+using namespace tarnell::common;
+using namespace tarnell::sim;
+
 namespace {
 
 volatile std::sig_atomic_t stop_requested = 0;

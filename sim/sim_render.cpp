@@ -10,7 +10,8 @@
 #include "sim/sim_state.h"
 #include "sim/template_art.h"
 
-namespace sim {
+namespace tarnell::sim {
+using namespace tarnell::common;
 
 namespace {
 
@@ -295,4 +296,4 @@ cv::Mat State::PaintLock() {
   return frame;
 }
 
-}  // namespace sim
+}  // namespace tarnell::sim

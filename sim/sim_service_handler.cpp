@@ -3,6 +3,9 @@
 #include <chrono>
 #include <thread>
 
+namespace tarnell::sim {
+using namespace tarnell::common;
+
 SimServiceHandler::SimServiceHandler(std::shared_ptr<SimGame> game, int png_level, double hang_seconds)
     : game_(std::move(game)), png_level_(png_level), hang_seconds_(hang_seconds) {}
 
@@ -27,3 +30,5 @@ std::vector<std::uint8_t> SimServiceHandler::ScreenCapturePng() {
 }
 
 bool SimServiceHandler::TakeDropRequest() { return drop_requested_.exchange(false); }
+
+}  // namespace tarnell::sim

@@ -10,6 +10,9 @@
 #include "sim/adb/service_handler.h"
 #include "sim/sim_game.h"
 
+namespace tarnell::sim {
+using namespace tarnell::common;
+
 class SimServiceHandler final : public ServiceHandler {
  public:
   explicit SimServiceHandler(std::shared_ptr<SimGame> game, int png_level = 1, double hang_seconds = 30);
@@ -28,3 +31,5 @@ class SimServiceHandler final : public ServiceHandler {
   double hang_seconds_;
   std::atomic<bool> drop_requested_{false};
 };
+
+}  // namespace tarnell::sim

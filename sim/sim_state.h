@@ -14,7 +14,8 @@
 
 #include "sim/sim_game.h"
 
-namespace sim {
+namespace tarnell::sim {
+using namespace tarnell::common;
 
 // The map: 1500 x 2500 map pixels in cells of 30, seen through a 900 x 1600
 // window whose offset the swipes move; every corner drag reaches its corner.
@@ -221,4 +222,4 @@ inline constexpr int kBandTop = 62, kBandBottom = 115, kBandLeft = 30, kBandRigh
 inline constexpr int kLockCursorTop = 122;
 }  // namespace layout
 
-}  // namespace sim
+}  // namespace tarnell::sim

@@ -1,7 +1,8 @@
 // How the game moves on: walks, encounters, battle turns, chests, exits and relaunches.
 #include "sim/sim_state.h"
 
-namespace sim {
+namespace tarnell::sim {
+using namespace tarnell::common;
 
 void State::Show(Screen next) {
   screen = next;
@@ -169,4 +170,4 @@ void State::Launch() {
   Show(Screen::Splash);
 }
 
-}  // namespace sim
+}  // namespace tarnell::sim

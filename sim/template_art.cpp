@@ -9,6 +9,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+namespace tarnell::sim {
+
 namespace {
 
 // Sizes by role: what the engine needs of each (markers fit the 66 x 66
@@ -197,3 +199,5 @@ const cv::Mat& Sprite(const std::string& name) {
   if (!art) throw std::out_of_range("no sprite for template " + name);
   return cache.emplace(name, DrawSprite(*art)).first->second;
 }
+
+}  // namespace tarnell::sim

@@ -9,6 +9,8 @@
 
 #include <opencv2/core.hpp>
 
+namespace tarnell::sim {
+
 // Per-channel scale factors, red first, as the engine's colour filter takes them.
 struct ColourFilter {
   double r = 1, g = 1, b = 1;
@@ -36,3 +38,5 @@ cv::Mat ApplyColourFilter(const cv::Mat& image, const ColourFilter& filter);
 
 // Sprite of a name, cached; throws std::out_of_range for a name outside the set.
 const cv::Mat& Sprite(const std::string& name);
+
+}  // namespace tarnell::sim

@@ -5,6 +5,9 @@
 
 #include "common/clock.h"
 
+namespace tarnell::sim {
+using namespace tarnell::common;
+
 class VirtualClock final : public Clock {
  public:
   explicit VirtualClock(double start = 1.7e9) : now_(start) {}
@@ -27,3 +30,5 @@ class VirtualClock final : public Clock {
   std::mutex mutex_;
   double now_;
 };
+
+}  // namespace tarnell::sim

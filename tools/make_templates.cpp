@@ -8,6 +8,9 @@
 #include "sim/template_art.h"
 #include "vision/png_codec.h"
 
+using namespace tarnell::vision;
+using namespace tarnell::sim;
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);

@@ -14,6 +14,9 @@
 #include "update/restart_script.h"
 #include "update/version_compare.h"
 
+namespace tarnell::update {
+using namespace tarnell::common;
+
 namespace {
 
 constexpr std::chrono::milliseconds kManifestTimeout{10000};
@@ -108,3 +111,5 @@ void AutoUpdater::check_for_updates() {
 std::filesystem::path AutoUpdater::WorkPath(const std::filesystem::path& relative) const {
   return options_.work_dir.empty() ? relative : options_.work_dir / relative;
 }
+
+}  // namespace tarnell::update

@@ -11,9 +11,11 @@
 #include <optional>
 #include <string>
 
+#include "common/clock.h"
 #include "common/message_queue.h"
 
-class Clock;
+namespace tarnell::update {
+using namespace tarnell::common;
 
 // Where the updater looks and works; the defaults are the program's own.
 struct UpdaterOptions {
@@ -83,3 +85,5 @@ class AutoUpdater {
   std::optional<nlohmann::ordered_json> update_data_;
   std::atomic<bool> downloading_{false};
 };
+
+}  // namespace tarnell::update

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace tarnell::update {
+
 std::string RoundedHundredths(std::int64_t numerator, std::int64_t denominator) {
   // Integer arithmetic keeps the exact value, so 3.125 really is halfway.
   const std::int64_t whole = numerator / denominator;
@@ -29,3 +31,5 @@ std::string short_byte_string(std::int64_t n) {
   }
   return fmt::format("{} B", n);
 }
+
+}  // namespace tarnell::update

@@ -12,6 +12,9 @@
 #include "update/http_get.h"
 #include "update/restart_script.h"
 
+namespace tarnell::update {
+using namespace tarnell::common;
+
 namespace {
 
 constexpr std::size_t kChunkSize = 819200;
@@ -121,3 +124,5 @@ void AutoUpdater::_download_bar_and_retry(const std::string& url, const std::fil
     options_.clock->Sleep(kRetryPauseSeconds);
   }
 }
+
+}  // namespace tarnell::update

@@ -12,6 +12,9 @@
 #include "common/utf8_path.h"
 #include "update/auto_updater.h"
 
+namespace tarnell::update {
+using namespace tarnell::common;
+
 namespace {
 
 struct ZipCloser {
@@ -97,3 +100,5 @@ void AutoUpdater::_extract_archive(const std::filesystem::path& archive,
     }
   }
 }
+
+}  // namespace tarnell::update

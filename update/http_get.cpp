@@ -11,6 +11,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace tarnell::update {
+
 namespace {
 
 int StatusCode(const QNetworkReply& reply) {
@@ -124,3 +126,5 @@ std::string HttpGetBody(const std::string& url, const HttpGetOptions& options) {
       url, options, [](std::int64_t) {}, [&body](std::string_view chunk) { body.append(chunk); });
   return body;
 }
+
+}  // namespace tarnell::update

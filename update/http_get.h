@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace tarnell::update {
+
 // Any input or output failure of a transfer.
 class TransferError : public std::runtime_error {
  public:
@@ -50,3 +52,5 @@ void HttpGet(const std::string& url, const HttpGetOptions& options,
 
 // The whole body.
 std::string HttpGetBody(const std::string& url, const HttpGetOptions& options);
+
+}  // namespace tarnell::update

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <functional>
 
+namespace tarnell::update {
+
 namespace {
 
 constexpr int kWidth = 300;
@@ -93,3 +95,5 @@ void Progressbar::OnUserClose() {
   canceled_ = true;
   QCoreApplication::exit(0);
 }
+
+}  // namespace tarnell::update

@@ -12,6 +12,8 @@
 class QLabel;
 class QProgressBar;
 
+namespace tarnell::update {
+
 class CancelException : public std::runtime_error {
  public:
   CancelException() : std::runtime_error("用户取消操作") {}
@@ -51,3 +53,5 @@ class Progressbar {
   std::int64_t max_size_;
   bool canceled_ = false;
 };
+
+}  // namespace tarnell::update

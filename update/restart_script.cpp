@@ -16,6 +16,9 @@
 #include <windows.h>
 #endif
 
+namespace tarnell::update {
+using namespace tarnell::common;
+
 namespace {
 
 std::string JoinLines(std::initializer_list<std::string> lines, const char* line_end) {
@@ -140,3 +143,5 @@ std::string AutoUpdater::_create_restart_script(const std::string& unpack_folder
   return kUnixRestartCommand;
 #endif
 }
+
+}  // namespace tarnell::update

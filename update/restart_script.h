@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace tarnell::update {
+
 inline constexpr char kUpdateTempFolder[] = "__update_temp__";
 inline constexpr char kWindowsRestartScript[] = "_update_restart.bat";
 inline constexpr char kUnixRestartScript[] = "_update_restart.sh";
@@ -25,3 +27,5 @@ std::string LastPathSegment(const std::string& text);
 // The unpacking folder as the scripts name it: the temporary folder, the
 // system's separator, "unpacked".
 std::string UnpackFolderForScript();
+
+}  // namespace tarnell::update

@@ -7,6 +7,9 @@
 #include "common/utf8_path.h"
 #include "update/auto_updater.h"
 
+namespace tarnell::update {
+using namespace tarnell::common;
+
 bool AutoUpdater::_verify_md5(const std::filesystem::path& file, const std::string& expected) {
   QFile input(QString::fromStdString(PathUtf8(file)));
   if (!input.open(QIODevice::ReadOnly)) {
@@ -23,3 +26,5 @@ bool AutoUpdater::_verify_md5(const std::filesystem::path& file, const std::stri
   // Exact, case-sensitive: an upper-case digest in the manifest never matches.
   return digest.result().toHex().toStdString() == expected;
 }
+
+}  // namespace tarnell::update

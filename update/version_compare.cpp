@@ -6,6 +6,8 @@
 #include <array>
 #include <stdexcept>
 
+namespace tarnell::update {
+
 namespace {
 
 std::array<std::string, 3> FirstThreeParts(const std::string& version) {
@@ -51,3 +53,5 @@ bool IsNewerVersion(const std::string& current, const std::string& candidate) {
   }
   return false;
 }
+
+}  // namespace tarnell::update

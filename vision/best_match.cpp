@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <opencv2/imgproc.hpp>
 
+namespace tarnell::vision {
+
 bool Better(const MatchScore& a, const MatchScore& b) {
   if (a.score != b.score) return a.score > b.score;
   return a.loc.y != b.loc.y ? a.loc.y < b.loc.y : a.loc.x < b.loc.x;
@@ -41,3 +43,5 @@ bool FirstPlacementOutside(cv::Size grid, const cv::Rect& inside, cv::Point* fir
   }
   return false;
 }
+
+}  // namespace tarnell::vision

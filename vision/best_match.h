@@ -2,6 +2,8 @@
 // The best TM_CCOEFF_NORMED placement, chosen as OpenCV's minMaxLoc chooses.
 #include <opencv2/core.hpp>
 
+namespace tarnell::vision {
+
 struct MatchScore {
   float score = 0;  // matchTemplate's result type
   cv::Point loc;    // top-left corner of the placement
@@ -50,3 +52,5 @@ MatchScore BestWithBlackSurround(cv::Size image_size, const cv::Mat& area, cv::P
   }
   return best;
 }
+
+}  // namespace tarnell::vision

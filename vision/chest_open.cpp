@@ -11,6 +11,9 @@
 #include "vision/chest_timing.h"
 #include "vision/template_match.h"
 
+namespace tarnell::vision {
+using namespace tarnell::common;
+
 namespace {
 constexpr double kSamplePause = 0.2;
 constexpr size_t kSamplesBeforeFit = 20;
@@ -120,3 +123,5 @@ class ChestTimer {
 }  // namespace
 
 void ChestOpen(const ChestOpenIo& io) { ChestTimer(io).Run(); }
+
+}  // namespace tarnell::vision

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace tarnell::vision {
+
 // What ChestOpen needs from the run, so it stays free of the device module.
 struct ChestOpenIo {
   // Shell command on the device; absent after a reconnect.
@@ -25,3 +27,5 @@ struct ChestOpenIo {
 // is requested. Blocks the calling thread. Throws std::runtime_error when the
 // "cursor" template cannot be loaded.
 void ChestOpen(const ChestOpenIo& io);
+
+}  // namespace tarnell::vision

@@ -15,6 +15,9 @@
 #include "vision/fast_match.h"
 #include "vision/template_cache.h"
 
+namespace tarnell::vision {
+using namespace tarnell::common;
+
 namespace {
 const cv::Rect kBarBand(30, 62, 850, 53);
 constexpr double kInitialPeriod = 1.0;
@@ -176,3 +179,5 @@ std::optional<int> getCursorCoordinates(const cv::Mat& capture, double threshold
   if (!(best.score > threshold)) return std::nullopt;
   return best.loc.x + templ->image.cols / 2;
 }
+
+}  // namespace tarnell::vision

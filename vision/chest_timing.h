@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace tarnell::vision {
+
 // Position in [0, 1] at time t of a sweep with period p and phase c:
 // 0 -> 1 in the first half period, back to 0 in the second.
 double triangularWave(double t, double p, double c);
@@ -39,3 +41,5 @@ std::optional<int> findWidestRectMid(const cv::Mat& capture);
 // threshold, else absent. Throws std::runtime_error("无法加载模板图片！") when
 // the template cannot be loaded.
 std::optional<int> getCursorCoordinates(const cv::Mat& capture, double threshold = 0.8);
+
+}  // namespace tarnell::vision

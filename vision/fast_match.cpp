@@ -14,6 +14,8 @@
 #include "vision/spectrum_plans.h"
 #include "vision/spectrum_sum.h"
 
+namespace tarnell::vision {
+
 namespace {
 // Below this many pixels matchTemplate itself is cheap enough; above, the
 // transforms win by four to ten times, window-sized images included.
@@ -356,3 +358,5 @@ MatchScore FastMatch(const cv::Mat& image, const CachedTemplate& templ) {
   if (IsFlatTemplate(templ.image)) return {1.0f, {0, 0}};
   return SpectralMatch(image, templ);
 }
+
+}  // namespace tarnell::vision

@@ -5,6 +5,8 @@
 #include "vision/best_match.h"
 #include "vision/template_cache.h"
 
+namespace tarnell::vision {
+
 // Worker-thread local caches: the spectra and window sums of the last image
 // (compared by content, never by address), template spectra up to 32 MB.
 // Throws cv::Exception on inputs matchTemplate would refuse.
@@ -13,3 +15,5 @@ MatchScore FastMatch(const cv::Mat& image, const CachedTemplate& templ);
 // The cached-spectra path whatever the image size: an 8UC3 image at least as
 // large as the template, which must have some variance.
 MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ);
+
+}  // namespace tarnell::vision

@@ -12,6 +12,14 @@
 #include <string>
 #include <system_error>
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace tarnell::vision {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -19,8 +27,6 @@ namespace {
 constexpr std::uintmax_t kLargestWisdomBytes = 16 << 20;
 
 #ifdef _WIN32
-#include <process.h>
-
 std::optional<fs::path> CacheFolder() {
   const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
   if (!local || !*local) return std::nullopt;
@@ -28,8 +34,6 @@ std::optional<fs::path> CacheFolder() {
 }
 std::string UniqueSuffix() { return std::to_string(_getpid()); }
 #else
-#include <unistd.h>
-
 std::optional<fs::path> CacheFolder() {
   if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/') {
     return fs::path(cache) / "tarnell";
@@ -93,3 +97,5 @@ void LoadWisdomOnce() {
 void SaveWisdom() {
   if (const auto file = WisdomFile()) SaveWisdom(*file);
 }
+
+}  // namespace tarnell::vision

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <optional>
 
+namespace tarnell::vision {
+
 // "fftw-wisdom.txt" in the per-user cache folder, or absent when the
 // environment names none.
 std::optional<std::filesystem::path> WisdomFile();
@@ -18,3 +20,5 @@ bool SaveWisdom(const std::filesystem::path& file);
 // The two above on WisdomFile(): loading happens once per process.
 void LoadWisdomOnce();
 void SaveWisdom();
+
+}  // namespace tarnell::vision

@@ -9,6 +9,9 @@
 #include "vision/png_codec.h"
 #include "vision/template_match.h"
 
+namespace tarnell::vision {
+using namespace tarnell::common;
+
 namespace {
 // Read through the standard library so that non-ASCII paths work on every platform.
 std::optional<std::vector<std::uint8_t>> ReadBytes(const std::filesystem::path& path) {
@@ -37,3 +40,5 @@ std::optional<cv::Mat> LoadImage(const std::filesystem::path& path) {
   }
   return image;
 }
+
+}  // namespace tarnell::vision

@@ -10,6 +10,9 @@
 #include "vision/fast_match.h"
 #include "vision/template_cache.h"
 
+namespace tarnell::vision {
+using namespace tarnell::common;
+
 namespace {
 constexpr double kStrictThreshold = 0.8;
 constexpr int kProbeHalf = 33;
@@ -131,3 +134,5 @@ std::optional<Position> CheckIf_fastForwardOff(const cv::Mat& screenImage) {
   LOG_INFO(fmt::format("快进未开启, 即将开启.{}", ToString(position)));
   return position;
 }
+
+}  // namespace tarnell::vision

@@ -7,6 +7,9 @@
 #include "common/farm_quest.h"
 #include "common/geometry.h"
 
+namespace tarnell::vision {
+using namespace tarnell::common;
+
 // Absent when one of the party-marker templates scores above 0.8 in the 66 x 66
 // window around the target's map position, else that position. Targets
 // without a map position give absent.
@@ -24,3 +27,5 @@ bool CheckIf_FocusCursor(const cv::Mat& screenImage, const std::string& shortPat
 // Top-left corner of "fastforward_off" in screen coordinates when it scores
 // above 0.8 in its 100 x 100 window around (240, 1490), else absent.
 std::optional<Position> CheckIf_fastForwardOff(const cv::Mat& screenImage);
+
+}  // namespace tarnell::vision

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 
+namespace tarnell::vision {
+
 namespace {
 
 // Bigger than any screen the game draws; bounds what a hostile file can make us allocate.
@@ -123,3 +125,5 @@ bool WritePng(const std::filesystem::path& path, const cv::Mat& bgr, int level) 
   file.close();
   return static_cast<bool>(file);
 }
+
+}  // namespace tarnell::vision

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+namespace tarnell::vision {
+using namespace tarnell::common;
+
 cv::Rect ClipRect(const Rect& rect, cv::Size size) {
   const auto [x, y, w, h] = rect;
   const long long x0 = std::max(0LL, static_cast<long long>(x));
@@ -46,3 +49,5 @@ MaskedArea MaskedSearchArea(const cv::Mat& image, const RegionList& roi, cv::Siz
   Mask(result.area, result.offset, image.size(), roi);
   return result;
 }
+
+}  // namespace tarnell::vision

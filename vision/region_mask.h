@@ -5,6 +5,9 @@
 
 #include "common/geometry.h"
 
+namespace tarnell::vision {
+using namespace tarnell::common;
+
 // The rectangle clipped to an image of that size; empty when it lies outside.
 cv::Rect ClipRect(const Rect& rect, cv::Size size);
 
@@ -20,3 +23,5 @@ struct MaskedArea {
   cv::Point offset;
 };
 MaskedArea MaskedSearchArea(const cv::Mat& image, const RegionList& roi, cv::Size templ);
+
+}  // namespace tarnell::vision

@@ -3,6 +3,9 @@
 #include "vision/fast_match.h"
 #include "vision/region_mask.h"
 
+namespace tarnell::vision {
+using namespace tarnell::common;
+
 MatchScore MatchOnScreen(const cv::Mat& screen, const CachedTemplate& templ,
                          const std::optional<RegionList>& roi) {
   if (!roi || roi->empty() || screen.empty()) return FastMatch(screen, templ);
@@ -10,3 +13,5 @@ MatchScore MatchOnScreen(const cv::Mat& screen, const CachedTemplate& templ,
   return BestWithBlackSurround(screen.size(), masked.area, masked.offset, templ.image,
                                [&](const cv::Mat& area, const cv::Mat&) { return FastMatch(area, templ); });
 }
+
+}  // namespace tarnell::vision

@@ -8,7 +8,12 @@
 #include "vision/best_match.h"
 #include "vision/template_cache.h"
 
+namespace tarnell::vision {
+using namespace tarnell::common;
+
 // Throws cv::Exception on inputs matchTemplate would refuse. An empty region
 // list is taken as none.
 MatchScore MatchOnScreen(const cv::Mat& screen, const CachedTemplate& templ,
                          const std::optional<RegionList>& roi);
+
+}  // namespace tarnell::vision

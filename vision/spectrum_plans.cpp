@@ -10,6 +10,8 @@
 
 #include "vision/fft_wisdom.h"
 
+namespace tarnell::vision {
+
 namespace {
 // FFTW's planner is not thread-safe.
 std::mutex& PlannerMutex() {
@@ -143,3 +145,5 @@ void SpectrumPlans::InverseRows(SpectrumBuffer& buffer, cv::Range rows) const {
   }
   for (; y < rows.end; ++y) fftwf_execute_dft_c2r(plans_->inverse_row, Complex(buffer.Row(y)), buffer.Row(y));
 }
+
+}  // namespace tarnell::vision

@@ -7,6 +7,8 @@
 #include <memory>
 #include <opencv2/core.hpp>
 
+namespace tarnell::vision {
+
 // `rows` rows of `stride` complex values (interleaved re, im floats), every
 // row 32-byte aligned. Holds either a real image (rows of 2 * stride floats)
 // or its half spectrum: the in-place layout of a real transform.
@@ -66,3 +68,5 @@ class SpectrumPlans {
   cv::Size size_;
   std::unique_ptr<Plans> plans_;
 };
+
+}  // namespace tarnell::vision

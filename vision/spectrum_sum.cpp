@@ -1,5 +1,7 @@
 #include "vision/spectrum_sum.h"
 
+namespace tarnell::vision {
+
 void SumOfConjugateProducts(const std::array<const SpectrumBuffer*, 3>& a,
                             const std::array<const SpectrumBuffer*, 3>& b, int width, float scale,
                             SpectrumBuffer& out, cv::Range rows) {
@@ -17,3 +19,5 @@ void SumOfConjugateProducts(const std::array<const SpectrumBuffer*, 3>& a,
     }
   }
 }
+
+}  // namespace tarnell::vision

@@ -11,6 +11,9 @@
 #include "vision/template_file.h"
 #include "vision/template_match.h"
 
+namespace tarnell::vision {
+using namespace tarnell::common;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -53,3 +56,5 @@ std::shared_ptr<const CachedTemplate> LoadTemplate(const std::string& shortPathO
   LOG_DEBUG(fmt::format("加载{}", shortPathOfTarget));
   return LoadCachedTemplate(TemplateFile(shortPathOfTarget));
 }
+
+}  // namespace tarnell::vision

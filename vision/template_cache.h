@@ -7,6 +7,8 @@
 #include <opencv2/core.hpp>
 #include <string>
 
+namespace tarnell::vision {
+
 struct CachedTemplate {
   cv::Mat image;  // 8UC3; never written after loading
 };
@@ -19,3 +21,5 @@ std::shared_ptr<const CachedTemplate> LoadCachedTemplate(const std::filesystem::
 
 // The template of a name (logged at debug level as the check loads it).
 std::shared_ptr<const CachedTemplate> LoadTemplate(const std::string& shortPathOfTarget);
+
+}  // namespace tarnell::vision

@@ -8,6 +8,9 @@
 #include "common/resource_path.h"
 #include "common/utf8_path.h"
 
+namespace tarnell::vision {
+using namespace tarnell::common;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -41,3 +44,5 @@ fs::path TemplateFile(const std::string& shortPathOfTarget) {
   }
   return found;
 }
+
+}  // namespace tarnell::vision

@@ -12,6 +12,9 @@
 #include "vision/screen_match.h"
 #include "vision/template_cache.h"
 
+namespace tarnell::vision {
+using namespace tarnell::common;
+
 namespace {
 void LogMatchError(const std::string& text) {
   LOG_ERROR(text);
@@ -97,3 +100,5 @@ cv::Mat WrapImage(const cv::Mat& image, double r, double g, double b) {
   cv::LUT(image, table, filtered);
   return filtered;
 }
+
+}  // namespace tarnell::vision

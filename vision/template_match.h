@@ -8,6 +8,9 @@
 
 #include "common/geometry.h"
 
+namespace tarnell::vision {
+using namespace tarnell::common;
+
 // Acceptance threshold of every template check.
 inline constexpr double kMatchThreshold = 0.8;
 
@@ -30,3 +33,5 @@ std::optional<Position> CheckIf(const cv::Mat& screenImage, const std::string& s
 
 // A new image with blue*b, green*g, red*r, clipped to 0..255, fraction dropped.
 cv::Mat WrapImage(const cv::Mat& image, double r, double g, double b);
+
+}  // namespace tarnell::vision

@@ -16,6 +16,11 @@
 #include "tests/support/adb_server_environment.h"
 #include "vision/png_codec.h"
 
+using namespace tarnell::vision;
+using namespace tarnell::device;
+using namespace tarnell::sim;
+using namespace tarnell::tests;
+
 namespace {
 
 double Median(std::vector<double> values) {

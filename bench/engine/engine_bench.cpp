@@ -7,6 +7,12 @@
 #include "tests/scenario/frame/scripted_screen.h"
 #include "engine/farm_run.h"
 
+using namespace tarnell::common;
+using namespace tarnell::device;
+using namespace tarnell::engine;
+using namespace tarnell::sim;
+using namespace tarnell::tests;
+
 namespace {
 
 struct Bench {

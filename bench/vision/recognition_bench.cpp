@@ -24,6 +24,10 @@
 #include "vision/png_codec.h"
 #include "vision/template_match.h"
 
+using namespace tarnell::common;
+using namespace tarnell::vision;
+using namespace tarnell::tests;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "sim/adb/socket_io.h"
 #include "sim/adb/transport_message.h"
 
+namespace tarnell::sim {
+
 using adb_wire::Message;
 
 namespace {
@@ -335,3 +337,5 @@ std::vector<std::string> AdbTestDevice::Services() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->services;
 }
+
+}  // namespace tarnell::sim

@@ -12,6 +12,8 @@
 
 #include "sim/adb/service_handler.h"
 
+namespace tarnell::sim {
+
 struct DeviceIdentity {
   std::string product = "tarnell_sim";
   std::string model = "Tarnell_Sim";
@@ -49,3 +51,5 @@ class AdbTestDevice {
   struct Impl;
   std::shared_ptr<Impl> impl_;
 };
+
+}  // namespace tarnell::sim

@@ -8,6 +8,9 @@
 
 #include "vision/png_codec.h"
 
+namespace tarnell::sim {
+using namespace tarnell::vision;
+
 FixedFrameHandler::FixedFrameHandler(std::vector<std::uint8_t> png,
                                      std::optional<std::filesystem::path> record_file)
     : png_(std::move(png)), record_file_(std::move(record_file)) {}
@@ -58,3 +61,5 @@ std::vector<std::uint8_t> MakeTestFramePng(int width, int height) {
   }
   return EncodePng(frame);
 }
+
+}  // namespace tarnell::sim

@@ -11,6 +11,8 @@
 
 #include "sim/adb/service_handler.h"
 
+namespace tarnell::sim {
+
 class FixedFrameHandler final : public ServiceHandler {
  public:
   // With a record file, every command is also appended to it as one line, so
@@ -37,3 +39,5 @@ class FixedFrameHandler final : public ServiceHandler {
 // A portrait frame with gradients and fine noise, so that its PNG is about as
 // large and as slow to decode as a real game screen.
 std::vector<std::uint8_t> MakeTestFramePng(int width = 900, int height = 1600);
+
+}  // namespace tarnell::sim

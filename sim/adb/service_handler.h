@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tarnell::sim {
+
 class ServiceHandler {
  public:
   virtual ~ServiceHandler() = default;
@@ -17,3 +19,5 @@ class ServiceHandler {
   // PNG bytes answering "exec:screencap -p".
   virtual std::vector<std::uint8_t> ScreenCapturePng() = 0;
 };
+
+}  // namespace tarnell::sim

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #endif
 
+namespace tarnell::sim {
+
 namespace {
 
 #ifdef _WIN32
@@ -98,3 +100,5 @@ void CloseSocket(SocketHandle socket) {
   close(socket);
 #endif
 }
+
+}  // namespace tarnell::sim

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace tarnell::sim {
+
 #ifdef _WIN32
 using SocketHandle = std::uintptr_t;
 #else
@@ -22,3 +24,5 @@ bool ReceiveAll(SocketHandle socket, void* data, std::size_t size);
 // Wakes every thread blocked on the socket; the handle stays valid until CloseSocket.
 void ShutdownSocket(SocketHandle socket);
 void CloseSocket(SocketHandle socket);
+
+}  // namespace tarnell::sim

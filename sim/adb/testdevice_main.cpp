@@ -14,6 +14,8 @@
 #include "sim/adb/adb_test_device.h"
 #include "sim/adb/fixed_frame_handler.h"
 
+using namespace tarnell::sim;
+
 namespace {
 
 volatile std::sig_atomic_t stop_requested = 0;

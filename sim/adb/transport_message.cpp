@@ -1,5 +1,7 @@
 #include "sim/adb/transport_message.h"
 
+namespace tarnell::sim {
+
 namespace adb_wire {
 
 namespace {
@@ -48,3 +50,5 @@ std::string UnquoteExecArguments(const std::string& command) {
 }
 
 }  // namespace adb_wire
+
+}  // namespace tarnell::sim

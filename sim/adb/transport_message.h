@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tarnell::sim {
+
 namespace adb_wire {
 
 constexpr std::uint32_t Command(const char (&name)[5]) {
@@ -45,3 +47,5 @@ std::optional<Header> DecodeHeader(const std::array<std::uint8_t, kHeaderSize>& 
 std::string UnquoteExecArguments(const std::string& command);
 
 }  // namespace adb_wire
+
+}  // namespace tarnell::sim

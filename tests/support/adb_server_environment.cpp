@@ -10,6 +10,9 @@
 #include "device/adb_device.h"
 #include "tests/support/file_lock.h"
 
+namespace tarnell::tests {
+using namespace tarnell::device;
+
 namespace {
 
 constexpr quint16 kServerPort = 5037;
@@ -116,3 +119,5 @@ std::optional<std::string> AdbServerEnvironment::DeviceState(const std::string& 
     if (entry.serial == serial) return entry.state;
   return std::nullopt;
 }
+
+}  // namespace tarnell::tests

@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+namespace tarnell::tests {
+
 class FileLock;
 
 struct AdbRun {
@@ -76,3 +78,5 @@ class AdbServerEnvironment {
   std::optional<std::string> old_tmpdir_;
   bool owns_server_ = false;
 };
+
+}  // namespace tarnell::tests

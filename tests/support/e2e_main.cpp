@@ -2,11 +2,13 @@
 
 #include "tests/support/loopback_only.h"
 
+using namespace tarnell::tests;
+
 namespace {
 bool g_loopback_only = false;
 }
 
-bool InLoopbackOnlyNamespace() { return g_loopback_only; }
+bool tarnell::tests::InLoopbackOnlyNamespace() { return g_loopback_only; }
 
 int main(int argc, char** argv) {
   g_loopback_only = EnterLoopbackOnlyNamespace();

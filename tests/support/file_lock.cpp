@@ -12,6 +12,8 @@
 #include <cerrno>
 #endif
 
+namespace tarnell::tests {
+
 #ifdef _WIN32
 FileLock::FileLock(const std::filesystem::path& file) {
   handle_ = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -43,3 +45,5 @@ FileLock::~FileLock() {
   close(fd_);
 }
 #endif
+
+}  // namespace tarnell::tests

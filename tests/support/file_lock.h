@@ -3,6 +3,8 @@
 // object's life. Blocks in the constructor until the lock is granted.
 #include <filesystem>
 
+namespace tarnell::tests {
+
 class FileLock {
  public:
   explicit FileLock(const std::filesystem::path& file);
@@ -17,3 +19,5 @@ class FileLock {
   int fd_;
 #endif
 };
+
+}  // namespace tarnell::tests

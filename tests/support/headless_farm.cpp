@@ -8,6 +8,9 @@
 
 #include "common/config_var_list.h"
 
+namespace tarnell::tests {
+using namespace tarnell::common;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -100,3 +103,5 @@ std::size_t HeadlessFarm::WaitForLog(const std::string& text, std::chrono::secon
 }
 
 std::string HeadlessFarm::SimulatedGameOutput() const { return ReadText(emulator_ / "tarnell-sim.log"); }
+
+}  // namespace tarnell::tests

@@ -23,6 +23,8 @@
 
 #include "tests/support/adb_server_environment.h"
 
+namespace tarnell::tests {
+
 class HeadlessFarm {
  public:
   static constexpr std::uint16_t kPort = AdbServerEnvironment::kTestDevicePort;
@@ -72,3 +74,5 @@ class HeadlessFarm {
   std::filesystem::path emulator_;
   QProcess program_;
 };
+
+}  // namespace tarnell::tests

@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace tarnell::tests {
+
 namespace {
 
 bool RaiseLoopback() {
@@ -27,3 +29,5 @@ bool RaiseLoopback() {
 }  // namespace
 
 bool EnterLoopbackOnlyNamespace() { return unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0 && RaiseLoopback(); }
+
+}  // namespace tarnell::tests

@@ -32,6 +32,11 @@
 #include "tests/support/loopback_only.h"
 #include "vision/png_codec.h"
 
+using namespace tarnell::vision;
+using namespace tarnell::device;
+using namespace tarnell::tests;
+using namespace tarnell::bench;
+
 namespace fs = std::filesystem;
 using Steady = std::chrono::steady_clock;
 

@@ -13,6 +13,12 @@
 
 #include "tests/scenario/dungeon/sim_stay_fixture.h"
 
+using namespace tarnell::common;
+using namespace tarnell::device;
+using namespace tarnell::engine;
+using namespace tarnell::sim;
+using namespace tarnell::tests;
+
 namespace {
 
 // Virtual time whose pauses are summed; stops the run after `arrivals` inn visits.

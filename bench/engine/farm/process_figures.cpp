@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+namespace tarnell::bench {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -115,3 +117,5 @@ PauseFigures SumPauses(const fs::path& file, double start, double end) {
   }
   return figures;
 }
+
+}  // namespace tarnell::bench

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace tarnell::bench {
+
 struct CpuTimes {
   double process = 0;                 // user + system seconds of all threads
   std::map<long, double> threads;     // thread id -> user + system seconds
@@ -33,3 +35,5 @@ struct PauseFigures {
 // Sums the worker's sleeps from a pause_recorder file over the window
 // [start, end] (system-clock seconds); a sleep across an edge counts in part.
 PauseFigures SumPauses(const std::filesystem::path& file, double start, double end);
+
+}  // namespace tarnell::bench

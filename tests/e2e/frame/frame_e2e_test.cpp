@@ -9,6 +9,8 @@
 #include "tests/support/headless_farm.h"
 #include "tests/support/loopback_only.h"
 
+using namespace tarnell::tests;
+
 using namespace std::chrono_literals;
 
 namespace {

@@ -8,6 +8,12 @@
 
 #include "tests/scenario/dungeon/sim_stay_fixture.h"
 
+using namespace tarnell::common;
+using namespace tarnell::device;
+using namespace tarnell::engine;
+using namespace tarnell::sim;
+using namespace tarnell::tests;
+
 namespace {
 
 SimOptions Eventful(const std::string& dungeon, int phases) {

@@ -7,6 +7,12 @@
 #include <fmt/format.h>
 #include "tests/scenario/dungeon/sim_stay_fixture.h"
 
+using namespace tarnell::common;
+using namespace tarnell::device;
+using namespace tarnell::engine;
+using namespace tarnell::sim;
+using namespace tarnell::tests;
+
 namespace {
 
 // The run's clock: virtual time that sets the stop event once the inn has

@@ -7,7 +7,13 @@
 
 #include "common/quest_catalogue.h"
 #include "common/run_signals.h"
-#include "tests/unit/common/temp_folder.h"
+#include "tests/support/temp_folder.h"
+
+namespace tarnell::tests {
+using namespace tarnell::common;
+using namespace tarnell::device;
+using namespace tarnell::engine;
+using namespace tarnell::sim;
 
 namespace {
 
@@ -116,3 +122,5 @@ std::optional<DungeonState> WalkOnce(SimStay& stay, const TargetInfo& target) {
   std::vector<TargetInfo> targets = {target};
   return stay.run->StateSearch(stay.Now(), targets);
 }
+
+}  // namespace tarnell::tests

@@ -12,6 +12,12 @@
 #include "sim/sim_game.h"
 #include "sim/virtual_clock.h"
 
+namespace tarnell::tests {
+using namespace tarnell::common;
+using namespace tarnell::device;
+using namespace tarnell::engine;
+using namespace tarnell::sim;
+
 // Log lines with the virtual time at which they were written.
 class TimedLog {
  public:
@@ -67,3 +73,5 @@ bool EndsWithRestart(Body&& body) {
   }
   return false;
 }
+
+}  // namespace tarnell::tests

@@ -5,6 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
+namespace tarnell::tests {
+using namespace tarnell::common;
+using namespace tarnell::device;
+using namespace tarnell::engine;
+using namespace tarnell::sim;
+
 namespace fs = std::filesystem;
 
 WorkFolder::WorkFolder() : previous_(fs::current_path()) {
@@ -48,3 +54,5 @@ std::string FrameRig::KarmaInFile() const {
   const auto config = nlohmann::ordered_json::parse(file, nullptr, false);
   return config.is_object() && config.contains("_KARMAADJUST") ? config["_KARMAADJUST"].get<std::string>() : "";
 }
+
+}  // namespace tarnell::tests

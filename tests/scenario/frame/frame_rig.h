@@ -11,6 +11,12 @@
 #include "sim/virtual_clock.h"
 #include "tests/scenario/frame/scripted_screen.h"
 
+namespace tarnell::tests {
+using namespace tarnell::common;
+using namespace tarnell::device;
+using namespace tarnell::engine;
+using namespace tarnell::sim;
+
 class WorkFolder {
  public:
   WorkFolder();
@@ -44,3 +50,5 @@ struct FrameRig {
   std::shared_ptr<FarmConfig> setting = std::make_shared<FarmConfig>();
   std::unique_ptr<FarmRun> run;
 };
+
+}  // namespace tarnell::tests

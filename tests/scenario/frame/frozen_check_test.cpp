@@ -2,6 +2,12 @@
 
 #include "tests/scenario/frame/frame_rig.h"
 
+using namespace tarnell::common;
+using namespace tarnell::device;
+using namespace tarnell::engine;
+using namespace tarnell::sim;
+using namespace tarnell::tests;
+
 namespace {
 
 cv::Mat Flat(int value) { return cv::Mat(1600, 900, CV_8UC3, cv::Scalar::all(value)); }

@@ -7,6 +7,12 @@
 #include "sim/sim_game.h"
 #include "tests/scenario/frame/frame_rig.h"
 
+using namespace tarnell::common;
+using namespace tarnell::device;
+using namespace tarnell::engine;
+using namespace tarnell::sim;
+using namespace tarnell::tests;
+
 namespace {
 
 // Sets the run's stop event at the first record the predicate accepts, and

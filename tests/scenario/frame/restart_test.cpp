@@ -8,6 +8,12 @@
 #include "engine/game_package.h"
 #include "tests/scenario/frame/frame_rig.h"
 
+using namespace tarnell::common;
+using namespace tarnell::device;
+using namespace tarnell::engine;
+using namespace tarnell::sim;
+using namespace tarnell::tests;
+
 namespace {
 
 namespace fs = std::filesystem;

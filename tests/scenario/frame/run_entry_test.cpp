@@ -4,6 +4,12 @@
 #include "engine/script.h"
 #include "tests/scenario/frame/frame_rig.h"
 
+using namespace tarnell::common;
+using namespace tarnell::device;
+using namespace tarnell::engine;
+using namespace tarnell::sim;
+using namespace tarnell::tests;
+
 namespace {
 
 // Runs Farm to its end with a connector that behaves as given; counts finishing callbacks.

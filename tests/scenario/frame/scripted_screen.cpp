@@ -7,6 +7,13 @@
 #include "sim/template_art.h"
 #include "vision/png_codec.h"
 
+namespace tarnell::tests {
+using namespace tarnell::common;
+using namespace tarnell::vision;
+using namespace tarnell::device;
+using namespace tarnell::engine;
+using namespace tarnell::sim;
+
 namespace {
 
 constexpr int kLeft = 20;
@@ -112,3 +119,5 @@ std::vector<std::uint8_t> ScriptedScreen::ScreenCapture() {
   }
   return EncodePng(frame, 1);
 }
+
+}  // namespace tarnell::tests

@@ -15,6 +15,10 @@
 #include "common/geometry.h"
 #include "device/device_handle.h"
 
+namespace tarnell::tests {
+using namespace tarnell::common;
+using namespace tarnell::device;
+
 struct TimedCommand {
   double time;
   std::string command;
@@ -60,3 +64,5 @@ class ScriptedScreen final : public DeviceHandle {
   std::vector<TimedCommand> commands_;
   int captures_ = 0;
 };
+
+}  // namespace tarnell::tests

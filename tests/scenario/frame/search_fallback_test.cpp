@@ -3,6 +3,12 @@
 #include "common/run_signals.h"
 #include "tests/scenario/frame/frame_rig.h"
 
+using namespace tarnell::common;
+using namespace tarnell::device;
+using namespace tarnell::engine;
+using namespace tarnell::sim;
+using namespace tarnell::tests;
+
 namespace {
 
 using Json = nlohmann::ordered_json;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarnell::app;
+
 namespace {
 ParseOutcome Parse(std::initializer_list<const char*> words) {
   QStringList arguments{"tarnell"};

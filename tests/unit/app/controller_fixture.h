@@ -13,6 +13,10 @@
 #include "common/config_var_list.h"
 #include "common/settings_file.h"
 
+namespace tarnell::tests {
+using namespace tarnell::common;
+using namespace tarnell::app;
+
 // Every settings key with its table default, and the given overrides.
 inline nlohmann::ordered_json FullSettings(
     const nlohmann::ordered_json& overrides = nlohmann::ordered_json::object()) {
@@ -78,3 +82,5 @@ inline ControllerParts FakeParts(std::shared_ptr<PartsProbe> probe,
 // A run that lasts until its stop event is set.
 inline void RunUntilStopped(FarmConfig& record) { record.forcestoping->WaitFor(std::chrono::seconds(30)); }
 inline void EndAtOnce(FarmConfig&) {}
+
+}  // namespace tarnell::tests

@@ -6,7 +6,12 @@
 #include "panel/display_settings.h"
 #include "tests/unit/app/controller_fixture.h"
 #include "tests/unit/common/file_text.h"
-#include "tests/unit/common/temp_folder.h"
+#include "tests/support/temp_folder.h"
+
+using namespace tarnell::common;
+using namespace tarnell::panel;
+using namespace tarnell::app;
+using namespace tarnell::tests;
 
 using Json = nlohmann::ordered_json;
 using Messages = std::vector<std::string>;

@@ -12,7 +12,11 @@
 #include "common/settings_file.h"
 #include "tests/unit/app/controller_fixture.h"
 #include "tests/unit/common/file_text.h"
-#include "tests/unit/common/temp_folder.h"
+#include "tests/support/temp_folder.h"
+
+using namespace tarnell::common;
+using namespace tarnell::app;
+using namespace tarnell::tests;
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;

@@ -13,7 +13,12 @@
 #include "panel/gui.h"
 #include "tests/unit/app/controller_fixture.h"
 #include "tests/unit/common/file_text.h"
-#include "tests/unit/common/temp_folder.h"
+#include "tests/support/temp_folder.h"
+
+using namespace tarnell::common;
+using namespace tarnell::panel;
+using namespace tarnell::app;
+using namespace tarnell::tests;
 
 using Json = nlohmann::ordered_json;
 

@@ -8,6 +8,8 @@
 #include "common/config_var_list.h"
 #include "common/run_record.h"
 
+using namespace tarnell::common;
+
 using Json = nlohmann::ordered_json;
 
 TEST(FarmConfigFields, AnswersExactlyForItsThirtySevenNames) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tarnell::tests {
+
 inline std::string ReadFileText(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
@@ -22,3 +24,5 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
+
+}  // namespace tarnell::tests

@@ -15,6 +15,8 @@
 #include <unistd.h>
 #endif
 
+using namespace tarnell::common;
+
 int main() {
   LOG_ERROR("early error");
   LOG_INFO("early info");

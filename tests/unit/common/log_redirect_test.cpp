@@ -3,7 +3,9 @@
 #include <QProcess>
 
 #include "tests/unit/common/file_text.h"
-#include "tests/unit/common/temp_folder.h"
+#include "tests/support/temp_folder.h"
+
+using namespace tarnell::tests;
 
 namespace fs = std::filesystem;
 

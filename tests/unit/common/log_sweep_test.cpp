@@ -2,7 +2,10 @@
 
 #include "common/log_files.h"
 #include "tests/unit/common/file_text.h"
-#include "tests/unit/common/temp_folder.h"
+#include "tests/support/temp_folder.h"
+
+using namespace tarnell::common;
+using namespace tarnell::tests;
 
 namespace fs = std::filesystem;
 

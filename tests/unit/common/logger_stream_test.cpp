@@ -4,6 +4,8 @@
 
 #include "common/log_capture.h"
 
+using namespace tarnell::common;
+
 namespace {
 struct StreamCase {
   std::vector<std::string> writes;

@@ -6,7 +6,10 @@
 #include "common/log_capture.h"
 #include "common/resource_path.h"
 #include "tests/unit/common/file_text.h"
-#include "tests/unit/common/temp_folder.h"
+#include "tests/support/temp_folder.h"
+
+using namespace tarnell::common;
+using namespace tarnell::tests;
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;

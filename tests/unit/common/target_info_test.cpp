@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarnell::common;
+
 using Json = nlohmann::ordered_json;
 
 namespace {

@@ -8,6 +8,9 @@
 #include "device/adb_device.h"
 #include "sim/adb/socket_io.h"
 
+using namespace tarnell::device;
+using namespace tarnell::sim;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -6,6 +6,9 @@
 #include "sim/adb/fixed_frame_handler.h"
 #include "tests/support/adb_server_environment.h"
 
+using namespace tarnell::sim;
+using namespace tarnell::tests;
+
 namespace {
 
 constexpr auto kPort = AdbServerEnvironment::kTestDevicePort;

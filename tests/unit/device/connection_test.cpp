@@ -11,6 +11,10 @@
 #include "tests/unit/device/fake_device.h"
 #include "tests/unit/device/fake_process_runner.h"
 
+using namespace tarnell::common;
+using namespace tarnell::device;
+using namespace tarnell::tests;
+
 namespace {
 
 using ::testing::Contains;

@@ -18,6 +18,11 @@
 #include "sim/virtual_clock.h"
 #include "tests/support/adb_server_environment.h"
 
+using namespace tarnell::common;
+using namespace tarnell::device;
+using namespace tarnell::sim;
+using namespace tarnell::tests;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -14,6 +14,11 @@
 #include "sim/virtual_clock.h"
 #include "tests/unit/device/fake_device.h"
 
+using namespace tarnell::common;
+using namespace tarnell::device;
+using namespace tarnell::sim;
+using namespace tarnell::tests;
+
 namespace {
 
 using namespace std::chrono_literals;

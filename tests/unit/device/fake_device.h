@@ -6,6 +6,9 @@
 
 #include "device/device_handle.h"
 
+namespace tarnell::tests {
+using namespace tarnell::device;
+
 class FakeDevice final : public DeviceHandle {
  public:
   using ShellStep = std::function<std::string()>;
@@ -64,3 +67,5 @@ class FakeDevice final : public DeviceHandle {
   std::vector<std::string> commands_;
   int captures_taken_ = 0;
 };
+
+}  // namespace tarnell::tests

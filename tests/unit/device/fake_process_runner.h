@@ -8,6 +8,9 @@
 
 #include "device/process_runner.h"
 
+namespace tarnell::tests {
+using namespace tarnell::device;
+
 class FakeProcessRunner final : public ProcessRunner {
  public:
   // The next command line ending with `tail` gets `result` (in the order
@@ -45,3 +48,5 @@ class FakeProcessRunner final : public ProcessRunner {
   std::map<std::string, std::deque<CommandResult>> answers_;
   std::vector<std::string> timeouts_;
 };
+
+}  // namespace tarnell::tests

@@ -11,6 +11,9 @@
 #include "common/log_capture.h"
 #include "device/emulator_control.h"
 
+using namespace tarnell::common;
+using namespace tarnell::device;
+
 namespace {
 
 using ::testing::ElementsAre;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarnell::sim;
+
 namespace {
 
 TEST(TransportMessage, HeaderIsLittleEndianWithMagic) {

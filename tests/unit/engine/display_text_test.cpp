@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarnell::engine;
+
 namespace {
 
 using Json = nlohmann::ordered_json;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarnell::common;
+using namespace tarnell::engine;
+
 namespace {
 
 using Json = nlohmann::ordered_json;

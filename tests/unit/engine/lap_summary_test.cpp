@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarnell::engine;
+
 namespace {
 
 TEST(SummaryNumber, TwoDecimalsShortestWithOneAtLeast) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace tarnell::engine;
+
 namespace {
 
 // The visits 1..10 at which the interval lets the party rest, as "1,4,7,10".

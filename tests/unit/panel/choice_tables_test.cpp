@@ -10,6 +10,9 @@
 #include "panel/open_url.h"
 #include "panel/skill_list.h"
 
+using namespace tarnell::engine;
+using namespace tarnell::panel;
+
 namespace {
 
 TEST(SkillTables, AllSkillsJoinsTheGroupsInOrderWithoutRepeats) {

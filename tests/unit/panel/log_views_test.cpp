@@ -8,6 +8,10 @@
 #include "panel/display_settings.h"
 #include "tests/unit/panel/panel_fixture.h"
 
+using namespace tarnell::common;
+using namespace tarnell::panel;
+using namespace tarnell::tests;
+
 namespace {
 
 class LogViewsTest : public PanelTest {

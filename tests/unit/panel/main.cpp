@@ -6,6 +6,10 @@
 
 #include "tests/unit/panel/panel_fixture.h"
 
+using namespace tarnell::common;
+using namespace tarnell::panel;
+using namespace tarnell::tests;
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);

@@ -14,6 +14,10 @@
 #include "tests/unit/panel/panel_fixture.h"
 #include "tests/unit/panel/widget_driving.h"
 
+using namespace tarnell::common;
+using namespace tarnell::panel;
+using namespace tarnell::tests;
+
 namespace {
 
 using PanelControlsTest = PanelTest;

@@ -8,6 +8,10 @@
 #include "common/resource_path.h"
 #include "common/std_stream_redirect.h"
 
+namespace tarnell::tests {
+using namespace tarnell::common;
+using namespace tarnell::panel;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -103,3 +107,5 @@ nlohmann::ordered_json CompleteConfig(const nlohmann::ordered_json& changes) {
   for (const auto& [key, value] : changes.items()) config[key] = value;
   return config;
 }
+
+}  // namespace tarnell::tests

@@ -13,6 +13,10 @@
 #include "common/message_queue.h"
 #include "panel/gui.h"
 
+namespace tarnell::tests {
+using namespace tarnell::common;
+using namespace tarnell::panel;
+
 inline constexpr const char* kVersion = "1.7.13";
 
 // Quest names of the test catalogue, in catalogue order, and their codes.
@@ -65,3 +69,5 @@ class PanelTest : public ::testing::Test {
 // A config.json as the panel writes it, with the given members replaced.
 nlohmann::ordered_json CompleteConfig(
     const nlohmann::ordered_json& changes = nlohmann::ordered_json::object());
+
+}  // namespace tarnell::tests

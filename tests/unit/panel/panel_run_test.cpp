@@ -16,6 +16,10 @@
 #include "common/settings_file.h"
 #include "tests/unit/panel/panel_fixture.h"
 
+using namespace tarnell::common;
+using namespace tarnell::panel;
+using namespace tarnell::tests;
+
 namespace {
 
 const std::vector<const char*> kLockedControls = {"adb_path_change_button",

@@ -13,6 +13,11 @@
 #include "panel/display_settings.h"
 #include "tests/unit/panel/panel_fixture.h"
 
+using namespace tarnell::common;
+using namespace tarnell::engine;
+using namespace tarnell::panel;
+using namespace tarnell::tests;
+
 namespace {
 
 constexpr const char* kStars = "**********************************";

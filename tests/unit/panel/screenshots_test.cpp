@@ -7,6 +7,10 @@
 #include "common/log.h"
 #include "tests/unit/panel/panel_fixture.h"
 
+using namespace tarnell::common;
+using namespace tarnell::panel;
+using namespace tarnell::tests;
+
 namespace {
 
 using PanelScreenshots = PanelTest;

@@ -6,6 +6,11 @@
 #include "panel/skill_list.h"
 #include "tests/unit/panel/panel_fixture.h"
 
+using namespace tarnell::common;
+using namespace tarnell::engine;
+using namespace tarnell::panel;
+using namespace tarnell::tests;
+
 namespace {
 
 const std::vector<const char*> kGroupBoxes = {"btn_enable_all",      "btn_enable_horizontal_aoe",

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QTest>
 
+namespace tarnell::tests {
+
 // Opens the list, moves to the entry and presses Enter, so the combo box
 // reports a pick (also of the entry already shown). A click would race the
 // popup's guard against the release of the opening click.
@@ -20,3 +22,5 @@ inline void PickEntry(QComboBox* combo, const QString& text) {
   QTest::keyClick(list, Qt::Key_Return);
   QApplication::processEvents();
 }
+
+}  // namespace tarnell::tests

@@ -12,6 +12,10 @@
 #include "tests/support/adb_server_environment.h"
 #include "tests/unit/sim/sim_fixture.h"
 
+using namespace tarnell::common;
+using namespace tarnell::sim;
+using namespace tarnell::tests;
+
 namespace {
 
 std::filesystem::path BinaryFolder() { return std::filesystem::canonical("/proc/self/exe").parent_path(); }

@@ -5,6 +5,11 @@
 #include "sim/sim_device.h"
 #include "tests/unit/sim/sim_fixture.h"
 
+using namespace tarnell::common;
+using namespace tarnell::device;
+using namespace tarnell::sim;
+using namespace tarnell::tests;
+
 namespace {
 
 struct CaptureFaultCase {

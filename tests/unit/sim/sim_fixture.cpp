@@ -5,6 +5,10 @@
 
 #include "sim/template_art.h"
 
+namespace tarnell::tests {
+using namespace tarnell::common;
+using namespace tarnell::sim;
+
 Match BestMatch(const cv::Mat& frame, const std::string& name) {
   const TemplateArt* art = FindTemplateArt(name);
   if (!art) throw std::out_of_range(name);
@@ -105,3 +109,5 @@ void SimTest::StartInBattle(SimOptions options) {
   Tap(455, 1000, 0.2);
   Tap(280, 1433, 1);
 }
+
+}  // namespace tarnell::tests

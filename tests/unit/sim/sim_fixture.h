@@ -12,6 +12,10 @@
 #include "sim/sim_game.h"
 #include "sim/virtual_clock.h"
 
+namespace tarnell::tests {
+using namespace tarnell::common;
+using namespace tarnell::sim;
+
 struct Match {
   cv::Point centre;
   double score = 0;
@@ -56,3 +60,5 @@ inline constexpr int kUpperLeft[4] = {100, 250, 700, 1200};
 inline constexpr int kUpperRight[4] = {700, 250, 100, 1200};
 inline constexpr int kLowerRight[4] = {700, 1200, 100, 250};
 inline constexpr int kLowerLeft[4] = {100, 1200, 700, 250};
+
+}  // namespace tarnell::tests

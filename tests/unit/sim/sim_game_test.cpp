@@ -9,6 +9,10 @@
 #include "sim/template_art.h"
 #include "tests/unit/sim/sim_fixture.h"
 
+using namespace tarnell::common;
+using namespace tarnell::sim;
+using namespace tarnell::tests;
+
 namespace {
 
 SimOptions Calm() {

@@ -6,6 +6,10 @@
 
 #include "tests/unit/sim/sim_fixture.h"
 
+using namespace tarnell::common;
+using namespace tarnell::sim;
+using namespace tarnell::tests;
+
 namespace {
 
 class LockTest : public SimTest {

@@ -7,6 +7,10 @@
 #include "sim/template_art.h"
 #include "tests/unit/sim/sim_fixture.h"
 
+using namespace tarnell::common;
+using namespace tarnell::sim;
+using namespace tarnell::tests;
+
 namespace {
 
 class ScreensTest : public SimTest {

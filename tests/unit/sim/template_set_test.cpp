@@ -16,6 +16,9 @@
 #include "common/resource_path.h"
 #include "sim/template_art.h"
 
+using namespace tarnell::common;
+using namespace tarnell::sim;
+
 namespace {
 
 double BestScore(const cv::Mat& picture, const cv::Mat& templ) {

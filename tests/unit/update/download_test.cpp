@@ -13,6 +13,10 @@
 #include "tests/unit/update/update_test_support.h"
 #include "update/auto_updater.h"
 
+using namespace tarnell::common;
+using namespace tarnell::update;
+using namespace tarnell::tests;
+
 namespace {
 
 using nlohmann::ordered_json;

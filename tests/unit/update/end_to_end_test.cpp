@@ -14,6 +14,10 @@
 #include "update/auto_updater.h"
 #include "update/progress_window.h"
 
+using namespace tarnell::common;
+using namespace tarnell::update;
+using namespace tarnell::tests;
+
 namespace {
 
 TEST(UpdateEndToEndTest, AnnouncedReleaseIsDownloadedVerifiedUnpackedAndReadyToRestart) {

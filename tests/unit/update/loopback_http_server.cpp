@@ -13,6 +13,8 @@
 #include <future>
 #include <thread>
 
+namespace tarnell::tests {
+
 struct LoopbackHttpServer::State {
   std::mutex mutex;
   std::map<std::string, std::vector<ServedResponse>> scripts;
@@ -193,3 +195,5 @@ ServedResponse Redirect(const std::string& location) {
   response.headers = {{"Location", location}};
   return response;
 }
+
+}  // namespace tarnell::tests

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace tarnell::tests {
+
 struct ServedResponse {
   int status = 200;
   std::string body;
@@ -69,3 +71,5 @@ ServedResponse BrokenAfter(ServedResponse response, std::size_t bytes);
 ServedResponse Hang();
 // A response that redirects to `location`.
 ServedResponse Redirect(const std::string& location);
+
+}  // namespace tarnell::tests

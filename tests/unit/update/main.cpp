@@ -8,6 +8,9 @@
 
 #include "tests/unit/update/update_test_support.h"
 
+using namespace tarnell::common;
+using namespace tarnell::tests;
+
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);

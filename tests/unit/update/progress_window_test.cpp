@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
+using namespace tarnell::update;
+
 namespace {
 
 TEST(ProgressbarTest, IsAFixedSmallWindowOwnedByTheGivenOne) {

@@ -11,16 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
-TempFolder::TempFolder() {
-  std::random_device random;
-  path_ = std::filesystem::temp_directory_path() / ("tarnell-update-test-" + std::to_string(random()));
-  std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
+namespace tarnell::tests {
+using namespace tarnell::common;
 
 void RecordingClock::Sleep(double seconds) {
   std::lock_guard lock(mutex_);
@@ -122,3 +114,5 @@ std::vector<std::string> StdoutLines(const std::function<void()>& work) {
   for (std::string line; std::getline(text, line);) lines.push_back(line);
   return lines;
 }
+
+}  // namespace tarnell::tests

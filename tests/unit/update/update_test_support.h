@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the updater's tests: temporary folders, zip archives built
+// Shared pieces of the updater's tests: zip archives built
 // with libzip, draining the message queue, a clock that records its pauses.
 #include <cstdint>
 #include <filesystem>
@@ -11,20 +11,11 @@
 
 #include "common/clock.h"
 #include "common/message_queue.h"
+#include "tests/support/temp_folder.h"
 #include "tests/unit/update/loopback_http_server.h"
 
-// A fresh folder, removed with everything in it at the end of the test.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+namespace tarnell::tests {
+using namespace tarnell::common;
 
 // Returns at once; the pauses are only recorded.
 class RecordingClock final : public Clock {
@@ -62,3 +53,5 @@ std::vector<std::string> Commands(const std::vector<Message>& messages);
 std::vector<std::int64_t> Counts(const std::vector<Message>& messages, const std::string& command);
 // Lines of standard output written by `work`.
 std::vector<std::string> StdoutLines(const std::function<void()>& work);
+
+}  // namespace tarnell::tests

@@ -6,6 +6,9 @@
 
 #include "update/auto_updater.h"
 
+using namespace tarnell::common;
+using namespace tarnell::update;
+
 namespace {
 
 struct VersionCase {

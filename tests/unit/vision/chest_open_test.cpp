@@ -12,6 +12,10 @@
 #include "tests/unit/vision/template_folder.h"
 #include "vision/chest_timing.h"
 
+using namespace tarnell::common;
+using namespace tarnell::vision;
+using namespace tarnell::tests;
+
 namespace {
 // The game's lock screen on its own clock: a cursor sweeping 0..900 px as a
 // triangular wave, a bright zone in the bar, the lock icon while it lasts.

@@ -12,6 +12,10 @@
 #include "tests/unit/vision/synthetic_screen.h"
 #include "tests/unit/vision/template_folder.h"
 
+using namespace tarnell::common;
+using namespace tarnell::vision;
+using namespace tarnell::tests;
+
 namespace {
 struct WaveCase {
   double t, p, c, value;

@@ -14,6 +14,10 @@
 #include "vision/screen_match.h"
 #include "vision/spectrum_sum.h"
 
+using namespace tarnell::common;
+using namespace tarnell::vision;
+using namespace tarnell::tests;
+
 namespace {
 constexpr double kScoreTolerance = 1e-4;
 

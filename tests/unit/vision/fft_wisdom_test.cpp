@@ -11,6 +11,8 @@
 
 #include "vision/spectrum_plans.h"
 
+using namespace tarnell::vision;
+
 namespace fs = std::filesystem;
 
 namespace {

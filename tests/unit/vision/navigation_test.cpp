@@ -8,6 +8,10 @@
 #include "tests/unit/vision/synthetic_screen.h"
 #include "tests/unit/vision/template_folder.h"
 
+using namespace tarnell::common;
+using namespace tarnell::vision;
+using namespace tarnell::tests;
+
 namespace {
 cv::Mat GreyScreen() { return cv::Mat(1600, 900, CV_8UC3, cv::Scalar(128, 128, 128)); }
 

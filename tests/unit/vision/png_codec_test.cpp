@@ -9,6 +9,8 @@
 #include <opencv2/imgproc.hpp>
 #include <random>
 
+using namespace tarnell::vision;
+
 namespace {
 
 cv::Mat RandomImage(cv::Size size, int type) {

@@ -8,6 +8,9 @@
 
 #include "common/geometry.h"
 
+namespace tarnell::tests {
+using namespace tarnell::common;
+
 struct ReferenceMatch {
   double score = 0;
   cv::Point loc;
@@ -49,3 +52,5 @@ inline ReferenceMatch ReferenceBest(const cv::Mat& screen, const cv::Mat& templ,
   cv::minMaxLoc(result, nullptr, &max_value, nullptr, &max_loc);
   return {max_value, max_loc};
 }
+
+}  // namespace tarnell::tests

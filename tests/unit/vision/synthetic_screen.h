@@ -6,6 +6,8 @@
 #include <opencv2/imgproc.hpp>
 #include <random>
 
+namespace tarnell::tests {
+
 inline cv::Mat SyntheticScreen(cv::Size size, unsigned seed) {
   std::mt19937 random(seed);
   cv::Mat screen(size, CV_8UC3);
@@ -38,3 +40,5 @@ inline cv::Mat Noisy(const cv::Mat& patch, double noise_ratio, unsigned seed) {
   cv::Mat(source + noise).convertTo(noisy, CV_8UC3);
   return noisy;
 }
+
+}  // namespace tarnell::tests

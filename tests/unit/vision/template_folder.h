@@ -9,6 +9,9 @@
 
 #include "common/resource_path.h"
 
+namespace tarnell::tests {
+using namespace tarnell::common;
+
 class TemplateFolder {
  public:
   TemplateFolder() : old_base_(ResourceBase()) {
@@ -39,3 +42,5 @@ class TemplateFolder {
   std::filesystem::path old_base_;
   std::filesystem::path base_;
 };
+
+}  // namespace tarnell::tests

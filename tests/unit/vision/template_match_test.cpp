@@ -13,6 +13,10 @@
 #include "tests/unit/vision/synthetic_screen.h"
 #include "tests/unit/vision/template_folder.h"
 
+using namespace tarnell::common;
+using namespace tarnell::vision;
+using namespace tarnell::tests;
+
 namespace fs = std::filesystem;
 
 namespace {

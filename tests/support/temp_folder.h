@@ -5,6 +5,8 @@
 #include <string>
 #include <system_error>
 
+namespace tarnell::tests {
+
 class TempFolder {
  public:
   TempFolder() {
@@ -40,3 +42,5 @@ class WorkingFolder {
  private:
   std::filesystem::path old_;
 };
+
+}  // namespace tarnell::tests
