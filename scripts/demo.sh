@@ -9,7 +9,7 @@ port=16384
 build=${TARNELL_BUILD_DIR:-$root/build}
 if [ -z "${TARNELL_DEMO_OFFLINE:-}" ]; then
   bash "$root/scripts/setup.sh"
-  bash "$root/scripts/build.sh"
+  bash "$root/scripts/build.sh" tarnell tarnell-sim
   # The program looks for a new release at start. The demo needs nothing but
   # loopback, so it runs in a network namespace of its own where possible.
   if unshare --net --map-root-user true 2>/dev/null; then
