@@ -46,17 +46,25 @@ std::string ReadText(const fs::path& path) {
 }
 }  // namespace
 
-nlohmann::ordered_json LoadJson(const fs::path& path) {
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return nlohmann::ordered_json::object();
+std::optional<nlohmann::ordered_json> TryLoadJson(const fs::path& path) {
   try {
+    std::error_code ec;
+    // A folder that cannot be searched leaves it unknown whether the file is there.
+    if (!fs::exists(path, ec)) {
+      if (ec) throw std::runtime_error(ec.message());
+      return nlohmann::ordered_json::object();
+    }
     return nlohmann::ordered_json::parse(ReadText(path));
   } catch (const nlohmann::json::parse_error&) {
     LOG_ERROR(fmt::format("错误: 无法解析 {}。将使用默认配置。", PathUtf8(path)));
   } catch (const std::exception& e) {
     LOG_ERROR(fmt::format("错误: 加载配置时发生错误: {}。将使用默认配置。", e.what()));
   }
-  return nlohmann::ordered_json::object();
+  return std::nullopt;
+}
+
+nlohmann::ordered_json LoadJson(const fs::path& path) {
+  return TryLoadJson(path).value_or(nlohmann::ordered_json::object());
 }
 
 }  // namespace tarnell::common

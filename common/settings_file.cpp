@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <process.h>
 #else
 #include <unistd.h>
 #endif
@@ -38,8 +40,23 @@ bool SyncToDisk(std::FILE* stream) {
 #endif
 }
 
+int ProcessId() {
+#ifdef _WIN32
+  return _getpid();
+#else
+  return getpid();
+#endif
+}
+
+// Another program saving in the same folder at the same moment must not
+// write into our half-made file, nor we into its.
+fs::path TemporaryBeside(const fs::path& file) {
+  static std::atomic<unsigned> writes{0};
+  return Utf8Path(fmt::format("{}.{}-{}.tmp", PathUtf8(file), ProcessId(), writes++));
+}
+
 void ReplaceFile(const fs::path& file, const std::string& text) {
-  const fs::path temporary = Utf8Path(PathUtf8(file) + ".tmp");
+  const fs::path temporary = TemporaryBeside(file);
   std::FILE* stream = OpenForWriting(temporary);
   if (!stream) throw std::runtime_error(PathUtf8(temporary) + ": " + std::strerror(errno));
   const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
@@ -84,14 +101,32 @@ bool SaveConfigToFile(const nlohmann::ordered_json& config, const fs::path& file
 
 void SetOneVarInConfig(const std::string& key, const nlohmann::ordered_json& value, const fs::path& file) {
   std::lock_guard lock(FileMutex());
-  nlohmann::ordered_json config = LoadConfigFromFile(file);
-  if (!config.is_object()) {
-    // Keeps a file the user must look at instead of overwriting it.
-    LOG_ERROR(fmt::format("保存配置时发生错误: {} 不是JSON对象", PathUtf8(file)));
+  // A file the user must look at is kept as it is, not replaced by this one key.
+  std::optional<nlohmann::ordered_json> config = TryLoadJson(file);
+  if (!config || !config->is_object()) {
+    LOG_ERROR(fmt::format("保存配置时发生错误: {}{}, {}未保存, 文件保持原样。请修正或删除该文件。",
+                          PathUtf8(file), config ? "不是JSON对象" : "无法读取", key));
     return;
   }
-  config[key] = value;
-  SaveLocked(config, file);
+  (*config)[key] = value;
+  SaveLocked(*config, file);
+}
+
+bool KeepUnreadableConfig(const fs::path& file) {
+  std::lock_guard lock(FileMutex());
+  std::error_code ec;
+  fs::path kept = Utf8Path(PathUtf8(file) + ".bad");
+  for (int n = 2; fs::exists(fs::symlink_status(kept, ec)); ++n)
+    kept = Utf8Path(fmt::format("{}.bad{}", PathUtf8(file), n));
+  fs::rename(file, kept, ec);
+  if (ec) {
+    LOG_ERROR(fmt::format(
+        "保存配置时发生错误: 无法将{}另存为{}: {}。为保留其内容, 设置未保存; 请修正或删除该文件。",
+        PathUtf8(file), PathUtf8(kept), ec.message()));
+    return false;
+  }
+  LOG_INFO(fmt::format("无法读取的{}已另存为{}, 原来的设置可从中找回。", PathUtf8(file), PathUtf8(kept)));
+  return true;
 }
 
 }  // namespace tarnell::common

@@ -1,8 +1,8 @@
 #pragma once
 // The settings file config.json in the working folder. Writes to it happen one
-// at a time across threads, and each replaces the file whole: a new file is
-// written beside it and then renamed over it, so a failed save leaves the old
-// content in place.
+// at a time across threads, and each replaces the file whole: a new file of
+// its own name is written beside it and then renamed over it, so a failed
+// save leaves the old content in place.
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -21,9 +21,16 @@ nlohmann::ordered_json LoadConfigFromFile(const std::optional<std::filesystem::p
 bool SaveConfigToFile(const nlohmann::ordered_json& config, const std::filesystem::path& file = kConfigFile);
 
 // Reads the file anew, sets the one key, saves the whole map; other members
-// keep their order. Blocks while another thread writes the file.
+// keep their order. A file that cannot be read or parsed, or holds no JSON
+// object, is left as it is (logged). Blocks while another thread writes the file.
 void SetOneVarInConfig(const std::string& key, const nlohmann::ordered_json& value,
                        const std::filesystem::path& file = kConfigFile);
+
+// Moves a file that could not be read out of the way of the next save, to the
+// first free name of "config.json.bad", "config.json.bad2", ... beside it, and
+// says where (logged). False (logged) when it could not be moved: the caller
+// must not save over it.
+bool KeepUnreadableConfig(const std::filesystem::path& file = kConfigFile);
 
 // The exact text SaveConfigToFile writes; throws nlohmann::json::type_error
 // for a text that is not UTF-8.

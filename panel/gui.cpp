@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "common/config_var_list.h"
+#include "common/load_json.h"
 #include "common/log.h"
 #include "common/log_files.h"
 #include "common/log_output.h"
@@ -111,7 +112,10 @@ ConfigPanelApp::ConfigPanelApp(QWidget* owner, const std::string& version,
   setWindowTitle(QString::fromStdString(MakeTitle(version_)));
   resize(550, 608);
 
-  config_ = LoadConfigFromFile();
+  const std::optional<nlohmann::ordered_json> stored = TryLoadJson(kConfigFile);
+  // Moved aside at the first save, when the log view is there to say where.
+  keep_unreadable_config_ = !stored;
+  config_ = stored.value_or(nlohmann::ordered_json::object());
   for (const ConfigVar& row : CONFIG_VAR_LIST()) {
     if (row.kind == ConfigKind::TextList) {
       spell_skill_config_internal_ = PanelValueOf(config_, row).get<std::vector<std::string>>();

@@ -65,8 +65,9 @@ class ConfigPanelApp : public QWidget {
   void build_log_views(QGridLayout* grid);
   QCheckBox* make_check(const std::string& var_name, const char* text, const char* object_name);
 
-  // False when a value could not be read (an empty interval): nothing is
-  // written and the calling action stops.
+  // False when a value could not be read (an empty interval) or an unreadable
+  // config.json could not be moved aside: nothing is written and the calling
+  // action stops.
   bool try_save();
   void selectADB_PATH();
   void handle_open_chest_selection();
@@ -92,6 +93,7 @@ class ConfigPanelApp : public QWidget {
   std::string introduction_;
   std::shared_ptr<MessageQueue> queue_;
   nlohmann::ordered_json config_;
+  bool keep_unreadable_config_ = false;
   PanelVariables vars_;
   std::vector<std::string> spell_skill_config_internal_;
   bool quest_active_ = false;

@@ -55,6 +55,10 @@ bool ConfigPanelApp::try_save() {
   gathered["_SPELLSKILLCONFIG"] = vars_.Bool("system_auto_combat_var")
                                       ? std::vector<std::string>{}
                                       : InAllSkillsOrder(spell_skill_config_internal_);
+  if (keep_unreadable_config_) {
+    if (!KeepUnreadableConfig()) return false;
+    keep_unreadable_config_ = false;
+  }
   config_ = std::move(gathered);
   // A failed write is logged there; the caller carries on, as after any save.
   SaveConfigToFile(config_);

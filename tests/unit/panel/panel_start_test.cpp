@@ -72,6 +72,32 @@ TEST_F(PanelStartTest, FirstStartWritesCompleteFileLogsBannerAndShowsChangesLog)
   EXPECT_EQ(Find<QPlainTextEdit>("summary_log_display")->toPlainText().toStdString(), MakeIntroduction());
 }
 
+std::string FileText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(PanelStartTest, UnreadableFileIsKeptOnceBesideTheDefaultsItGives) {
+  const std::string unreadable = "{\"_RESTINTERVEL\": 3, \"_KARMAADJUST\": ";
+  std::ofstream(folder_ / "config.json") << unreadable;
+  std::ofstream(folder_ / "config.json.bad") << "an earlier copy";
+  MakeFirstStartPanel();
+
+  EXPECT_EQ(CountMessages("错误: 无法解析 config.json。将使用默认配置。"), 1);
+  EXPECT_EQ(FileText(folder_ / "config.json.bad2"), unreadable);
+  EXPECT_EQ(FileText(folder_ / "config.json.bad"), "an earlier copy");
+  EXPECT_EQ(Stored().size(), 17u);
+  EXPECT_EQ(Stored()["_RESTINTERVEL"], 0);
+  const std::string kept = "无法读取的config.json已另存为config.json.bad2, 原来的设置可从中找回。";
+  EXPECT_TRUE(Find<QPlainTextEdit>("log_display")->toPlainText().contains(QString::fromStdString(kept)));
+
+  // Later saves write the panel's file only.
+  Find<QCheckBox>("skip_recover_check")->click();
+  EXPECT_EQ(Stored()["_SKIPCOMBATRECOVER"], true);
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "config.json.bad3"));
+  EXPECT_EQ(CountMessages(kept), 1);
+}
+
 TEST_F(PanelStartTest, SameVersionShowsNoChangesLogAndSavesOnce) {
   WriteConfig(CompleteConfig({{"_RESTINTERVEL", 3}, {"custom_member", "kept"}}));
   MakePanel();
