@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "common/log.h"
@@ -25,11 +24,7 @@ constexpr const char* kTapCommand = "input tap 527 920";
 std::optional<double> DeviceClock(const ChestOpenIo& io) {
   const auto text = io.device_shell("date +%s.%N");
   if (!text) return std::nullopt;
-  const char* begin = text->c_str();
-  char* end = nullptr;
-  const double seconds = std::strtod(begin, &end);
-  if (end == begin || !std::isfinite(seconds)) return std::nullopt;
-  return seconds;
+  return ParseDeviceClock(*text);
 }
 
 std::string OrNone(const std::optional<int>& value) { return value ? std::to_string(*value) : "None"; }

@@ -4,6 +4,7 @@
 #include <fmt/ranges.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -73,6 +74,15 @@ class SweepResiduals final : public cv::LMSolver::Callback {
   const std::vector<double>& positions_;
 };
 }  // namespace
+
+std::optional<double> ParseDeviceClock(std::string_view text) {
+  const auto start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return std::nullopt;
+  double seconds = 0;
+  const std::errc error = std::from_chars(text.data() + start, text.data() + text.size(), seconds).ec;
+  if (error != std::errc() || !std::isfinite(seconds)) return std::nullopt;
+  return seconds;
+}
 
 double triangularWave(double t, double p, double c) {
   double u = std::fmod(t - c, p);

@@ -1,12 +1,18 @@
 #pragma once
-// The chest lock's sweeping cursor: a triangular-wave model fitted to samples,
-// and the two image measurements the timed tap needs.
+// The chest lock's sweeping cursor: a triangular-wave model fitted to samples
+// taken on the device's clock, and the two image measurements the timed tap needs.
 #include <opencv2/core.hpp>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace tarnell::vision {
+
+// Seconds of the device clock as "date +%s.%N" prints them, white space
+// around allowed; the point is a point whatever the process's locale. Absent
+// for text that does not start with a finite number.
+std::optional<double> ParseDeviceClock(std::string_view text);
 
 // Position in [0, 1] at time t of a sweep with period p and phase c:
 // 0 -> 1 in the first half period, back to 0 in the second.

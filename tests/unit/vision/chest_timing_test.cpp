@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <stdexcept>
+#include <string>
 
 #include "common/log_capture.h"
 #include "tests/unit/vision/synthetic_screen.h"
@@ -35,6 +38,60 @@ struct PeakCase {
   std::vector<double> values;
   std::vector<int> peaks;
 };
+
+// LC_NUMERIC of the whole process set to the first comma-decimal locale the
+// machine has, as a Qt application does from the user's environment.
+class CommaDecimalLocale {
+ public:
+  CommaDecimalLocale() : old_(std::setlocale(LC_NUMERIC, nullptr)) {
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "ru_RU.UTF-8", "nl_NL.UTF-8"}) {
+      if (std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point == std::string(",")) {
+        name_ = name;
+        return;
+      }
+    }
+    std::setlocale(LC_NUMERIC, old_.c_str());
+  }
+  ~CommaDecimalLocale() { std::setlocale(LC_NUMERIC, old_.c_str()); }
+  CommaDecimalLocale(const CommaDecimalLocale&) = delete;
+  CommaDecimalLocale& operator=(const CommaDecimalLocale&) = delete;
+
+  bool active() const { return !name_.empty(); }
+
+ private:
+  std::string old_;
+  std::string name_;
+};
+
+struct ClockCase {
+  const char* text;
+  std::optional<double> seconds;
+};
+
+constexpr ClockCase kClockCases[] = {
+    {"1700000000.123456789\n", 1700000000.123456789},
+    {"  1700000000.5\r\n", 1700000000.5},
+    {"1700000000,5\n", 1700000000.0},
+    {"1700000000.%N\n", 1700000000.0},  // a date without nanoseconds
+    {"", std::nullopt},
+    {" \n", std::nullopt},
+    {"date: bad format\n", std::nullopt},
+    {"inf\n", std::nullopt},
+    {"nan\n", std::nullopt},
+};
+
+void ExpectClockCases() {
+  for (const ClockCase& c : kClockCases) EXPECT_EQ(ParseDeviceClock(c.text), c.seconds) << c.text;
+}
+
+TEST(ParseDeviceClock, ReadsDatesSecondsWithTheirFraction) { ExpectClockCases(); }
+
+TEST(ParseDeviceClock, KeepsTheFractionUnderACommaDecimalLocale) {
+  CommaDecimalLocale comma;
+  ASSERT_TRUE(comma.active())
+      << "no comma-decimal locale on this machine: scripts/setup.sh generates de_DE.UTF-8";
+  ExpectClockCases();
+}
 
 TEST(FindPeaks, FlatTopsOnceAtTheLowerMiddleAndNeverAtTheEnds) {
   for (const PeakCase& c :
