@@ -11,8 +11,10 @@ namespace tarnell::vision {
 
 namespace {
 
-// Bigger than any screen the game draws; bounds what a hostile file can make us allocate.
-constexpr png_uint_32 kMaxSide = 16384;
+// Far beyond any screen (900 x 1600) or template: a header claiming more is
+// refused before anything is allocated for it, so a broken or hostile file
+// cannot make us ask for gigabytes.
+constexpr png_uint_32 kMaxSide = 4096;
 
 struct Input {
   std::span<const std::uint8_t> bytes;

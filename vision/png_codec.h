@@ -13,7 +13,7 @@ namespace tarnell::vision {
 
 // 8-bit blue-green-red, as OpenCV reads a colour image: palettes and grey
 // expanded, 16-bit samples cut to 8, alpha dropped. Empty when the bytes are
-// not a readable PNG.
+// not a readable PNG or claim more than 4096 pixels a side.
 cv::Mat DecodePng(std::span<const std::uint8_t> bytes);
 
 // `bgr` is 8-bit with 3 channels; `level` is zlib's 0 (stored) to 9 (smallest).

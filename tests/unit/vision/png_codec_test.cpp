@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -47,10 +48,76 @@ TEST_P(PngLayouts, DecodeAsOpenCvDoesInColour) {
 INSTANTIATE_TEST_SUITE_P(Types, PngLayouts,
                          ::testing::Values(CV_8UC1, CV_16UC1, CV_8UC3, CV_16UC3, CV_8UC4, CV_16UC4));
 
-std::vector<std::uint8_t> WithWidth(std::vector<std::uint8_t> png, std::uint32_t width) {
-  // IHDR data starts after the signature (8), the chunk length (4) and type (4).
-  for (int i = 0; i < 4; ++i) png[16 + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+void PutBigEndian(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// The picture with a header that claims another size, checksum and all, so
+// only the size itself can make a reader refuse it.
+std::vector<std::uint8_t> ClaimingSize(std::vector<std::uint8_t> png, std::uint32_t width,
+                                       std::uint32_t height) {
+  // IHDR: the signature (8), the chunk length (4), "IHDR" (4), width, height, 5 more bytes, the CRC.
+  PutBigEndian(png, 16, width);
+  PutBigEndian(png, 20, height);
+  PutBigEndian(png, 29, Crc32(png.data() + 12, 17));
   return png;
+}
+
+// The largest buffer cv::Mat asks for while this is alive.
+class LargestMatRequest final : public cv::MatAllocator {
+ public:
+  LargestMatRequest() : previous_(cv::Mat::getDefaultAllocator()) { cv::Mat::setDefaultAllocator(this); }
+  ~LargestMatRequest() override { cv::Mat::setDefaultAllocator(previous_); }
+  LargestMatRequest(const LargestMatRequest&) = delete;
+  LargestMatRequest& operator=(const LargestMatRequest&) = delete;
+
+  cv::UMatData* allocate(int dims, const int* sizes, int type, void* data, size_t* step, cv::AccessFlag flags,
+                         cv::UMatUsageFlags usage) const override {
+    std::size_t bytes = CV_ELEM_SIZE(type);
+    for (int i = 0; i < dims; ++i) bytes *= static_cast<std::size_t>(sizes[i]);
+    largest_ = std::max(largest_, bytes);
+    return cv::Mat::getStdAllocator()->allocate(dims, sizes, type, data, step, flags, usage);
+  }
+  bool allocate(cv::UMatData* data, cv::AccessFlag flags, cv::UMatUsageFlags usage) const override {
+    return cv::Mat::getStdAllocator()->allocate(data, flags, usage);
+  }
+  void deallocate(cv::UMatData* data) const override { cv::Mat::getStdAllocator()->deallocate(data); }
+
+  std::size_t largest() const { return largest_; }
+
+ private:
+  cv::MatAllocator* previous_;
+  mutable std::size_t largest_ = 0;
+};
+
+TEST(PngDecode, ReadsPicturesUpTo4096PixelsASide) {
+  for (const cv::Size size : {cv::Size(4096, 1), cv::Size(1, 4096)}) {
+    const cv::Mat image = RandomImage(size, CV_8UC3);
+    EXPECT_TRUE(Same(DecodePng(EncodePng(image, 1)), image)) << size;
+  }
+  for (const cv::Size size : {cv::Size(4097, 1), cv::Size(1, 4097)})
+    EXPECT_TRUE(DecodePng(EncodePng(RandomImage(size, CV_8UC3), 1)).empty()) << size;
+}
+
+TEST(PngDecode, RefusesAHugeClaimedSizeBeforeMakingRoomForIt) {
+  const std::vector<std::uint8_t> small = EncodePng(RandomImage({64, 48}, CV_8UC3), 1);
+  ASSERT_EQ(DecodePng(ClaimingSize(small, 64, 48)).size(), cv::Size(64, 48));
+  for (const auto& [width, height] :
+       {std::pair(4097u, 4097u), std::pair(1u, 100000u), std::pair(100000u, 1u)}) {
+    const std::vector<std::uint8_t> claiming = ClaimingSize(small, width, height);
+    LargestMatRequest requests;
+    EXPECT_TRUE(DecodePng(claiming).empty()) << width << " x " << height;
+    EXPECT_EQ(requests.largest(), 0u) << width << " x " << height;
+  }
 }
 
 TEST(PngDecode, RefusesWhatIsNotAWholeValidPicture) {
@@ -66,7 +133,7 @@ TEST(PngDecode, RefusesWhatIsNotAWholeValidPicture) {
       {"cut in half", {good.begin(), good.begin() + good.size() / 2}},
       {"damaged data", damaged},
       {"noise", noise},
-      {"claims a width of 100000", WithWidth(good, 100000)},
+      {"claims a width of 100000", ClaimingSize(good, 100000, 48)},
   };
   for (const auto& [name, bytes] : cases) EXPECT_TRUE(DecodePng(bytes).empty()) << name;
 }
