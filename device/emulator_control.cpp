@@ -73,11 +73,12 @@ std::optional<std::vector<KillStep>> WindowsKillSteps(const std::string& emulato
 }
 
 std::vector<KillStep> PosixKillSteps(const std::string& emulator_name, const std::string& adb_path) {
-  // An empty pattern would match every process of the user.
+  const auto kill = [](const std::string& pattern) { return KillStep{"pkill -f " + QuotePosix(pattern), 0}; };
+  // Without its name a pattern would match other programs too.
   std::vector<KillStep> steps;
-  if (!emulator_name.empty()) steps.push_back({"pkill -f " + QuotePosix(emulator_name), 0});
-  steps.push_back({"pkill -f MuMuVMMHeadless.exe", 0});
-  if (!adb_path.empty()) steps.push_back({"pkill -f " + QuotePosix(adb_path), 0});
+  if (!emulator_name.empty()) steps.push_back(kill(ProgramNamePattern(emulator_name)));
+  steps.push_back(kill(ProgramNamePattern("MuMuVMMHeadless.exe")));
+  if (!adb_path.empty()) steps.push_back(kill(ProgramPathPattern(adb_path)));
   return steps;
 }
 

@@ -37,8 +37,9 @@ struct KillStep {
   std::string command;
   double wait_after = 0;
 };
-// Absent when a name cannot be quoted safely. On other systems an empty name
-// or path has no step (a pattern kill of "" would end everything).
+// Absent when a name cannot be quoted safely. On other systems each step
+// kills the commands whose program is that name (or that path), see
+// ProgramNamePattern; an empty name or path has no step.
 std::optional<std::vector<KillStep>> WindowsKillSteps(const std::string& emulator_name);
 std::vector<KillStep> PosixKillSteps(const std::string& emulator_name, const std::string& adb_path);
 

@@ -8,6 +8,7 @@
 
 #include "common/log_capture.h"
 #include "device/emulator_control.h"
+#include "device/shell_words.h"
 #include "tests/unit/device/fake_device.h"
 #include "tests/unit/device/fake_process_runner.h"
 
@@ -129,10 +130,13 @@ TEST_F(ConnectionTest, OtherFailureRunsTheKillSequenceBetweenTwoWaits) {
   runner_->Answer("connect 127.0.0.1:16384", {1, "", "  error: protocol fault (no status)\n"});
   runner_->Answer("connect 127.0.0.1:16384", kConnected);
   EXPECT_EQ(CheckRestartConnectADB(setting_, env_), devices_[1]);
-  const std::string adb_path = (folder_ / "HD-Adb.exe").string();
-  EXPECT_THAT(runner_->commands, ElementsAre(Adb() + " devices", Connect(), "pkill -f \"HD-Player.exe\"",
-                                             "pkill -f MuMuVMMHeadless.exe", "pkill -f \"" + adb_path + "\"",
-                                             Adb() + " devices", Connect()));
+  // The patterns' own text is tested with the shell words.
+  const std::string adb_kill =
+      "pkill -f " + QuotePosix(ProgramPathPattern((folder_ / "HD-Adb.exe").string()));
+  EXPECT_THAT(runner_->commands,
+              ElementsAre(Adb() + " devices", Connect(), R"x(pkill -f "^([^ ]*/)?HD-Player\\.exe( |\$)")x",
+                          R"x(pkill -f "^([^ ]*/)?MuMuVMMHeadless\\.exe( |\$)")x", adb_kill,
+                          Adb() + " devices", Connect()));
   EXPECT_THAT(sleeps_, ElementsAre(2, 2));
   EXPECT_THAT(Info(), Contains("连接失败: error: protocol fault (no status)"));
   EXPECT_THAT(Info(), Contains("正在检查并关闭已运行的模拟器实例HD-Player.exe..."));
