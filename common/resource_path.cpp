@@ -1,9 +1,19 @@
 #include "common/resource_path.h"
 
 #include <mutex>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "common/utf8_path.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 namespace tarnell::common {
 
@@ -13,15 +23,33 @@ namespace {
 std::mutex base_mutex;
 fs::path base;
 
-fs::path ExecutableFolder(const char* argv0) {
-  std::error_code ec;
+// The running program's own file, whatever it was started as: argv[0] names
+// no folder when the program came through PATH, and on Windows it is in the
+// ANSI code page, which cannot hold every folder name. Absent when the
+// system does not say.
+std::optional<fs::path> ProgramFile() {
 #ifdef _WIN32
-  fs::path exe = fs::absolute(argv0, ec);
+  // A path longer than the buffer comes back cut to its size: try a larger one.
+  constexpr std::size_t kLongestPath = 32768;
+  for (std::wstring buffer(MAX_PATH, L'\0'); buffer.size() <= 2 * kLongestPath;
+       buffer.resize(2 * buffer.size())) {
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::nullopt;
+    if (length < buffer.size()) return fs::path(buffer.substr(0, length));
+  }
+  return std::nullopt;
 #else
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) exe = fs::absolute(argv0, ec);
+  std::error_code ec;
+  fs::path file = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::nullopt;
+  return file;
 #endif
-  return exe.parent_path();
+}
+
+fs::path ExecutableFolder(const char* argv0) {
+  if (const std::optional<fs::path> file = ProgramFile()) return file->parent_path();
+  std::error_code ec;
+  return fs::absolute(argv0, ec).parent_path();
 }
 
 fs::path FindBase(const fs::path& folder) {

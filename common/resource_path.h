@@ -9,7 +9,8 @@ namespace tarnell::common {
 // parent; tests may point it elsewhere with SetResourceBase.
 std::filesystem::path ResourceBase();
 void SetResourceBase(const std::filesystem::path& base);
-// Called once by main with argv[0] so the base can be found without Qt.
+// Called once by main: the base beside the program's own file, found from the
+// system (argv[0] only when the system cannot say where the program is).
 void InitResourceBase(const char* argv0);
 
 std::filesystem::path ResourcePath(const std::string& relative);
