@@ -95,6 +95,10 @@ FarmRun::PassOutcome FarmRun::IdentifyPass(int c) {
     if (CheckIf(image, screen.name)) return {IdentifyResult{State::Dungeon, screen.state, image}};
   }
   while (CheckIf(image, "someonedead")) {
+    if (StopRequested()) {
+      LOG_INFO("收到停止请求, 不再关闭阵亡提示.");
+      return {IdentifyResult{State::Quit, DungeonState::Quit, image}};
+    }
     device().Press(Position{400, 800});
     device().Sleep(1);
     image = device().ScreenShot();

@@ -19,6 +19,9 @@ using namespace tarnell::device;
 namespace {
 
 constexpr Position kMoveButton{280, 1433};
+// Between two looks while waiting at a place: a battle is still met within a
+// second, and the device is not asked for captures back to back.
+constexpr double kPlaceWaitPause = 1;
 constexpr Position kMapButton{777, 150};
 // Tapped after a drag so the map does not keep the drag's momentum.
 constexpr Position kMapNeutralPoint{1, 1255};
@@ -79,9 +82,13 @@ std::optional<DungeonState> WaitAtPlace(FarmRun& run, double waitTimer, std::vec
       return std::nullopt;
     }
     // A stop request must not sit out the rest of the wait.
-    if (run.StopRequested()) return std::nullopt;
+    if (run.StopRequested()) {
+      LOG_INFO("收到停止请求, 不再等待.");
+      return std::nullopt;
+    }
     LOG_INFO(fmt::format("还需要等待{}秒.", timeout - passed));
     if (CheckIf(dev.ScreenShot(), "combatActive")) return DungeonState::Combat;
+    dev.Sleep(kPlaceWaitPause);
   }
 }
 

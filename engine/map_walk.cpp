@@ -10,10 +10,27 @@ namespace tarnell::engine {
 using namespace tarnell::common;
 using namespace tarnell::device;
 
+namespace {
+
+// Far longer than any walk across a map: a view still changing after it is
+// no walk, and identification takes over.
+constexpr double kWalkLimit = 180;
+
+}  // namespace
+
 std::optional<DungeonState> FarmRun::StateMoving_CheckFrozen() {
   LOG_INFO("面具男, 移动.");
+  const double started = clock().Now();
   cv::Mat previous;
   while (true) {
+    if (StopRequested()) {
+      LOG_INFO("收到停止请求, 不再观察移动.");
+      return DungeonState::Quit;
+    }
+    if (clock().Now() - started > kWalkLimit) {
+      LOG_INFO("移动时间过长. 进行状态检查...");
+      return std::nullopt;
+    }
     device().Sleep(3);
     const IdentifyResult seen = IdentifyState();
     if (seen.dungeon_state == DungeonState::Map) {

@@ -93,4 +93,32 @@ TEST(MapSearch, TheWaitAtAPlaceCountsFromTheStartOfTheStay) {
   EXPECT_FALSE(log.StartingWith("拖动: ").empty());
 }
 
+// The wait looks about once a second, not in captures back to back, and a
+// stop ends it at the next look.
+TEST(MapSearch, TheWaitAtAPlaceLooksOnceASecondUntilAStop) {
+  SimStay stay(Quiet("ashenShrine"), "ashenShrine");
+  stay.run->quest().dungwaittimeout = 600;
+  TimedLog log(stay.clock);
+  StopWhenLogged stop(stay.config->forcestoping, "还需要等待", 5);
+  std::vector<TargetInfo> targets = stay.Targets();
+  const std::size_t before = targets.size();
+  stay.run->StateDungeon(targets);
+
+  std::vector<double> looks;
+  std::optional<double> ended;
+  for (const TimedLog::Line& line : log.Lines()) {
+    if (line.message.starts_with("还需要等待")) looks.push_back(line.time);
+    if (line.message == "收到停止请求, 不再等待.") ended = line.time;
+  }
+  ASSERT_EQ(looks.size(), 5u);
+  for (std::size_t i = 1; i < looks.size(); ++i) {
+    EXPECT_GE(looks[i] - looks[i - 1], 1) << i;
+    EXPECT_LE(looks[i] - looks[i - 1], 1.5) << i;
+  }
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_LE(*ended - looks.back(), 1.5);
+  EXPECT_EQ(log.Count("即将停止脚本..."), 1);
+  EXPECT_EQ(targets.size(), before);  // the altar waited at is still to be served
+}
+
 }  // namespace

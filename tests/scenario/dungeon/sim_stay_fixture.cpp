@@ -105,6 +105,31 @@ std::optional<double> TimedLog::TimeOf(const std::string& message, double from) 
   return std::nullopt;
 }
 
+class StopWhenLogged::Output final : public LogOutput {
+ public:
+  Output(std::shared_ptr<StopEvent> stop, std::string prefix, int count)
+      : LogOutput(LogLevel::Debug, MessageLayout),
+        stop_(std::move(stop)),
+        prefix_(std::move(prefix)),
+        left_(count) {}
+
+ protected:
+  void Write(const std::string& text, const LogRecord&) override {
+    if (text.starts_with(prefix_) && --left_ == 0) stop_->Set();
+  }
+
+ private:
+  std::shared_ptr<StopEvent> stop_;
+  std::string prefix_;
+  int left_;
+};
+
+StopWhenLogged::StopWhenLogged(std::shared_ptr<StopEvent> stop, std::string prefix, int count)
+    : output_(std::make_shared<Output>(std::move(stop), std::move(prefix), count)) {
+  AddLogOutput(output_);
+}
+StopWhenLogged::~StopWhenLogged() { RemoveLogOutput(output_); }
+
 SimOptions Quiet(const std::string& start_dungeon) {
   SimOptions options;
   options.start_dungeon = start_dungeon;

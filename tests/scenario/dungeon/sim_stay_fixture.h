@@ -42,6 +42,18 @@ class TimedLog {
   std::shared_ptr<Output> output_;
 };
 
+// Sets a stop event when the `count`-th line beginning with `prefix` is
+// logged, as a user who presses stop on seeing it would.
+class StopWhenLogged {
+ public:
+  StopWhenLogged(std::shared_ptr<StopEvent> stop, std::string prefix, int count = 1);
+  ~StopWhenLogged();
+
+ private:
+  class Output;
+  std::shared_ptr<Output> output_;
+};
+
 struct SimStay {
   explicit SimStay(SimOptions options = {}, const std::string& quest = "mossyCellar", std::uint32_t seed = 7);
 

@@ -81,6 +81,23 @@ TEST(IdentifyState, DialogsAreAnsweredOnlyFromTheFifthPass) {
   EXPECT_DOUBLE_EQ(rig.Elapsed(), 4 * 1.5 + 2 + 0.5 + 1.5);
 }
 
+TEST(IdentifyState, AStopEndsTheTapsOnADeathNoticeThatStaysUp) {
+  FrameRig rig;
+  rig.screen->Show({"someonedead"});
+  int taps = 0;
+  rig.screen->OnCommand([&](const std::string& command) {
+    if (command != "input tap 400 800") return;
+    if (++taps == 3) rig.setting->forcestoping->Set();
+    if (taps == 50) rig.screen->Show({"Inn"});  // so that a loop deaf to the stop still ends
+  });
+  const IdentifyResult result = rig.run->IdentifyState();
+  EXPECT_EQ(result.state, State::Quit);
+  EXPECT_EQ(result.dungeon_state, DungeonState::Quit);
+  EXPECT_EQ(taps, 3);
+  EXPECT_DOUBLE_EQ(rig.Elapsed(), 3);
+  EXPECT_EQ(rig.Lines().back(), "收到停止请求, 不再关闭阵亡提示.");
+}
+
 struct KarmaCase {
   std::string before;
   std::vector<std::string> screen;

@@ -48,6 +48,11 @@ void ScriptedScreen::OnCommand(std::function<void(const std::string&)> hook) {
   hook_ = std::move(hook);
 }
 
+void ScriptedScreen::OnCapture(std::function<void(int)> hook) {
+  std::lock_guard lock(mutex_);
+  capture_hook_ = std::move(hook);
+}
+
 cv::Mat ScriptedScreen::Compose(const std::vector<std::string>& names, bool fast_forward_off) {
   cv::Mat frame(1600, 900, CV_8UC3, kBackground);
   if (fast_forward_off) {
@@ -106,10 +111,17 @@ std::string ScriptedScreen::Shell(const std::string& command, std::chrono::milli
 }
 
 std::vector<std::uint8_t> ScriptedScreen::ScreenCapture() {
+  std::function<void(int)> hook;
+  int number = 0;
+  {
+    std::lock_guard lock(mutex_);
+    number = ++captures_;
+    hook = capture_hook_;
+  }
+  if (hook) hook(number);
   cv::Mat frame;
   {
     std::lock_guard lock(mutex_);
-    ++captures_;
     if (odd_count_ > 0) {
       --odd_count_;
       frame = cv::Mat(odd_size_, CV_8UC3, kBackground);

@@ -39,6 +39,8 @@ class ScriptedScreen final : public DeviceHandle {
   void ShowShapeFor(cv::Size size, int count);
   // Runs on every shell command before it is answered; may change the screen.
   void OnCommand(std::function<void(const std::string&)> hook);
+  // Runs before every capture with its number (1 for the first); may change the screen.
+  void OnCapture(std::function<void(int)> hook);
 
   // Where a sprite of the current screen is tapped: the centre of its place.
   Position PlaceOf(const std::string& name) const;
@@ -61,6 +63,7 @@ class ScriptedScreen final : public DeviceHandle {
   cv::Size odd_size_;
   int odd_count_ = 0;
   std::function<void(const std::string&)> hook_;
+  std::function<void(int)> capture_hook_;
   std::vector<TimedCommand> commands_;
   int captures_ = 0;
 };
