@@ -81,6 +81,7 @@ ChestOpenIo MakeChestOpenIo(FarmRun& run) {
       .sleep = [&device](double seconds) { device.Sleep(seconds); },
       .stop_requested = [&run] { return run.StopRequested(); },
       .now = [&run] { return run.clock().Now(); },
+      .deadline = run.setting().time_chest + kChestLimit,
   };
 }
 

@@ -37,18 +37,30 @@ class ChestTimer {
     LOG_INFO("开始智能开箱(?)...");
     t0_ = DeviceClock(io_);
     while (times_.size() < kSamplesBeforeFit) {
-      if (Stopped() || !Sample()) return;
+      if (GivesUp() || !Sample()) return;
     }
-    while (!Stopped()) {
+    while (!GivesUp()) {
       DecideAndTap();
       const cv::Mat capture = io_.screen_shot();
       if (!capture.empty() && !CheckIf(capture, "chestOpening")) return;
-      if (Stopped() || !Sample()) return;
+      if (GivesUp() || !Sample()) return;
     }
   }
 
  private:
-  bool Stopped() const { return io_.stop_requested && io_.stop_requested(); }
+  // True (and logged) when the run stops or the chest has run out of time: a
+  // lock that stays up, or a cursor never seen, must not hold the run.
+  bool GivesUp() const {
+    if (io_.stop_requested && io_.stop_requested()) {
+      LOG_INFO("收到停止请求, 中止智能开箱.");
+      return true;
+    }
+    if (io_.deadline && io_.now && io_.now() > *io_.deadline) {
+      LOG_INFO("开箱用时过久, 中止智能开箱.");
+      return true;
+    }
+    return false;
+  }
   double RunClock() const { return io_.now ? io_.now() : 0.0; }
 
   // One sampling pass; false once the lock screen is seen to be gone.

@@ -19,13 +19,16 @@ struct ChestOpenIo {
   std::function<bool()> stop_requested;
   // The run's clock, to time the link; left empty, commands count as instant.
   std::function<double()> now;
+  // The run's clock time past which the lock is given up (the chest's own
+  // limit); needs `now`. Absent: no limit.
+  std::optional<double> deadline;
 };
 
 // Samples the cursor against the device clock ("date +%s.%N"), fits the sweep
 // and taps "input tap 527 920" when the cursor is due in the middle of the
-// widest bright zone, until the lock screen ("chestOpening") is gone or stop
-// is requested. Blocks the calling thread. Throws std::runtime_error when the
-// "cursor" template cannot be loaded.
+// widest bright zone, until the lock screen ("chestOpening") is gone, stop is
+// requested or the deadline has passed. Blocks the calling thread. Throws
+// std::runtime_error when the "cursor" template cannot be loaded.
 void ChestOpen(const ChestOpenIo& io);
 
 }  // namespace tarnell::vision

@@ -82,6 +82,19 @@ TEST(Chest, AChestNobodyMayOpenEndsInARestart) {
   EXPECT_EQ(stay.setting().time_chest, 0);
 }
 
+// The timed opening keeps to the chest's 400 s as well: past them it gives
+// the lock up before any timed tap.
+TEST(Chest, SmartOpeningGivesUpAtTheChestsLimit) {
+  SimStay stay(Quiet("mossyCellar"));
+  TimedLog log(stay.clock);
+  stay.setting().smartdisarmchest = true;
+  ASSERT_EQ(WalkOnce(stay, stay.Targets()[0]), DungeonState::Chest);
+  stay.setting().time_chest = stay.Now() - 395;
+  EXPECT_EQ(stay.run->StateChest(), std::nullopt);
+  EXPECT_EQ(log.Count("开箱用时过久, 中止智能开箱."), 1);
+  EXPECT_EQ(Sent(stay.game->Record(), "input tap 527 920"), 0);
+}
+
 TEST(Chest, AStopRequestEndsAChestWhoseDialogStaysUp) {
   SimOptions options = Quiet("mossyCellar");
   options.chest_fear_rate = 1;

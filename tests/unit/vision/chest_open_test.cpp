@@ -172,6 +172,43 @@ TEST_F(ChestOpenTest, StopRequestEndsSampling) {
   EXPECT_EQ(game.captures, 5);
 }
 
+// A lock that never opens: the stop or the chest's deadline ends the call,
+// whether it is still sampling or already deciding.
+TEST_F(ChestOpenTest, ALockThatStaysUpEndsAtTheStopOrTheDeadline) {
+  struct Case {
+    const char* label;
+    bool cursor_seen;
+    int stop_after_captures;         // a large count only keeps a deaf loop from running for ever
+    std::optional<double> deadline;  // seconds from the start
+    const char* line;
+  };
+  const Case cases[] = {
+      {"stop while deciding", true, 60, std::nullopt, "收到停止请求, 中止智能开箱."},
+      {"deadline while deciding", true, 3000, 30, "开箱用时过久, 中止智能开箱."},
+      {"deadline with the cursor never seen", false, 3000, 30, "开箱用时过久, 中止智能开箱."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (!c.cursor_seen) folder.Write("cursor", SyntheticScreen({20, 40}, 99));
+    FakeLock lock_game(cursor, lock);
+    lock_game.opens_on_tap = false;
+    lock_game.stop_after_captures = c.stop_after_captures;
+    const double start = lock_game.now;
+    ChestOpenIo io = lock_game.Io();
+    if (c.deadline) io.deadline = start + *c.deadline;
+    LogCapture log;
+    ChestOpen(io);
+    EXPECT_EQ(log.Messages().back(), c.line);
+    if (c.deadline) {
+      EXPECT_GT(lock_game.now - start, *c.deadline);
+      // At most one decision pass beyond it: the longest wait and the pause after the tap.
+      EXPECT_LT(lock_game.now - start, *c.deadline + 6);
+    } else {
+      EXPECT_LE(lock_game.captures, c.stop_after_captures + 2);
+    }
+  }
+}
+
 TEST_F(ChestOpenTest, MissingClockReadingsSkipOnlyTheirPass) {
   game.fail_every_nth_clock_read = 3;
   game.opens_on_tap = false;
