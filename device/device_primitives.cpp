@@ -4,6 +4,7 @@
 
 #include "common/log.h"
 #include "common/run_signals.h"
+#include "common/stop_event.h"
 #include "device/device_failure.h"
 #include "device/shell_attempt.h"
 #include "vision/png_codec.h"
@@ -43,6 +44,12 @@ void DevicePrimitives::SetRestartGame(std::function<void(bool skip_screenshot)> 
   restart_game_ = std::move(restart);
 }
 
+bool DevicePrimitives::StopEndsRetries() {
+  if (!setting_.forcestoping || !setting_.forcestoping->IsSet()) return false;
+  LOG_INFO("收到停止请求, 不再重连ADB.");
+  return true;
+}
+
 bool DevicePrimitives::Reconnect() {
   auto device = connect_ ? connect_(setting_) : nullptr;
   if (!device) return false;
@@ -59,8 +66,9 @@ std::optional<std::string> DevicePrimitives::DeviceShell(const std::string& comm
     LOG_DEBUG(failure.text);
     if (!ShellReconnects(failure.kind)) std::rethrow_exception(failure.error);
     LOG_DEBUG(fmt::format("ADB操作失败. {}", failure.text));
+    if (StopEndsRetries()) return std::nullopt;
     LOG_INFO(fmt::format("ADB异常({})，尝试重启服务...", KindName(failure.kind)));
-    if (Reconnect()) return std::nullopt;
+    if (Reconnect() || StopEndsRetries()) return std::nullopt;
   }
 }
 
@@ -90,18 +98,20 @@ cv::Mat DevicePrimitives::CaptureOnce() {
 
 cv::Mat DevicePrimitives::ScreenShot() {
   while (true) {
+    bool reconnects = false;
     try {
       return CaptureOnce();
     } catch (const RestartSignal&) {
       LOG_DEBUG("RestartSignal");
-      continue;
     } catch (...) {
       const DeviceFailure failure = CurrentFailure();
       LOG_DEBUG(failure.text);
-      if (!CaptureReconnects(failure.kind)) continue;
+      reconnects = CaptureReconnects(failure.kind);
     }
+    if (StopEndsRetries()) return {};
+    if (!reconnects) continue;
     LOG_INFO("adb重启中...");
-    if (Reconnect()) return {};
+    if (Reconnect() || StopEndsRetries()) return {};
   }
 }
 

@@ -25,10 +25,12 @@ class DevicePrimitives {
   // calls it with skip_screenshot = true on a landscape frame.
   void SetRestartGame(std::function<void(bool skip_screenshot)> restart);
 
-  // Output text; absent after a reconnect. Failures that call for no reconnect
-  // (an absent handle among them) reach the caller as DeviceError.
+  // Output text; absent after a reconnect, or after a failure once the run's
+  // stop event is set. Failures that call for no reconnect (an absent handle
+  // among them) reach the caller as DeviceError.
   std::optional<std::string> DeviceShell(const std::string& command);
-  // A 1600 x 900 BGR frame; empty after a reconnect. Never throws a failure.
+  // A 1600 x 900 BGR frame; empty after a reconnect, or after a failed capture
+  // once the run's stop event is set. Never throws a failure.
   cv::Mat ScreenShot();
   // False (nothing sent) for an absent position.
   bool Press(std::optional<Position> position);
@@ -43,6 +45,9 @@ class DevicePrimitives {
   cv::Mat CaptureOnce();
   // True when the connector gave a device, now stored in the record.
   bool Reconnect();
+  // True (and logged) when the run is stopping: a link that stays down must
+  // not keep a stopping run reconnecting.
+  bool StopEndsRetries();
 
   FarmConfig& setting_;
   std::shared_ptr<Clock> clock_;

@@ -10,6 +10,7 @@
 
 #include "common/log_capture.h"
 #include "common/run_signals.h"
+#include "common/stop_event.h"
 #include "device/shell_attempt.h"
 #include "sim/virtual_clock.h"
 #include "tests/unit/device/fake_device.h"
@@ -249,5 +250,59 @@ TEST_F(PrimitivesTest, LandscapeFrameRestartsTheGameOncePerCaptureThenGivesThePo
   EXPECT_THAT(log_.Messages(), Contains("截图尺寸错误: 当前(900, 1600, 3), 为横屏."));
   EXPECT_THAT(log_.Messages(), Not(Contains("adb重启中...")));
 }
+
+// A link that never comes back, and a run that is asked to stop meanwhile.
+struct StopCase {
+  const char* name;
+  bool shell;               // DeviceShell, else ScreenShot
+  DeviceErrorKind failure;  // of every attempt
+  int stop_at;              // the reconnect during which the stop is asked; 0: asked before the call
+  int connects;             // reconnects tried in all
+  int attempts;             // commands or captures tried in all
+};
+
+class StopDuringOutage : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StopDuringOutage, GivesAbsentInsteadOfReconnectingForEver) {
+  const StopCase c = GetParam();
+  FarmConfig setting;
+  setting.forcestoping = std::make_shared<StopEvent>();
+  if (c.stop_at == 0) setting.forcestoping->Set();
+  auto device = std::make_shared<FakeDevice>();
+  setting.adbdevice = device;
+  for (int i = 0; i < 10; ++i) {
+    device->QueueShell([kind = c.failure]() -> std::string { throw DeviceError(kind, "down"); });
+    device->QueueCapture(
+        [kind = c.failure]() -> std::vector<std::uint8_t> { throw DeviceError(kind, "down"); });
+  }
+  int connects = 0;
+  DevicePrimitives run(setting, std::make_shared<VirtualClock>(),
+                       [&](FarmConfig& s) -> std::shared_ptr<DeviceHandle> {
+                         if (++connects == c.stop_at) s.forcestoping->Set();
+                         if (connects > c.stop_at + 3)
+                           throw std::runtime_error("still reconnecting long after the stop");
+                         return nullptr;
+                       });
+  LogCapture log;
+
+  if (c.shell) {
+    EXPECT_EQ(run.DeviceShell("input tap 1 2"), std::nullopt);
+    EXPECT_EQ(device->Commands().size(), static_cast<std::size_t>(c.attempts));
+  } else {
+    EXPECT_TRUE(run.ScreenShot().empty());
+    EXPECT_EQ(device->captures_taken(), c.attempts);
+  }
+  EXPECT_EQ(connects, c.connects);
+  EXPECT_EQ(log.Messages().back(), "收到停止请求, 不再重连ADB.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Primitives, StopDuringOutage,
+    ::testing::Values(
+        StopCase{"CaptureReconnectsUntilTheStop", false, DeviceErrorKind::ClientFailure, 2, 2, 2},
+        StopCase{"CaptureRepeatedAtOnceEndsAtTheStop", false, DeviceErrorKind::Timeout, 0, 0, 1},
+        StopCase{"ShellReconnectsUntilTheStop", true, DeviceErrorKind::ConnectionReset, 2, 2, 2},
+        StopCase{"ShellAfterTheStopDoesNotReconnect", true, DeviceErrorKind::Timeout, 0, 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
