@@ -66,11 +66,6 @@ std::optional<std::string> FarmRun::ResolveLaunchComponent() {
 }
 
 void FarmRun::restartGame(bool skipScreenShot) {
-  setting().combatspd = false;
-  setting().maxretrylimit = std::min(kRetryLimitCeiling, setting().maxretrylimit + kRetryLimitGrowth);
-  setting().time_chest = 0;
-  setting().time_combat = 0;
-
   if (skipScreenShot) {
     LOG_INFO("因为外部设置, 跳过了重启前截图.");
   } else {
@@ -84,6 +79,13 @@ void FarmRun::restartGame(bool skipScreenShot) {
     LOG_ERROR(fmt::format("无法获取游戏{}的启动组件, 本次未重启游戏.", kGamePackage));
     throw RestartSignal{};
   }
+  // Only a relaunch resets the game's bookkeeping: a chest or battle still
+  // overdue asks for the restart again, and only real restarts make the
+  // searches more patient.
+  setting().combatspd = false;
+  setting().maxretrylimit = std::min(kRetryLimitCeiling, setting().maxretrylimit + kRetryLimitGrowth);
+  setting().time_chest = 0;
+  setting().time_combat = 0;
   device().DeviceShell(std::string("am force-stop ") + kGamePackage);
   device().Sleep(2);
   LOG_INFO("Kelvane, 启动!");

@@ -87,8 +87,12 @@ TEST(RestartGame, LandscapeCaptureRestartsWithoutScreenshotAndCaptureGoesOn) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "因为外部设置, 跳过了重启前截图."), lines.end());
 }
 
-TEST(RestartGame, NoLaunchComponentLeavesTheGameRunning) {
+TEST(RestartGame, NoLaunchComponentLeavesTheGameRunningAndItsBookkeepingAsItWas) {
   FrameRig rig;
+  rig.setting->combatspd = true;
+  rig.setting->maxretrylimit = 30;
+  rig.setting->time_chest = 5;
+  rig.setting->time_combat = 6;
   rig.screen->OnCommand([](const std::string& command) {
     if (command.starts_with("cmd package")) throw DeviceError(DeviceErrorKind::Timeout, "device gone");
   });
@@ -98,6 +102,11 @@ TEST(RestartGame, NoLaunchComponentLeavesTheGameRunning) {
   EXPECT_TRUE(rig.screen->CommandsStartingWith("am start").empty());
   EXPECT_EQ(rig.Lines(LogLevel::Error).back(),
             std::string("无法获取游戏") + kGamePackage + "的启动组件, 本次未重启游戏.");
+  // The game was not relaunched: its chest and battle are still overdue.
+  EXPECT_TRUE(rig.setting->combatspd);
+  EXPECT_EQ(rig.setting->maxretrylimit, 30);
+  EXPECT_EQ(rig.setting->time_chest, 5);
+  EXPECT_EQ(rig.setting->time_combat, 6);
 }
 
 }  // namespace
