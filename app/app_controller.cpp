@@ -148,8 +148,10 @@ void AppController::StartWorker(std::shared_ptr<FarmConfig> record) {
 }
 
 void AppController::start_quest(const MessageValue& value) {
-  quest_setting_ = std::get<std::shared_ptr<FarmConfig>>(value);
-  if (!quest_setting_) throw std::invalid_argument("start_quest没有设置记录");
+  // A bad message must not replace the record of a run that may still be going.
+  const auto* record = std::get_if<std::shared_ptr<FarmConfig>>(&value);
+  if (!record || !*record) throw std::invalid_argument("start_quest没有设置记录");
+  quest_setting_ = *record;
   quest_setting_->msgqueue = msg_queue_;
   quest_setting_->forcestoping = std::make_shared<StopEvent>();
   StartWorker(quest_setting_);
@@ -164,10 +166,12 @@ void AppController::stop_quest(const MessageValue&) {
 void AppController::turn_to_7000G(const MessageValue&) {
   LOG_INFO("开始要钱...");
   if (!quest_setting_) return;
-  quest_setting_->farmtarget = "7000G";
-  quest_setting_->counterdung = 0;
   // The run that posted this ends right after posting; nothing waits on the UI thread.
   while (worker_alive()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The old run owns the record until its thread is joined; only then is it switched.
+  JoinFinishedWorkers();
+  quest_setting_->farmtarget = "7000G";
+  quest_setting_->counterdung = 0;
   StartWorker(quest_setting_);
   if (main_window_) main_window_->turn_to_7000G();
 }

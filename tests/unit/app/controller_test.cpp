@@ -125,6 +125,24 @@ TEST_F(HeadlessController, AFailingReactionIsLoggedAndThePollsGoOn) {
   EXPECT_EQ(failure.message.rfind("处理消息'start_quest'时出错: ", 0), 0u) << failure.message;
 }
 
+TEST_F(HeadlessController, AStartWithoutARecordLeavesTheRunningRunInCharge) {
+  WriteSettings();
+  auto controller = Start({RunUntilStopped});
+  ASSERT_TRUE(ProcessEventsUntil([&] { return probe_->RunCount() == 1; }));
+  const auto running = controller->quest_setting();
+  for (const MessageValue& bad :
+       {MessageValue(std::shared_ptr<FarmConfig>()), MessageValue(std::string("x"))}) {
+    controller->msg_queue()->Put("start_quest", bad);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return controller->msg_queue()->Size() == 0; }));
+    EXPECT_EQ(controller->quest_setting(), running);
+  }
+  // The stop still reaches the run that is going.
+  controller->msg_queue()->Put("stop_quest");
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !controller->worker_alive(); }));
+  EXPECT_TRUE(running->forcestoping->IsSet());
+  EXPECT_EQ(probe_->factory_calls, 1);
+}
+
 TEST_F(HeadlessController, StopQuestSetsTheStopEventOfARunningRunOnly) {
   WriteSettings();
   auto controller = Start({RunUntilStopped, EndAtOnce});
@@ -154,11 +172,16 @@ TEST_F(HeadlessController, TurnTo7000GStartsANewRunOnTheSameRecord) {
     bool stop_set = false;
   };
   auto seen = std::make_shared<Seen>();
-  auto meets_time_leap = [](FarmConfig& record) {
+  auto seen_at_end = std::make_shared<std::pair<std::string, int>>();  // target and lap count
+  auto meets_time_leap = [seen_at_end](FarmConfig& record) {
     record.counterdung = 5;
     record.countercombat = 3;
     record.forcestoping->Set();  // a stop asked for before the switch still holds afterwards
     record.msgqueue->Put("turn_to_7000G", std::string());
+    // Still winding down after the controller took the message: the record is this run's until it ends.
+    while (record.msgqueue->Size() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    *seen_at_end = {record.farmtarget, record.counterdung};
   };
   auto gold_routine = [seen](FarmConfig& record) {
     *seen = {record.farmtarget, record.counterdung, record.countercombat, record.forcestoping->IsSet()};
@@ -174,6 +197,7 @@ TEST_F(HeadlessController, TurnTo7000GStartsANewRunOnTheSameRecord) {
   EXPECT_EQ(seen->counterdung, 0);
   EXPECT_EQ(seen->countercombat, 3);
   EXPECT_TRUE(seen->stop_set);
+  EXPECT_EQ(*seen_at_end, (std::pair<std::string, int>{"dung", 5}));
   EXPECT_EQ(log_.Messages().back(), "开始要钱...");
 }
 
