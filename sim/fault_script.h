@@ -16,9 +16,16 @@
 //   gone      time 300 seconds=20   the device is unreachable for 20 s
 //   wipe      battle 3              the party is wiped out in that battle
 //   endless   battle 4              that battle never runs out of phases
+//   nowhere   screen 1 on=inn       where the game goes next it shows a blank screen
+//                                   that takes no input, until relaunched
+//   die       capture 90            the device dies while it takes the capture: in
+//                                   tarnell-sim the process ends at once (SIGKILL);
+//                                   in-process the link resets and stays gone
 //
 // Triggers count from 1: the n-th capture, the n-th shell command, the n-th
-// battle, or a time in seconds since the game was made.
+// battle, the n-th time the game goes to the screen named by "on=" (a name
+// of SimGame::ScreenName), or a time in seconds since the game was made.
+// Faults armed while the game runs (SimGame::Arm) count from that moment.
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,10 +46,12 @@ enum class FaultKind {
   Drop,
   Gone,
   Wipe,
-  Endless
+  Endless,
+  Nowhere,
+  Die
 };
 
-enum class FaultTrigger { Capture, Command, Battle, Time };
+enum class FaultTrigger { Capture, Command, Battle, Time, Screen };
 
 struct FaultEvent {
   FaultKind kind = FaultKind::Retry;
@@ -50,6 +59,7 @@ struct FaultEvent {
   double at = 0;       // count (from 1) or seconds
   int times = 1;       // consecutive captures or commands affected
   double seconds = 0;  // how long the device stays away ("gone")
+  std::string screen;  // the screen of a screen trigger
 };
 
 // The script's faults in order, or absent with `error` set to the first bad line.

@@ -15,6 +15,7 @@ void SimDevice::Fail(SimTransport transport, std::chrono::milliseconds limit) {
       clock_->Sleep(std::chrono::duration<double>(limit).count());
       throw DeviceError(DeviceErrorKind::Timeout, "command timed out");
     case SimTransport::Drop:
+    case SimTransport::Die:
       throw DeviceError(DeviceErrorKind::ConnectionReset, "connection reset by peer");
     case SimTransport::Gone:
       throw DeviceError(DeviceErrorKind::ClientFailure, "device '" + options_.serial + "' not found");

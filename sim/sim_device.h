@@ -11,7 +11,8 @@
 // shell command `shell_seconds`), as a real link does, so loops that capture
 // without pausing still see time pass. Transport faults of the game become
 // DeviceError: a hung command waits out its limit and times out, a dropped
-// one resets the connection, a device that is gone fails every call.
+// one or one on a dying device resets the connection, a device that is gone
+// (or dead) fails every call.
 #include <chrono>
 #include <memory>
 #include <string>

@@ -15,7 +15,8 @@ const std::pair<const char*, FaultKind> kFaultNames[] = {
     {"event", FaultKind::EventChoice},   {"freeze", FaultKind::Freeze},          {"landscape", FaultKind::Landscape},
     {"wrongsize", FaultKind::WrongSize}, {"corrupt", FaultKind::Corrupt},        {"empty", FaultKind::Empty},
     {"hang", FaultKind::Hang},           {"drop", FaultKind::Drop},              {"gone", FaultKind::Gone},
-    {"wipe", FaultKind::Wipe},           {"endless", FaultKind::Endless},
+    {"wipe", FaultKind::Wipe},           {"endless", FaultKind::Endless},        {"nowhere", FaultKind::Nowhere},
+    {"die", FaultKind::Die},
 };
 
 const std::pair<const char*, FaultTrigger> kTriggerNames[] = {
@@ -23,6 +24,7 @@ const std::pair<const char*, FaultTrigger> kTriggerNames[] = {
     {"command", FaultTrigger::Command},
     {"battle", FaultTrigger::Battle},
     {"time", FaultTrigger::Time},
+    {"screen", FaultTrigger::Screen},
 };
 
 // The event choices the engine answers, one per event.
@@ -62,6 +64,8 @@ std::optional<FaultEvent> ParseLine(const std::string& line) {
         event.times = std::stoi(option.substr(eq + 1));
       } else if (name == "seconds") {
         event.seconds = std::stod(option.substr(eq + 1));
+      } else if (name == "on") {
+        event.screen = option.substr(eq + 1);
       } else {
         return std::nullopt;
       }
@@ -69,6 +73,7 @@ std::optional<FaultEvent> ParseLine(const std::string& line) {
       return std::nullopt;
     }
   }
+  if ((event.trigger == FaultTrigger::Screen) != IsScreenLabel(event.screen)) return std::nullopt;
   return event;
 }
 
@@ -100,6 +105,7 @@ std::string FaultName(FaultKind kind) {
 
 void State::Fire(const FaultEvent& fault) {
   record.faults.push_back(FaultName(fault.kind));
+  if (options.fault_shown) options.fault_shown(record.faults.back());
   switch (fault.kind) {
     case FaultKind::Retry:
     case FaultKind::RetryBlank:
@@ -137,19 +143,48 @@ void State::Fire(const FaultEvent& fault) {
     case FaultKind::Endless:
       if (battle) battle->phases = std::numeric_limits<int>::max();
       break;
+    case FaultKind::Nowhere:
+      nowhere_next = true;
+      break;
+    case FaultKind::Die:
+      dying = true;
+      break;
   }
 }
 
-void State::FireDue(FaultTrigger trigger, int count) {
+void State::Arm(const std::vector<FaultEvent>& faults) {
+  for (FaultEvent fault : faults) {
+    switch (fault.trigger) {
+      case FaultTrigger::Capture: fault.at += record.captures; break;
+      case FaultTrigger::Command: fault.at += commands; break;
+      case FaultTrigger::Battle: fault.at += battles_started; break;
+      case FaultTrigger::Time: fault.at += time - start_time; break;
+      case FaultTrigger::Screen: fault.at += shown[fault.screen]; break;
+    }
+    options.faults.push_back(fault);
+    fired.push_back(false);
+  }
+}
+
+void State::FireDue(FaultTrigger trigger, int count, const std::string& screen_label) {
   for (std::size_t i = 0; i < options.faults.size(); ++i) {
     const FaultEvent& fault = options.faults[i];
     if (fired[i]) continue;
-    const bool due = fault.trigger == FaultTrigger::Time ? time - start_time >= fault.at
-                                                         : fault.trigger == trigger && count == fault.at;
+    const bool due = fault.trigger == FaultTrigger::Time
+                         ? time - start_time >= fault.at
+                         : fault.trigger == trigger && count == fault.at && fault.screen == screen_label;
     if (!due) continue;
     fired[i] = true;
     Fire(fault);
   }
+}
+
+std::optional<SimTransport> State::DeathFault() {
+  if (!dying) return std::nullopt;
+  dying = false;
+  // What is dead stays dead until something starts it again.
+  gone_until = kNever;
+  return SimTransport::Die;
 }
 
 void State::CaptureFaults() {
@@ -166,6 +201,10 @@ bool State::CommandFaults(SimTransport& transport) {
   ++commands;
   FireDue(FaultTrigger::Time, 0);
   FireDue(FaultTrigger::Command, commands);
+  if (const auto death = DeathFault()) {
+    transport = *death;
+    return true;
+  }
   if (time < gone_until) {
     transport = SimTransport::Gone;
     return true;

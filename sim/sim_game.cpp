@@ -160,6 +160,10 @@ SimCaptureReply SimGame::Capture(int png_level) {
     return reply;
   }
   s.CaptureFaults();
+  if (const auto death = s.DeathFault()) {
+    reply.transport = *death;
+    return reply;
+  }
   cv::Mat frame = s.frozen ? s.frozen_frame : s.Paint();
   if (s.capture_fault_left > 0) {
     --s.capture_fault_left;
@@ -210,6 +214,13 @@ double SimGame::LockCursorX(double time) {
   sim::State& s = impl_->state;
   std::lock_guard lock(s.mutex);
   return s.LockCursorX(time);
+}
+
+void SimGame::Arm(const std::vector<FaultEvent>& faults) {
+  sim::State& s = impl_->state;
+  std::lock_guard lock(s.mutex);
+  s.Advance(s.clock->Now());
+  s.Arm(faults);
 }
 
 SimRecord SimGame::Record() {

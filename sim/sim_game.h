@@ -9,6 +9,7 @@
 // same commands at the same times: same game. Thread-safe: every call takes
 // one lock.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,8 @@ struct SimOptions {
   bool fast_forward_off_at_launch = true;
   double random_fault_rate = 0;  // chance per capture of a harmless fault, from the seed
   std::vector<FaultEvent> faults;
+  // Called with a fault's name as the game shows it, under the game's lock.
+  std::function<void(const std::string&)> fault_shown;
 };
 
 // What the game went through; tests assert these.
@@ -71,8 +74,9 @@ struct SimRecord {
   std::vector<std::string> screens;  // each screen change: "town", "map", ...
 };
 
-// How a command or capture is answered at the transport level.
-enum class SimTransport { Answer, Hang, Drop, Gone };
+// How a command or capture is answered at the transport level; Die: the
+// device ends while answering.
+enum class SimTransport { Answer, Hang, Drop, Gone, Die };
 
 struct SimShellReply {
   SimTransport transport = SimTransport::Answer;
@@ -103,13 +107,15 @@ class SimGame {
   // "inn_rested", "edge_of_town", "enter_dungeon", "dungeon", "map", "battle",
   // "battle_result", "chest", "chest_opener", "chest_lock", "chest_loot", "camp",
   // "recover", "rise_again", "time_leap", "return_prompt", "return_to_town",
-  // "home", "splash", "title".
+  // "home", "splash", "title", "blank".
   std::string ScreenName();
   // Whether the device answers at all now ("gone" faults).
   bool Online();
   // The cursor's x on the lock bar at a time (unclamped: 0 left edge, 900 right).
   double LockCursorX(double time);
   SimRecord Record();
+  // Adds faults while the game runs; their triggers count from now ("capture 1": the next capture).
+  void Arm(const std::vector<FaultEvent>& faults);
 
  private:
   struct Impl;

@@ -51,8 +51,15 @@ std::string ScreenLabel(Screen screen) {
       "home",   "splash",        "title",  "town",          "inn",           "inn_rooms",   "inn_confirm",
       "inn_rested", "edge_of_town", "enter_dungeon", "dungeon", "map",     "battle",      "battle_result",
       "chest",  "chest_opener",  "chest_lock", "chest_loot", "camp",        "recover",     "rise_again",
-      "time_leap", "return_prompt", "return_to_town"};
+      "time_leap", "return_prompt", "return_to_town", "blank"};
   return labels[static_cast<int>(screen)];
+}
+
+bool IsScreenLabel(const std::string& label) {
+  for (int i = 0; i <= static_cast<int>(Screen::Blank); ++i) {
+    if (ScreenLabel(static_cast<Screen>(i)) == label) return true;
+  }
+  return false;
 }
 
 namespace layout {

@@ -1,10 +1,14 @@
 // tarnell-sim: the simulated game on an ADB device port, in real time.
-//   tarnell-sim [--port N] [--seed N] [--faults FILE] [--latency SECONDS] [--jitter SECONDS]
-//               [--reaction SECONDS] [--start DUNGEON] [--encounters RATE] [--random-faults RATE]
-//               [--png-level 0-9] [--emulator PATH]
+//   tarnell-sim [--port N] [--seed N] [--faults FILE] [--fault-inbox FOLDER] [--latency SECONDS]
+//               [--jitter SECONDS] [--reaction SECONDS] [--start DUNGEON] [--encounters RATE]
+//               [--random-faults RATE] [--png-level 0-9] [--emulator PATH]
 // --emulator only names the launcher that started it, so that the
-// emulator's kill sequence finds this process by that name.
-// Runs until SIGINT or SIGTERM; then prints what the game went through.
+// emulator's kill sequence finds this process by that name. --fault-inbox:
+// fault scripts dropped into that folder while the game runs are armed from
+// then on (fault_inbox.h).
+// Prints "tarnell-sim: fault NAME" as each fault shows. Runs until SIGINT or
+// SIGTERM, or until another device has taken its port while it was away;
+// then prints what the game went through.
 // Exit status 2: bad arguments or fault script, 3: port taken.
 #include <atomic>
 #include <chrono>
@@ -21,6 +25,7 @@
 
 #include "common/clock.h"
 #include "sim/adb/adb_test_device.h"
+#include "sim/fault_inbox.h"
 #include "sim/sim_game.h"
 #include "sim/sim_service_handler.h"
 
@@ -35,6 +40,7 @@ void RequestStop(int) { stop_requested = 1; }
 struct Options {
   int port = 16384;
   int png_level = 1;  // real devices compress their captures
+  std::optional<std::string> fault_inbox;
   SimOptions game;
 };
 
@@ -73,6 +79,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
           return std::nullopt;
         }
         options.game.faults = *faults;
+      } else if (name == "--fault-inbox") {
+        options.fault_inbox = value;
       } else if (name != "--emulator") {
         return std::nullopt;
       }
@@ -92,19 +100,29 @@ std::string Summary(const SimRecord& r) {
       r.revivals, r.relaunches, r.captures, r.commands.size(), fmt::join(r.faults, " "));
 }
 
+void Deliver(const InboxDelivery& delivery, SimGame& game) {
+  for (const std::string& error : delivery.errors) std::fprintf(stderr, "tarnell-sim: %s\n", error.c_str());
+  if (!delivery.faults.empty()) game.Arm(delivery.faults);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const auto options = ParseOptions(argc, argv);
   if (!options) {
     std::fprintf(stderr,
-                 "usage: %s [--port N] [--seed N] [--faults FILE] [--latency SECONDS] [--jitter SECONDS]\n"
-                 "          [--reaction SECONDS] [--start DUNGEON] [--encounters RATE] [--random-faults RATE]\n"
-                 "          [--png-level 0-9] [--emulator PATH]\n",
+                 "usage: %s [--port N] [--seed N] [--faults FILE] [--fault-inbox FOLDER] [--latency SECONDS]\n"
+                 "          [--jitter SECONDS] [--reaction SECONDS] [--start DUNGEON] [--encounters RATE]\n"
+                 "          [--random-faults RATE] [--png-level 0-9] [--emulator PATH]\n",
                  argv[0]);
     return 2;
   }
-  auto game = std::make_shared<SimGame>(MakeSystemClock(), options->game);
+  SimOptions game_options = options->game;
+  game_options.fault_shown = [](const std::string& name) {
+    std::printf("tarnell-sim: fault %s\n", name.c_str());
+    std::fflush(stdout);
+  };
+  auto game = std::make_shared<SimGame>(MakeSystemClock(), game_options);
   auto handler = std::make_shared<SimServiceHandler>(game, options->png_level);
   AdbTestDevice device(handler);
   const auto port = static_cast<std::uint16_t>(options->port);
@@ -120,10 +138,15 @@ int main(int argc, char** argv) {
   bool serving = true;
   while (!stop_requested) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (options->fault_inbox) Deliver(TakeFaultInbox(*options->fault_inbox), *game);
     // A device that is gone refuses connections, as an emulator that went away does.
     const bool online = game->Online();
     if (serving && !online) device.Stop();
-    if (!serving && online && !device.Start(port)) continue;
+    if (!serving && online && !device.Start(port)) {
+      // The emulator's recovery started another game on the port meanwhile: this one is not wanted.
+      std::printf("tarnell-sim: port %d was taken while the device was away\n", options->port);
+      break;
+    }
     serving = online;
     if (handler->TakeDropRequest()) device.DropConnections();
   }

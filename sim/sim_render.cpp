@@ -113,6 +113,7 @@ const StillScreen* FindStill(Screen screen) {
       {Screen::RiseAgain, "rise", {{"RiseAgain", kRiseAgain}}, {{kReviveButton, "RISE"}}, ""},
       {Screen::TimeLeap, "leap", {{"cursedWheel_timeLeap", kTimeLeap}}, {}, ""},
       {Screen::ReturnToTown, "return", {{"returntoTown", kReturnToTown}}, {}, ""},
+      {Screen::Blank, "blank", {}, {}, ""},
   };
   for (const StillScreen& still : screens) {
     if (still.screen == screen) return &still;

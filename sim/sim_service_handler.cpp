@@ -1,6 +1,8 @@
 #include "sim/sim_service_handler.h"
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <thread>
 
 namespace tarnell::sim {
@@ -14,6 +16,10 @@ void SimServiceHandler::Play(SimTransport transport) {
     std::this_thread::sleep_for(std::chrono::duration<double>(hang_seconds_));
   } else if (transport == SimTransport::Drop) {
     drop_requested_ = true;
+  } else if (transport == SimTransport::Die) {
+    // An emulator that crashes takes no time to say so.
+    std::fflush(stdout);
+    std::raise(SIGKILL);
   }
 }
 

@@ -2,7 +2,8 @@
 // The simulated game behind the ADB test device (tarnell-sim). Transport
 // faults the game asks for are played on the real link: a hung command
 // answers only after `hang_seconds`, a dropped one asks the owner to drop
-// the device's connections (see TakeDropRequest). Captures are PNG with zlib
+// the device's connections (see TakeDropRequest), a dying device ends this
+// process at once with SIGKILL, before it answers. Captures are PNG with zlib
 // level `png_level`.
 #include <atomic>
 #include <memory>

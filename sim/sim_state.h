@@ -4,6 +4,7 @@
 #include <array>
 #include <deque>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -61,9 +62,10 @@ std::string FeatureIcon(FeatureKind kind);
 enum class Screen {
   Home, Splash, Title, Town, Inn, InnRooms, InnConfirm, InnRested, EdgeOfTown, EnterDungeon, Dungeon, Map,
   Battle, BattleResult, Chest, ChestOpener, ChestLock, ChestLoot, Camp, Recover, RiseAgain, TimeLeap,
-  ReturnPrompt, ReturnToTown
+  ReturnPrompt, ReturnToTown, Blank
 };
 std::string ScreenLabel(Screen screen);
+bool IsScreenLabel(const std::string& label);
 
 enum class Overlay { None, Retry, RetryBlank, UnknownDialog, EventChoice };
 
@@ -146,6 +148,9 @@ struct State {
   FaultKind capture_fault = FaultKind::Landscape;
   int command_fault_left = 0;
   FaultKind command_fault = FaultKind::Hang;
+  bool nowhere_next = false;  // the next screen the game goes to is a blank one
+  bool dying = false;         // the next capture or command finds the device dying
+  std::map<std::string, int> shown;  // times each screen was gone to
 
   std::deque<PendingInput> inputs;
   double input_delay = 0;  // seconds from the latest input's arrival to its landing
@@ -190,8 +195,13 @@ struct State {
 
   // --- faults (sim_faults.cpp) ---
   void Fire(const FaultEvent& fault);
-  // Fires the scripted faults whose trigger has come; `count` is the capture or command number.
-  void FireDue(FaultTrigger trigger, int count);
+  // Fires the scripted faults whose trigger has come; `count` is the capture,
+  // command, battle or screen's number, `screen_label` the screen gone to.
+  void FireDue(FaultTrigger trigger, int count, const std::string& screen_label = {});
+  // Adds faults whose triggers count from now.
+  void Arm(const std::vector<FaultEvent>& faults);
+  // The death of the device when a "die" fault waits for it.
+  std::optional<SimTransport> DeathFault();
   void CaptureFaults();
   // True when the command meets a transport fault instead of being carried out.
   bool CommandFaults(SimTransport& transport);

@@ -4,10 +4,20 @@
 namespace tarnell::sim {
 using namespace tarnell::common;
 
+// A "nowhere" fault takes the game to a blank screen instead of the one it
+// goes to; the launcher's own screens stay what they are.
 void State::Show(Screen next) {
-  screen = next;
   const std::string label = ScreenLabel(next);
-  if (record.screens.empty() || record.screens.back() != label) record.screens.push_back(label);
+  if (record.screens.empty() || record.screens.back() != label) {
+    FireDue(FaultTrigger::Screen, ++shown[label], label);
+  }
+  if (nowhere_next && next != screen && next != Screen::Home && next != Screen::Splash) {
+    nowhere_next = false;
+    next = Screen::Blank;
+  }
+  screen = next;
+  const std::string shown_label = ScreenLabel(next);
+  if (record.screens.empty() || record.screens.back() != shown_label) record.screens.push_back(shown_label);
 }
 
 const Floor& State::CurrentFloor() const { return FindDungeon(dungeon)->floors[floor]; }

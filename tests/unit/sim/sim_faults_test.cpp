@@ -187,13 +187,21 @@ TEST(FaultScript, RejectsWhatItCannotRead) {
   EXPECT_EQ(error, "explode capture 1");
   EXPECT_FALSE(ParseFaultScript("gone time 5 minutes=3\n", &error));
   EXPECT_FALSE(ParseFaultScript("hang soon 3\n", &error));
-  const auto ok = ParseFaultScript("# comment\n\nlandscape capture 7 times=2\ngone time 5.5 seconds=3\n");
+  EXPECT_FALSE(ParseFaultScript("nowhere screen 1\n", &error)) << "a screen trigger names its screen";
+  EXPECT_FALSE(ParseFaultScript("nowhere screen 1 on=attic\n", &error)) << "a screen the game does not have";
+  EXPECT_FALSE(ParseFaultScript("retry capture 1 on=inn\n", &error)) << "only a screen trigger names a screen";
+  const auto ok = ParseFaultScript(
+      "# comment\n\nlandscape capture 7 times=2\ngone time 5.5 seconds=3\nnowhere screen 2 on=camp\ndie command 4\n");
   ASSERT_TRUE(ok);
-  ASSERT_EQ(ok->size(), 2u);
+  ASSERT_EQ(ok->size(), 4u);
   EXPECT_EQ((*ok)[0].times, 2);
   EXPECT_EQ((*ok)[1].trigger, FaultTrigger::Time);
   EXPECT_DOUBLE_EQ((*ok)[1].at, 5.5);
   EXPECT_DOUBLE_EQ((*ok)[1].seconds, 3);
+  EXPECT_EQ((*ok)[2].kind, FaultKind::Nowhere);
+  EXPECT_EQ((*ok)[2].trigger, FaultTrigger::Screen);
+  EXPECT_EQ((*ok)[2].screen, "camp");
+  EXPECT_EQ((*ok)[3].kind, FaultKind::Die);
 }
 
 TEST(RandomFaults, SameSeedSameFaults) {
@@ -214,6 +222,118 @@ TEST(RandomFaults, SameSeedSameFaults) {
   EXPECT_EQ(faults_of(5), faults_of(5));
   EXPECT_FALSE(faults_of(5).empty());
   EXPECT_NE(faults_of(5), faults_of(6));
+}
+
+TEST_F(SimTest, NowhereLeadsToABlankScreenThatOnlyARelaunchLeaves) {
+  SimOptions options;
+  options.faults = *ParseFaultScript("nowhere screen 1 on=inn\n");
+  Start(options);
+  TapOn("Inn");
+  EXPECT_EQ(game_->ScreenName(), "blank");
+  for (const char* name : {"Inn", "Stay", "Economy", "OK", "EdgeOfTown", "retry"}) {
+    EXPECT_FALSE(Find(Screen(), name)) << name;
+  }
+  Tap(400, 720);  // where the inn shows "Stay"
+  Tap(1, 1);
+  Back();
+  EXPECT_EQ(game_->ScreenName(), "blank") << "nothing leads off the blank screen";
+
+  Relaunch();
+  EXPECT_EQ(game_->ScreenName(), "title");
+  Tap(1, 1);
+  TapOn("Inn");
+  EXPECT_EQ(game_->ScreenName(), "inn") << "the fault shows once";
+  TapOn("Stay");
+  EXPECT_EQ(game_->ScreenName(), "inn_rooms");
+  const SimRecord record = game_->Record();
+  EXPECT_EQ(record.faults, std::vector<std::string>{"nowhere"});
+  EXPECT_EQ(record.relaunches, 1);
+  EXPECT_NE(std::find(record.screens.begin(), record.screens.end(), "blank"), record.screens.end());
+}
+
+TEST_F(SimTest, AScreenTriggerWaitsForThatScreensNthShowing) {
+  SimOptions options;
+  options.faults = *ParseFaultScript("retry screen 2 on=edge_of_town\n");
+  Start(options);
+  TapOn("EdgeOfTown");
+  EXPECT_FALSE(Find(Screen(), "retry"));
+  Back();
+  TapOn("EdgeOfTown");
+  EXPECT_TRUE(Find(Screen(), "retry"));
+}
+
+TEST_F(SimTest, NowhereFromAnotherTriggerTakesTheNextScreenChange) {
+  SimOptions options;
+  options.faults = *ParseFaultScript("nowhere capture 1\n");
+  Start(options);
+  game_->Capture();
+  EXPECT_EQ(game_->ScreenName(), "town");
+  TapOn("EdgeOfTown");
+  EXPECT_EQ(game_->ScreenName(), "blank");
+}
+
+TEST_F(SimTest, ArmedFaultsCountFromTheMomentTheyAreArmed) {
+  Start();
+  for (int i = 0; i < 3; ++i) game_->Capture();
+  Wait(5);
+  game_->Arm(*ParseFaultScript("landscape capture 2\nretry time 3\nnowhere screen 1 on=town\n"));
+  EXPECT_EQ(Decode(game_->Capture().png).size(), cv::Size(900, 1600));
+  EXPECT_EQ(Decode(game_->Capture().png).size(), cv::Size(1600, 900));
+  EXPECT_FALSE(Find(Screen(), "retry")) << "3 s from the arming, not from the game's start";
+  Wait(3);
+  game_->Capture();
+  EXPECT_TRUE(Find(Screen(), "retry"));
+  TapOn("retry");
+  TapOn("EdgeOfTown");
+  EXPECT_EQ(game_->ScreenName(), "edge_of_town");
+  Back();
+  EXPECT_EQ(game_->ScreenName(), "blank") << "the town's next showing, its second";
+}
+
+TEST_F(SimTest, ADeviceThatDiesStaysDead) {
+  SimOptions options;
+  options.faults = *ParseFaultScript("die command 2\n");
+  Start(options);
+  SimDevice device(game_, clock_);
+  EXPECT_NO_THROW(device.Shell("date +%s.%N", std::chrono::seconds(5)));
+  const auto kind_of = [&](const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const DeviceError& e) {
+      return std::optional<DeviceErrorKind>(e.kind());
+    }
+    return std::optional<DeviceErrorKind>();
+  };
+  EXPECT_EQ(kind_of([&] { device.Shell("input tap 450 660", std::chrono::seconds(5)); }),
+            DeviceErrorKind::ConnectionReset);
+  Wait(600);
+  EXPECT_FALSE(game_->Online());
+  EXPECT_EQ(kind_of([&] { device.ScreenCapture(); }), DeviceErrorKind::ClientFailure);
+  EXPECT_EQ(game_->ScreenName(), "town") << "the tap it died on had no effect";
+  EXPECT_EQ(game_->Record().faults, std::vector<std::string>{"die"});
+}
+
+TEST_F(SimTest, ACaptureCanBeTheOneTheDeviceDiesOn) {
+  SimOptions options;
+  options.faults = *ParseFaultScript("die capture 2\n");
+  Start(options);
+  EXPECT_EQ(game_->Capture().transport, SimTransport::Answer);
+  EXPECT_EQ(game_->Capture().transport, SimTransport::Die);
+  EXPECT_EQ(game_->Capture().transport, SimTransport::Gone);
+}
+
+TEST(FaultObserver, HearsEachFaultAsItShows) {
+  auto clock = std::make_shared<VirtualClock>();
+  std::vector<std::string> heard;
+  SimOptions options;
+  options.faults = *ParseFaultScript("retry capture 1\nlandscape capture 3\n");
+  options.fault_shown = [&](const std::string& name) { heard.push_back(name); };
+  SimGame game(clock, options);
+  game.Capture();
+  EXPECT_EQ(heard, std::vector<std::string>{"retry"});
+  game.Capture();
+  game.Capture();
+  EXPECT_EQ(heard, (std::vector<std::string>{"retry", "landscape"}));
 }
 
 }  // namespace

@@ -63,6 +63,13 @@ void SimTest::Swipe(int x1, int y1, int x2, int y2, double wait) {
   Wait(wait);
 }
 
+void SimTest::Relaunch() {
+  Shell(std::string("am force-stop ") + kSimGamePackage);
+  Wait(2);
+  Shell(std::string("am start -n ") + kSimGameActivity);
+  Wait(10);
+}
+
 bool SimTest::WaitFor(const std::string& name, double limit, double step) {
   for (double waited = 0; waited <= limit; waited += step) {
     if (game_->ScreenName() == name) return true;

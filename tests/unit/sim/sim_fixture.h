@@ -39,6 +39,8 @@ class SimTest : public ::testing::Test {
   void Wait(double seconds) { clock_->Sleep(seconds); }
   cv::Mat Screen() { return game_->Render(); }
   std::string Shell(const std::string& command) { return game_->Shell(command).output; }
+  // The engine's game restart: force-stop, 2 s, start, 10 s (the title shows).
+  void Relaunch();
   // Waits in steps of `step` until the screen is `name`; false after `limit` seconds.
   bool WaitFor(const std::string& name, double limit = 120, double step = 0.5);
 
