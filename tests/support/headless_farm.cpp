@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include "common/config_var_list.h"
+#include "tests/support/port_owner.h"
 
 namespace tarnell::tests {
 using namespace tarnell::common;
@@ -22,9 +23,18 @@ std::string ReadText(const fs::path& file) {
   return text.str();
 }
 
+constexpr std::uint16_t kAdbServerPort = 5037;
+
 }  // namespace
 
-HeadlessFarm::HeadlessFarm() : work_(adb_.folder() / "work"), emulator_(adb_.folder() / "emulator") {
+FarmBinaries FarmBinaries::ThisBuild() { return {TARNELL_PROGRAM, TARNELL_SIM}; }
+
+FarmBinaries FarmBinaries::InBuild(const fs::path& build_folder) {
+  return {build_folder / TARNELL_PROGRAM_IN_BUILD, build_folder / TARNELL_SIM_IN_BUILD};
+}
+
+HeadlessFarm::HeadlessFarm(FarmBinaries binaries)
+    : binaries_(std::move(binaries)), work_(adb_.folder() / "work"), emulator_(adb_.folder() / "emulator") {
   fs::create_directories(work_);
 }
 
@@ -34,8 +44,8 @@ HeadlessFarm::~HeadlessFarm() {
 }
 
 std::string HeadlessFarm::MakeEmulator(const std::vector<std::string>& sim_arguments) {
-  QStringList arguments{MAKE_EMULATOR_FOLDER, QString::fromStdString(emulator_.string()), TARNELL_SIM, "--port",
-                        QString::number(kPort)};
+  QStringList arguments{MAKE_EMULATOR_FOLDER, QString::fromStdString(emulator_.string()),
+                        QString::fromStdString(binaries_.sim.string()), "--port", QString::number(kPort)};
   for (const auto& a : sim_arguments) arguments << QString::fromStdString(a);
   QProcess make;
   make.start("bash", arguments);
@@ -62,35 +72,74 @@ bool HeadlessFarm::Start(const nlohmann::ordered_json& settings, const QProcessE
   // and stop the program in the middle of a log line.
   program_.setStandardOutputFile(QString::fromStdString((work_ / "console.txt").string()), QIODevice::Append);
   program_.setStandardErrorFile(QString::fromStdString((work_ / "console.txt").string()), QIODevice::Append);
-  program_.start(TARNELL_PROGRAM, {"--headless", "--config", "config.json"});
+  program_.start(QString::fromStdString(binaries_.program.string()), {"--headless", "--config", "config.json"});
   return program_.waitForStarted(10000);
 }
 
 void HeadlessFarm::Stop() {
   if (!Running()) return;
-  ::kill(static_cast<pid_t>(program_.processId()), SIGTERM);
+  Signal(SIGTERM);
   if (!program_.waitForFinished(15000)) program_.kill();
   program_.waitForFinished(5000);
 }
 
+bool HeadlessFarm::Running() {
+  if (program_.state() == QProcess::NotRunning) return false;
+  // QProcess learns of the end from its event loop or from a wait.
+  program_.waitForFinished(0);
+  return program_.state() != QProcess::NotRunning;
+}
+
 std::optional<std::int64_t> HeadlessFarm::ProgramPid() const {
-  if (!Running()) return std::nullopt;
+  if (program_.state() == QProcess::NotRunning) return std::nullopt;
   return program_.processId();
 }
 
-bool HeadlessFarm::KillSimulatedGame(int signal) {
+bool HeadlessFarm::Signal(int signal) {
+  const auto pid = ProgramPid();
+  return pid && ::kill(static_cast<pid_t>(*pid), signal) == 0;
+}
+
+std::optional<ProgramEnd> HeadlessFarm::WaitForEnd(std::chrono::milliseconds limit) {
+  if (program_.state() != QProcess::NotRunning && !program_.waitForFinished(static_cast<int>(limit.count())))
+    return std::nullopt;
+  // On a crash QProcess keeps the signal's number as the exit code.
+  return ProgramEnd{program_.exitStatus() == QProcess::CrashExit, program_.exitCode()};
+}
+
+std::optional<pid_t> HeadlessFarm::SimulatedGamePid() const {
   std::ifstream pid_file(emulator_ / "tarnell-sim.pid");
   pid_t pid = 0;
-  if (!(pid_file >> pid) || pid <= 0) return false;
-  return ::kill(pid, signal) == 0;
+  if (!(pid_file >> pid) || pid <= 0) return std::nullopt;
+  return pid;
+}
+
+bool HeadlessFarm::KillSimulatedGame(int signal) {
+  const auto pid = SimulatedGamePid();
+  return pid && ::kill(*pid, signal) == 0;
+}
+
+std::string HeadlessFarm::EndSimulatedGame() {
+  KillSimulatedGame(SIGTERM);
+  std::string output;
+  for (int i = 0; i < 50 && (output = SimulatedGameOutput()).find(" captures, ") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return output;
+}
+
+std::optional<pid_t> HeadlessFarm::AdbServerPid() const { return ListeningProcess(kAdbServerPort); }
+
+std::optional<fs::path> HeadlessFarm::LogFile() const {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(work_ / "logs", ec)) {
+    if (entry.path().filename().string().starts_with("log_")) return entry.path();
+  }
+  return std::nullopt;
 }
 
 std::string HeadlessFarm::Log() const {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(work_ / "logs", ec)) {
-    if (entry.path().filename().string().starts_with("log_")) return ReadText(entry.path());
-  }
-  return {};
+  const auto file = LogFile();
+  return file ? ReadText(*file) : std::string();
 }
 
 std::size_t HeadlessFarm::WaitForLog(const std::string& text, std::chrono::seconds limit, std::size_t from) const {
@@ -103,5 +152,7 @@ std::size_t HeadlessFarm::WaitForLog(const std::string& text, std::chrono::secon
 }
 
 std::string HeadlessFarm::SimulatedGameOutput() const { return ReadText(emulator_ / "tarnell-sim.log"); }
+
+std::string HeadlessFarm::ConsoleOutput() const { return ReadText(work_ / "console.txt"); }
 
 }  // namespace tarnell::tests

@@ -9,7 +9,7 @@
 // life; the destructor ends the program and the simulated game it launched,
 // each by its own process id. The program checks for a release at its start,
 // so enter a loopback-only namespace first (loopback_only.h). Linux only.
-// Link `tarnell_e2e_support`.
+// Link `tarnell_e2e_support`. Not thread-safe; no event loop needed.
 #include <QProcess>
 #include <chrono>
 #include <csignal>
@@ -19,18 +19,35 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 #include <nlohmann/json.hpp>
 
 #include "tests/support/adb_server_environment.h"
 
 namespace tarnell::tests {
 
+// The programs a farm runs: by default those of this build.
+struct FarmBinaries {
+  std::filesystem::path program;  // tarnell
+  std::filesystem::path sim;      // tarnell-sim
+  static FarmBinaries ThisBuild();
+  // The same programs in another build folder (a sanitizer build, say).
+  static FarmBinaries InBuild(const std::filesystem::path& build_folder);
+};
+
+// How the program ended: by its own exit (with `code`) or by a signal (`code` its number).
+struct ProgramEnd {
+  bool signalled = false;
+  int code = 0;
+};
+
 class HeadlessFarm {
  public:
   static constexpr std::uint16_t kPort = AdbServerEnvironment::kTestDevicePort;
 
   // Throws std::runtime_error as AdbServerEnvironment does.
-  HeadlessFarm();
+  explicit HeadlessFarm(FarmBinaries binaries = FarmBinaries::ThisBuild());
   ~HeadlessFarm();
   HeadlessFarm(const HeadlessFarm&) = delete;
   HeadlessFarm& operator=(const HeadlessFarm&) = delete;
@@ -49,13 +66,25 @@ class HeadlessFarm {
              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
   // SIGTERM, then a kill if it has not ended within 15 s.
   void Stop();
-  bool Running() const { return program_.state() != QProcess::NotRunning; }
+  // Whether the program still runs; notices an end without an event loop.
+  bool Running();
   std::optional<std::int64_t> ProgramPid() const;
+  // Sends `signal` to the program; false when it is not running.
+  bool Signal(int signal);
+  // Waits at most `limit` for the program to end; how it ended, absent when it still runs.
+  std::optional<ProgramEnd> WaitForEnd(std::chrono::milliseconds limit);
 
-  // Sends `signal` to the simulated game the launcher started, by the id it
-  // wrote; SIGTERM lets it write its summary first.
+  // The simulated game the launcher started last, by the id it wrote.
+  std::optional<pid_t> SimulatedGamePid() const;
+  // Sends `signal` to that game; SIGTERM lets it write its summary first.
   bool KillSimulatedGame(int signal = SIGKILL);
+  // Ends that game with SIGTERM and waits up to 5 s for its summary; its whole output.
+  std::string EndSimulatedGame();
+  // The adb server now listening on 5037: the first one or one the program's recovery started.
+  std::optional<pid_t> AdbServerPid() const;
 
+  // The program's log file, once it exists.
+  std::optional<std::filesystem::path> LogFile() const;
   // The program's log file so far; empty before it exists.
   std::string Log() const;
   // Waits until the log holds `text` at or after `from`; the position just
@@ -63,6 +92,8 @@ class HeadlessFarm {
   std::size_t WaitForLog(const std::string& text, std::chrono::seconds limit, std::size_t from = 0) const;
   // The simulated game's output (its summary is written when it ends).
   std::string SimulatedGameOutput() const;
+  // The program's standard output and error so far.
+  std::string ConsoleOutput() const;
 
   const std::filesystem::path& work() const { return work_; }
   const std::filesystem::path& emulator() const { return emulator_; }
@@ -70,6 +101,7 @@ class HeadlessFarm {
 
  private:
   AdbServerEnvironment adb_;
+  FarmBinaries binaries_;
   std::filesystem::path work_;
   std::filesystem::path emulator_;
   QProcess program_;

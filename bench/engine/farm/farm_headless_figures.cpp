@@ -16,10 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -28,6 +26,7 @@
 #include "bench/engine/farm/process_figures.h"
 #include "device/adb_device.h"
 #include "vision/chest_timing.h"
+#include "tests/support/growing_file.h"
 #include "tests/support/headless_farm.h"
 #include "tests/support/loopback_only.h"
 #include "vision/png_codec.h"
@@ -46,43 +45,16 @@ double WallNow() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// New text of a growing file, read from where the last look ended.
-class FileTail {
- public:
-  explicit FileTail(fs::path file) : file_(std::move(file)) {}
-  // Whether `text` has appeared since the last look that found it.
-  bool Saw(const std::string& text) {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return false;
-    in.seekg(static_cast<std::streamoff>(offset_));
-    std::string fresh{std::istreambuf_iterator<char>(in), {}};
-    offset_ += fresh.size();
-    window_ += fresh;
-    const auto at = window_.find(text);
-    // Keep enough for a marker split between two looks.
-    const std::size_t keep = at != std::string::npos ? window_.size() - at - text.size() : 4096;
-    if (window_.size() > keep) window_.erase(0, window_.size() - keep);
-    return at != std::string::npos;
-  }
-
- private:
-  fs::path file_;
-  std::size_t offset_ = 0;
-  std::string window_;
-};
-
-std::optional<fs::path> LogFile(const fs::path& work) {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(work / "logs", ec))
-    if (entry.path().filename().string().starts_with("log_")) return entry.path();
-  return std::nullopt;
-}
-
-// Polls until `text` shows in the log; the system time when it was seen.
-std::optional<double> WaitFor(FileTail& log, const std::string& text, std::chrono::seconds limit) {
+// Polls until `text` shows in the log after `from`, which then moves past
+// it; the system time when it was seen.
+std::optional<double> WaitFor(GrowingFile& log, std::size_t& from, const std::string& text,
+                              std::chrono::seconds limit) {
   const auto until = Steady::now() + limit;
   while (Steady::now() < until) {
-    if (log.Saw(text)) return WallNow();
+    if (const auto at = log.Read().find(text, from); at != std::string::npos) {
+      from = at + text.size();
+      return WallNow();
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return std::nullopt;
@@ -169,12 +141,13 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   std::optional<fs::path> log_file;
-  for (int i = 0; i < 600 && !(log_file = LogFile(farm.work())); ++i)
+  for (int i = 0; i < 600 && !(log_file = farm.LogFile()); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   if (!log_file) return 1;
-  FileTail log(*log_file);
+  GrowingFile log(*log_file);
+  std::size_t seen = 0;
   // The first arrival at the inn starts the first lap.
-  const auto start = WaitFor(log, "因为没有遇到战斗或宝箱, 跳过恢复", std::chrono::seconds(300));
+  const auto start = WaitFor(log, seen, "因为没有遇到战斗或宝箱, 跳过恢复", std::chrono::seconds(300));
   if (!start) {
     std::fprintf(stderr, "the program never reached the inn\n");
     return 1;
@@ -182,7 +155,7 @@ int main(int argc, char** argv) {
   const CpuTimes cpu_start = ReadCpuTimes(pid);
   std::optional<double> end;
   std::vector<double> lap_ends{*start};
-  for (int lap = 1; lap <= laps && (end = WaitFor(log, "已完成" + std::to_string(lap) + "次", std::chrono::seconds(900)));
+  for (int lap = 1; lap <= laps && (end = WaitFor(log, seen, "已完成" + std::to_string(lap) + "次", std::chrono::seconds(900)));
        ++lap) {
     lap_ends.push_back(*end);
     const PauseFigures lap_paused = SumPauses(pauses, lap_ends[lap - 1], *end);
@@ -200,10 +173,7 @@ int main(int argc, char** argv) {
   farm.Stop();
   const double landing = SimArgument(sim_arguments, "--latency", 0.25);
   const UnitCosts unit = MeasureUnitCosts(static_cast<int>(SimArgument(sim_arguments, "--png-level", 1)));
-  farm.KillSimulatedGame(SIGTERM);
-  std::string sim_output;
-  for (int i = 0; i < 50 && (sim_output = farm.SimulatedGameOutput()).find(" captures, ") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::string sim_output = farm.EndSimulatedGame();
 
   const PauseFigures paused = SumPauses(pauses, *start, *end);
   const double wall = *end - *start;
@@ -222,12 +192,7 @@ int main(int argc, char** argv) {
   // The game's counts cover the whole run, the start before the first lap included.
   const int captures = Field(sim_output, R"(([0-9]+) captures)");
   const int commands = Field(sim_output, R"(([0-9]+) commands)");
-  const std::string whole_log = [&] {
-    std::ifstream in(*log_file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }();
+  const std::string& whole_log = log.Read();
   // Clock readings of smart chest opening: one per sample, decision and opening.
   const int date_commands = Count(whole_log, "[chest_open:Sample:") + Count(whole_log, "] - s = ") +
                             Count(whole_log, "开始智能开箱(?)...");

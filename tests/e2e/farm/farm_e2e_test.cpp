@@ -4,12 +4,10 @@
 // launcher starts the game again, and farming goes on.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
 #include <regex>
 
-#include "tests/support/headless_farm.h"
-#include "tests/support/loopback_only.h"
+#include "tests/support/headless_farm_test.h"
 
 using namespace tarnell::tests;
 
@@ -46,11 +44,11 @@ std::optional<Summary> FindSummary(const std::string& log, int laps) {
   return s;
 }
 
-class FarmEndToEnd : public ::testing::Test {
+class FarmEndToEnd : public HeadlessFarmTest {
  protected:
   void SetUp() override {
-    if (!InLoopbackOnlyNamespace()) GTEST_SKIP() << "no network namespace with loopback only can be made here";
-    farm_ = std::make_unique<HeadlessFarm>();
+    HeadlessFarmTest::SetUp();
+    if (IsSkipped()) return;
     ASSERT_EQ(farm_->MakeEmulator({"--seed", "11", "--encounters", "0.01"}), "");
     auto settings = farm_->Settings();
     settings["_SKIPCOMBATRECOVER"] = true;
@@ -59,19 +57,16 @@ class FarmEndToEnd : public ::testing::Test {
     ASSERT_TRUE(farm_->Start(settings));
   }
 
-  std::string Log() const { return farm_->Log(); }
   std::size_t WaitForSummary(int laps, std::chrono::seconds limit) const {
-    return farm_->WaitForLog("已完成" + std::to_string(laps) + "次\"" + kTarget + "\"地下城.", limit);
+    return WaitForLog("已完成" + std::to_string(laps) + "次\"" + kTarget + "\"地下城.", limit);
   }
-
-  std::unique_ptr<HeadlessFarm> farm_;
 };
 
 TEST_F(FarmEndToEnd, FarmsLapsAndCarriesOnAfterTheGameDiesMidLap) {
   ASSERT_NE(WaitForSummary(1, 300s), std::string::npos) << Log();
   ASSERT_NE(WaitForSummary(2, 300s), std::string::npos) << Log();
   // The summary lines are written with the record; wait for the third lap's start.
-  const auto third_lap = farm_->WaitForLog("当前状态: State.EoT", 60s, WaitForSummary(2, 1s));
+  const auto third_lap = WaitForLog("当前状态: State.EoT", 60s, WaitForSummary(2, 1s));
   ASSERT_NE(third_lap, std::string::npos) << Log();
 
   const std::string log = Log();
@@ -84,13 +79,13 @@ TEST_F(FarmEndToEnd, FarmsLapsAndCarriesOnAfterTheGameDiesMidLap) {
   EXPECT_NEAR(second->seconds_per_chest, second->total / second->chests, 0.006);
 
   // Into the third lap: the game dies; the link is repaired and the launcher starts it again.
-  ASSERT_NE(farm_->WaitForLog("当前状态(地下城)", 60s, third_lap), std::string::npos) << Log();
+  ASSERT_NE(WaitForLog("当前状态(地下城)", 60s, third_lap), std::string::npos) << Log();
   ASSERT_TRUE(farm_->KillSimulatedGame());
-  const auto relaunched = farm_->WaitForLog("模拟器(应该)启动完毕.", 120s, third_lap);
+  const auto relaunched = WaitForLog("模拟器(应该)启动完毕.", 120s, third_lap);
   ASSERT_NE(relaunched, std::string::npos) << Log();
   // The game comes back in town: the broken lap ends at the inn and the next one begins.
   ASSERT_NE(WaitForSummary(3, 120s), std::string::npos) << Log();
-  ASSERT_NE(farm_->WaitForLog("当前状态: State.EoT", 60s, relaunched), std::string::npos) << Log();
+  ASSERT_NE(WaitForLog("当前状态: State.EoT", 60s, relaunched), std::string::npos) << Log();
   EXPECT_TRUE(farm_->Running());
   EXPECT_EQ(Log().find("] - 错误: "), std::string::npos) << Log();
 }

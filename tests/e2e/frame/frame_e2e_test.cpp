@@ -1,13 +1,12 @@
 // The real program on the simulated game, in real time: `tarnell --headless`
 // through Debian's adb server identifies the town and walks into the dungeon;
-// a landscape frame makes it restart the game, and the run goes on.
+// a landscape frame makes it restart the game, and the run goes on. After the
+// first chest the camp leads to a blank screen: the search for the camp's
+// screens runs out of looks and names them all, the game is restarted, and
+// the stay goes on.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <memory>
-
-#include "tests/support/headless_farm.h"
-#include "tests/support/loopback_only.h"
+#include "tests/support/headless_farm_test.h"
 
 using namespace tarnell::tests;
 
@@ -15,45 +14,39 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class FrameEndToEnd : public ::testing::Test {
+class FrameEndToEnd : public HeadlessFarmTest {
  protected:
   void SetUp() override {
-    if (!InLoopbackOnlyNamespace()) GTEST_SKIP() << "no network namespace with loopback only can be made here";
-    farm_ = std::make_unique<HeadlessFarm>();
+    HeadlessFarmTest::SetUp();
+    if (IsSkipped()) return;
     // The 12th capture comes after the town is identified, on the way into the dungeon or in it.
-    const auto faults = farm_->adb().folder() / "faults.txt";
-    std::ofstream(faults) << "landscape capture 12\n";
-    const std::string made =
-        farm_->MakeEmulator({"--seed", "5", "--encounters", "0", "--faults", faults.string()});
-    ASSERT_EQ(made, "");
+    const std::string faults = FaultScript("landscape capture 12\nnowhere screen 1 on=camp\n");
+    ASSERT_EQ(farm_->MakeEmulator({"--seed", "5", "--encounters", "0", "--faults", faults}), "");
     auto settings = farm_->Settings();
     settings["_SYSTEMAUTOCOMBAT"] = true;
     ASSERT_TRUE(farm_->Start(settings));
   }
-
-  std::string Log() const { return farm_->Log(); }
-  std::size_t WaitForLog(const std::string& text, std::chrono::seconds limit, std::size_t from = 0) const {
-    return farm_->WaitForLog(text, limit, from);
-  }
-
-  std::unique_ptr<HeadlessFarm> farm_;
 };
 
-TEST_F(FrameEndToEnd, IdentifiesTheTownWalksIntoTheDungeonAndSurvivesALandscapeFrame) {
+TEST_F(FrameEndToEnd, IdentifiesTheTownWalksIntoTheDungeonAndSurvivesALandscapeFrameAndAStuckCamp) {
   const auto town = WaitForLog("下一状态: State.Inn", 120s);
   ASSERT_NE(town, std::string::npos) << Log();
   ASSERT_NE(WaitForLog("当前状态: State.Dungeon", 120s, town), std::string::npos) << Log();
-  const auto landscape = WaitForLog("截图尺寸错误: 当前(900, 1600, 3), 为横屏.", 120s, town);
-  ASSERT_NE(landscape, std::string::npos) << Log();
-  const auto skipped = WaitForLog("因为外部设置, 跳过了重启前截图.", 30s, landscape);
-  ASSERT_NE(skipped, std::string::npos) << Log();
-  const auto relaunched = WaitForLog("Kelvane, 启动!", 30s, skipped);
-  ASSERT_NE(relaunched, std::string::npos) << Log();
   // The capture that met the landscape frame goes on, and so does the run.
-  const auto identified = WaitForLog("状态机检查中...(第1次)", 120s, relaunched);
-  ASSERT_NE(identified, std::string::npos) << Log();
-  ASSERT_NE(WaitForLog("当前状态", 120s, identified), std::string::npos) << Log();
+  const auto landscape = WaitForLines({"截图尺寸错误: 当前(900, 1600, 3), 为横屏.", "因为外部设置, 跳过了重启前截图.",
+                                       "Kelvane, 启动!", "状态机检查中...(第1次)", "当前状态"},
+                                      120s, town);
+  ASSERT_NE(landscape, std::string::npos);
+
+  // The landscape frame's restart made the searches five looks more patient.
+  const auto camp = WaitForLines(
+      {"由于面板配置, 进行开启宝箱后恢复.",
+       "25次截图依旧没有找到目标['trait', 'combatActive', 'chestFlag', 'combatClose'], 疑似卡死. 重启游戏.",
+       "Kelvane, 启动!", "任务进度重置中...", "当前状态(地下城)"},
+      240s, landscape);
+  ASSERT_NE(camp, std::string::npos);
   EXPECT_TRUE(farm_->Running());
+  EXPECT_EQ(Log().find("脚本因异常停止"), std::string::npos) << Log();
   // Nothing ended the run: no line of the worker's top level.
   EXPECT_EQ(Log().find("] - 错误: "), std::string::npos) << Log();
 }
