@@ -1,0 +1,30 @@
+#pragma once
+// The faults a soak draws from: every fault of the simulated game, handed to
+// a running tarnell-sim through its fault inbox, and the two the soak does
+// itself (the adb server and the emulator killed by their process ids), each
+// with the log lines that show the program cured it.
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tarnell::bench {
+
+enum class SoakAction { SimulatorScript, KillAdbServer, KillEmulator };
+
+struct SoakFault {
+  std::string name;
+  SoakAction action = SoakAction::SimulatorScript;
+  std::string script;  // the fault-script line for the simulator ("landscape capture 1")
+  // Armed as the lap starts (battle faults wait for the next battle) or at a moment drawn within the lap.
+  bool at_lap_start = false;
+  // Ways the log shows the cure: any one suffices, each a sequence of lines
+  // that follow one another (not necessarily next to each other).
+  std::vector<std::vector<std::string>> cures;
+  int most_per_run = 0;  // 0: no limit
+};
+
+const std::vector<SoakFault>& SoakFaults();
+// The fault named so, or nullptr.
+const SoakFault* FindSoakFault(const std::string& name);
+
+}  // namespace tarnell::bench
