@@ -112,6 +112,12 @@ std::shared_ptr<DeviceHandle> CheckRestartConnectADB(FarmConfig& setting, const 
   }
 
   for (int n = 1; n <= MAXRETRIES; ++n) {
+    // A stopping run needs no device: closing the program must not wait for
+    // twenty attempts at an emulator that is gone.
+    if (n > 1 && setting.forcestoping && setting.forcestoping->IsSet()) {
+      LOG_INFO("收到停止请求, 不再重连ADB.");
+      return nullptr;
+    }
     const Attempt attempt = TryOnce(setting, env, *adb, *port, n);
     if (attempt == Attempt::GiveUp) return nullptr;
     if (attempt == Attempt::Connected) {

@@ -153,6 +153,18 @@ TEST_F(ConnectionTest, TwentyFailedAttemptsGiveAbsent) {
   EXPECT_THAT(Info(), Not(Contains(HasSubstr("次数:21/20"))));
 }
 
+TEST_F(ConnectionTest, AStopAskedDuringAnAttemptEndsTheAttemptsThere) {
+  for (int i = 0; i < 20; ++i) runner_->Answer("connect 127.0.0.1:16384", {1, "", "error: no route\n"});
+  setting_.forcestoping = std::make_shared<StopEvent>();
+  env_.sleep = [this](double s) {
+    sleeps_.push_back(s);
+    setting_.forcestoping->Set();
+  };
+  EXPECT_EQ(CheckRestartConnectADB(setting_, env_), nullptr);
+  EXPECT_THAT(Info(), Not(Contains(HasSubstr("次数:2/20"))));
+  EXPECT_EQ(Info().back(), "收到停止请求, 不再重连ADB.");
+}
+
 TEST_F(ConnectionTest, ServerCheckTimeOutGivesAbsentAtOnce) {
   runner_->TimeOut(" devices");
   EXPECT_EQ(CheckRestartConnectADB(setting_, env_), nullptr);
