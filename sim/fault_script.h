@@ -59,7 +59,7 @@ struct FaultEvent {
   double at = 0;       // count (from 1) or seconds
   int times = 1;       // consecutive captures or commands affected
   double seconds = 0;  // how long the device stays away ("gone")
-  std::string screen;  // the screen of a screen trigger
+  std::string screen = {};  // the screen of a screen trigger
 };
 
 // The script's faults in order, or absent with `error` set to the first bad line.

@@ -142,7 +142,7 @@ TEST(DungeonStay, TheSpellSequenceIsCopiedForItsTargetConsumedInOrderAndClearedA
 // same picture, and the tenth look judges it frozen.
 TEST(DungeonStay, AFrozenPictureRestartsTheGame) {
   SimOptions options = Quiet("mossyCellar");
-  options.faults = {FaultEvent{FaultKind::Freeze, FaultTrigger::Capture, 1}};
+  options.faults = {FaultEvent{.kind = FaultKind::Freeze, .trigger = FaultTrigger::Capture, .at = 1}};
   SimStay stay(options);
   TimedLog log(stay.clock);
   std::vector<TargetInfo> targets = stay.Targets();

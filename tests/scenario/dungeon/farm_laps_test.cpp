@@ -96,12 +96,12 @@ TEST(FarmLaps, FaultsRestartTheGameWhereNeededAndTheLapsStillComplete) {
   SimOptions options = Quiet("");
   options.encounter_rate = 0.02;  // some eight battles a lap
   options.faults = {
-      FaultEvent{FaultKind::Retry, FaultTrigger::Capture, 40},
-      FaultEvent{FaultKind::UnknownDialog, FaultTrigger::Capture, 150},
-      FaultEvent{FaultKind::EventChoice, FaultTrigger::Capture, 300},
-      FaultEvent{FaultKind::Freeze, FaultTrigger::Capture, 500},
-      FaultEvent{FaultKind::Wipe, FaultTrigger::Battle, 2},
-      FaultEvent{FaultKind::Endless, FaultTrigger::Battle, 4},
+      FaultEvent{.kind = FaultKind::Retry, .trigger = FaultTrigger::Capture, .at = 40},
+      FaultEvent{.kind = FaultKind::UnknownDialog, .trigger = FaultTrigger::Capture, .at = 150},
+      FaultEvent{.kind = FaultKind::EventChoice, .trigger = FaultTrigger::Capture, .at = 300},
+      FaultEvent{.kind = FaultKind::Freeze, .trigger = FaultTrigger::Capture, .at = 500},
+      FaultEvent{.kind = FaultKind::Wipe, .trigger = FaultTrigger::Battle, .at = 2},
+      FaultEvent{.kind = FaultKind::Endless, .trigger = FaultTrigger::Battle, .at = 4},
   };
   const Farmed farmed = FarmLaps("mossyCellar", 3, options);
   EXPECT_EQ(farmed.record.laps, 3);
