@@ -21,7 +21,7 @@ struct ChestOpenIo {
   std::function<double()> now;
   // The run's clock time past which the lock is given up (the chest's own
   // limit); needs `now`. Absent: no limit.
-  std::optional<double> deadline;
+  std::optional<double> deadline = std::nullopt;
 };
 
 // Samples the cursor against the device clock ("date +%s.%N"), fits the sweep
