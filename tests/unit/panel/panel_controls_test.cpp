@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <fstream>
 
 #include "tests/unit/panel/panel_fixture.h"
@@ -58,6 +60,11 @@ TEST_F(PanelControlsTest, PickedEmulatorAdbIsSavedAsItsPlayer) {
   EXPECT_EQ(filters, QStringList({"Executable (*.exe)", "All files (*.*)"}));
   EXPECT_EQ(Stored()["_EMUPATH"], (folder / "HD-Player.exe").string());
   EXPECT_EQ(Find<QLabel>("adb_status_label")->text(), "已设置模拟器");
+  // The dialog remembers its history in the test programs' own folder, not the user's.
+  const std::filesystem::path own_config = std::filesystem::path(TARNELL_TEST_USER_FOLDERS) / "config";
+  EXPECT_EQ(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString(),
+            own_config.string());
+  EXPECT_TRUE(std::filesystem::exists(own_config / "QtProject.conf"));
 }
 
 TEST_F(PanelControlsTest, CancelledPickerChangesNothing) {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -54,7 +56,50 @@ TEST_F(WisdomFolder, WhatIsNotWisdomIsRefused) {
   EXPECT_EQ(SpectrumPlans::For({41, 23})->size(), cv::Size(41, 23));
 }
 
+TEST(WisdomFile, TestProgramsKeepItInTheBuildsOwnCache) {
+  const fs::path own = fs::path(TARNELL_TEST_USER_FOLDERS) / "cache" / "tarnell" / "fftw-wisdom.txt";
+  EXPECT_EQ(WisdomFile(), own);
+  SpectrumPlans::For({43, 31});  // measured and saved
+  EXPECT_TRUE(fs::exists(own));
+}
+
 #ifndef _WIN32
+// Sets (or with null unsets) an environment variable while alive.
+class EnvironmentVariable {
+ public:
+  EnvironmentVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~EnvironmentVariable() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+  EnvironmentVariable(const EnvironmentVariable&) = delete;
+  EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(WisdomFile, FollowsTheCacheFolderRules) {
+  const struct {
+    const char* xdg_cache_home;
+    const char* home;
+    std::optional<fs::path> file;
+  } cases[] = {
+      {"/x/cache", "/home/u", fs::path("/x/cache/tarnell/fftw-wisdom.txt")},
+      {"relative/cache", "/home/u", fs::path("/home/u/.cache/tarnell/fftw-wisdom.txt")},
+      {"", "/home/u", fs::path("/home/u/.cache/tarnell/fftw-wisdom.txt")},
+      {nullptr, "/home/u", fs::path("/home/u/.cache/tarnell/fftw-wisdom.txt")},
+      {nullptr, nullptr, std::nullopt},
+      {"", "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EnvironmentVariable cache("XDG_CACHE_HOME", c.xdg_cache_home), home("HOME", c.home);
+    EXPECT_EQ(WisdomFile(), c.file) << (c.xdg_cache_home ? c.xdg_cache_home : "(unset)") << ", "
+                                    << (c.home ? c.home : "(unset)");
+  }
+}
+
 TEST(WisdomFile, LivesInTheUsersCacheFolder) {
   const char* cache = std::getenv("XDG_CACHE_HOME");
   const auto file = WisdomFile();
