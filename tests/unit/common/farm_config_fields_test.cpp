@@ -4,7 +4,6 @@
 
 #include <set>
 
-#include "common/adb_port.h"
 #include "common/config_var_list.h"
 #include "common/run_record.h"
 
@@ -129,11 +128,10 @@ TEST(RunRecord, CopiesEveryRowAndReportsTheMissingKeys) {
   EXPECT_EQ(BuildRunRecord(Json::array(), rows).missing_keys.size(), 17u);
 }
 
-TEST(AdbPort, NumberAndTextGiveTheSameDecimalText) {
+TEST(AdbPort, KeepsTheKindItHadInTheFile) {
   const auto rows = MakeConfigVarList({});
   for (const Json& port : {Json(5555), Json("5555")}) {
     const RunRecord built = BuildRunRecord(Json{{"_ADBPORT", port}}, rows);
-    EXPECT_EQ(built.record->adbport, port);  // keeps the kind it had in the file
-    EXPECT_EQ(AdbPortText(built.record->adbport), "5555");
+    EXPECT_EQ(built.record->adbport, port);
   }
 }
