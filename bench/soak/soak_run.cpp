@@ -168,15 +168,19 @@ class Soak {
     }
   }
 
+  // Every kind once before any kind again: a soak of as many laps as kinds meets them all.
   const SoakFault* DrawFault() {
-    std::vector<const SoakFault*> pool;
-    for (const SoakFault& fault : SoakFaults()) {
-      const bool wanted = options_.kinds.empty() ||
-                          std::find(options_.kinds.begin(), options_.kinds.end(), fault.name) != options_.kinds.end();
-      if (wanted && (fault.most_per_run == 0 || drawn_[fault.name] < fault.most_per_run)) pool.push_back(&fault);
+    if (bag_.empty()) {
+      for (const SoakFault& fault : SoakFaults()) {
+        const bool wanted = options_.kinds.empty() ||
+                            std::find(options_.kinds.begin(), options_.kinds.end(), fault.name) != options_.kinds.end();
+        if (wanted && (fault.most_per_run == 0 || drawn_[fault.name] < fault.most_per_run)) bag_.push_back(&fault);
+      }
     }
-    if (pool.empty()) return nullptr;
-    const SoakFault* fault = pool[random_() % pool.size()];
+    if (bag_.empty()) return nullptr;
+    const auto at = bag_.begin() + random_() % bag_.size();
+    const SoakFault* fault = *at;
+    bag_.erase(at);
     ++drawn_[fault->name];
     return fault;
   }
@@ -298,6 +302,7 @@ class Soak {
   std::optional<GrowingFile> log_;
   std::string config_before_;
   std::size_t game_seen_ = 0, log_seen_ = 0, lap_mark_ = 0, last_lap_end_ = 0;
+  std::vector<const SoakFault*> bag_;  // the kinds still to draw in this round
   std::map<std::string, int> drawn_;
   std::optional<ProgramEnd> ended_;  // the program's end before the soak closed it
   bool closing_ = false;
