@@ -1,10 +1,10 @@
 // A fault soak of the real program: `tarnell --headless` farms tarnell-sim
-// through Debian's adb server in real time (a lap is some 3 to 5 minutes);
-// every lap the soak draws a fault from all that the simulated game can show
-// and the two it does itself (the adb server and the emulator killed by their
-// process ids), every kind once before any kind again, and after the last lap
-// it ends the program at a drawn moment with SIGTERM or SIGINT, as a user
-// closing it would. Linux only.
+// through Debian's adb server in real time (a lap is some 2 to 5 minutes, one
+// with a never-ending battle 7 more); every lap the soak draws a fault from
+// all that the simulated game can show and the two it does itself (the adb
+// server and the emulator killed by their process ids), every kind once
+// before any kind again, and after the last lap it ends the program at a
+// drawn moment with SIGTERM or SIGINT, as a user closing it would. Linux only.
 //
 //   tarnell_soak [LAPS] [--seed N] [--build FOLDER] [--faults NAME,NAME,...]
 //

@@ -101,7 +101,8 @@ class Soak {
 
   SoakResult Run() {
     Start();
-    for (int lap = 1; lap <= options_.laps && Lap(lap); ++lap) {
+    for (int lap = 1; lap <= options_.laps; ++lap) {
+      if (!Lap(lap)) break;
     }
     End();
     Judge();
