@@ -46,7 +46,18 @@ class SimAdbTest : public ::testing::Test {
   void TapAt(cv::Point p) {
     const AdbRun run = adb_.Adb({"-s", serial_, "shell", "input", "tap", std::to_string(p.x), std::to_string(p.y)});
     EXPECT_EQ(run.exit_status, 0) << run.err;
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // past the input latency
+  }
+
+  // The game takes input after a latency: captures until one shows the
+  // template, the last capture when none did within the limit.
+  cv::Mat CaptureShowing(const std::string& name) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    cv::Mat frame = Capture();
+    while (!Find(frame, name) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      frame = Capture();
+    }
+    return frame;
   }
 
   AdbServerEnvironment adb_;
@@ -62,14 +73,13 @@ TEST_F(SimAdbTest, ScreencapIsAPortraitPngOfTheCurrentScreenAndTapsChangeIt) {
   EXPECT_FALSE(Find(town, "Stay"));
 
   TapAt(*inn);
-  const cv::Mat inside = Capture();
+  const cv::Mat inside = CaptureShowing("Stay");
   EXPECT_TRUE(Find(inside, "Stay"));
   EXPECT_FALSE(Find(inside, "Inn"));
 
   const AdbRun back = adb_.Adb({"-s", serial_, "shell", "input", "keyevent", "KEYCODE_BACK"});
   EXPECT_EQ(back.exit_status, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  EXPECT_TRUE(Find(Capture(), "Inn"));
+  EXPECT_TRUE(Find(CaptureShowing("Inn"), "Inn"));
 }
 
 TEST_F(SimAdbTest, AnswersTheRelaunchQueriesAndItsClock) {
