@@ -1,7 +1,6 @@
 #pragma once
 // Parts and helpers for driving AppController in tests: a run function of the
 // test's own, updater hooks that count instead of reaching a server.
-#include <QCoreApplication>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -12,6 +11,7 @@
 #include "app/app_controller.h"
 #include "common/config_var_list.h"
 #include "common/settings_file.h"
+#include "tests/support/process_events_until.h"
 
 namespace tarnell::tests {
 using namespace tarnell::common;
@@ -24,18 +24,6 @@ inline nlohmann::ordered_json FullSettings(
   for (const ConfigVar& row : CONFIG_VAR_LIST()) settings[row.key] = row.default_value;
   settings.update(overrides);
   return settings;
-}
-
-// Runs the event loop until `done` holds; false if it never did within the limit.
-inline bool ProcessEventsUntil(const std::function<bool()>& done,
-                               std::chrono::seconds limit = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
 }
 
 // What the fake parts saw.

@@ -93,9 +93,9 @@ TEST_F(PanelController, UpdateAvailableShowsTheNoticeGrowsTheWindowAndBindsTheDo
   // Bound once however often the notice came.
   panel->button_auto_download()->click();
   ASSERT_TRUE(ProcessEventsUntil([&] { return probe_->downloads == 1; }));
-  // A second binding would have started a second download by now.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(probe_->downloads, 1);
+  // A second binding starts its download on a thread of its own: it is given
+  // a while to show, and the test ends as soon as it does.
+  EXPECT_FALSE(ProcessEventsUntil([&] { return probe_->downloads > 1; }, std::chrono::milliseconds(200)));
 }
 
 TEST_F(PanelController, TheProgressWindowFollowsTheDownload) {

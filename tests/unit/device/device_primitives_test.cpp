@@ -134,33 +134,46 @@ TEST_F(PrimitivesTest, DeviceShellWithoutAHandleFailsTowardsTheCaller) {
 }
 
 TEST(ShellAttempt, WatchdogGivesUpOnAHungCommandAndItsLateResultIsIgnored) {
-  auto device = std::make_shared<FakeDevice>();
-  std::mutex mutex;
-  std::condition_variable released;
-  bool release = false;
-  device->QueueShell([&] {
-    std::unique_lock lock(mutex);
-    released.wait(lock, [&] { return release; });
+  // Shared with the hung command's thread, which outlives this test.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+  };
+  auto gate = std::make_shared<Gate>();
+  auto hung_device = std::make_shared<FakeDevice>();
+  hung_device->QueueShell([gate] {
+    std::unique_lock lock(gate->mutex);
+    gate->released.wait(lock, [&] { return gate->release; });
     return std::string("late");
   });
-  device->QueueShell([] { return std::string("second"); });
   LogCapture log;
 
-  const ShellOutcome hung = RunShellAttempt(device, "input tap 1 2", 5s, 100ms);
+  const ShellOutcome hung = RunShellAttempt(hung_device, "input tap 1 2", 5s, 100ms);
   ASSERT_TRUE(hung.failure);
   EXPECT_EQ(hung.failure->kind, DeviceErrorKind::Timeout);
   EXPECT_EQ(hung.failure->text, "外部检测: ADB命令执行超时");
   EXPECT_THAT(log.Messages(), ElementsAre("外部检测: ADB命令执行超时"));
 
+  // The hung command finishes while the next attempt waits: its thread, the
+  // last owner of its handle, has ended before the next command answers.
+  const std::weak_ptr<FakeDevice> hung_alive = hung_device;
+  hung_device.reset();
+  auto device = std::make_shared<FakeDevice>();
+  device->QueueShell([gate, hung_alive] {
+    {
+      std::lock_guard lock(gate->mutex);
+      gate->release = true;
+    }
+    gate->released.notify_all();
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!hung_alive.expired() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(1ms);
+    return std::string(hung_alive.expired() ? "second" : "the hung command never ended");
+  });
   const ShellOutcome next = RunShellAttempt(device, "input tap 3 4", 5s, 5s);
-  {
-    std::lock_guard lock(mutex);
-    release = true;
-  }
-  released.notify_all();
   EXPECT_EQ(next.output, "second");
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(next.output, "second");
+  EXPECT_FALSE(next.failure);
 }
 
 TEST_F(PrimitivesTest, ScreenShotGivesAPortraitFrame) {

@@ -6,11 +6,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTest>
 #include <fstream>
 
 #include "engine/skills.h"
 #include "panel/display_settings.h"
+#include "tests/support/process_events_until.h"
 #include "tests/unit/panel/panel_fixture.h"
 
 using namespace tarnell::common;
@@ -63,8 +63,7 @@ TEST_F(PanelStartTest, FirstStartWritesCompleteFileLogsBannerAndShowsChangesLog)
   EXPECT_EQ(changes->findChild<QPlainTextEdit*>("changes_log_text")->toPlainText(),
             "错误：未找到CHANGES_LOG.md文件");
   EXPECT_TRUE(changes->windowFlags() & Qt::WindowStaysOnTopHint);
-  QTest::qWait(150);
-  EXPECT_FALSE(changes->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return !(changes->windowFlags() & Qt::WindowStaysOnTopHint); }));
 
   const QStringList log_lines = Find<QPlainTextEdit>("log_display")->toPlainText().split('\n');
   EXPECT_EQ(log_lines.front(), "配置已保存。");
