@@ -53,7 +53,7 @@ Attempt TryOnce(FarmConfig& setting, const ConnectionEnv& env, const std::string
       LOG_INFO("adb服务未启动!\n启动adb服务...");
       CMDLine(*env.runner, adb + " kill-server");
       CMDLine(*env.runner, adb + " start-server");
-      env.sleep(1);
+      env.clock->Sleep(1);
     }
   } catch (const std::exception& e) {
     LOG_ERROR(fmt::format("检查ADB服务时出错: {}", e.what()));
@@ -73,9 +73,9 @@ Attempt TryOnce(FarmConfig& setting, const ConnectionEnv& env, const std::string
     return Attempt::Failed;
   }
   LOG_INFO("连接失败: " + Trim(first.stderr_text));
-  env.sleep(2);
+  env.clock->Sleep(2);
   KillAdbAndEmulator(setting, env);
-  env.sleep(2);
+  env.clock->Sleep(2);
   return Attempt::Failed;
 }
 
@@ -127,10 +127,6 @@ std::shared_ptr<DeviceHandle> CheckRestartConnectADB(FarmConfig& setting, const 
   }
   LOG_INFO("达到最大重试次数，连接失败");
   return nullptr;
-}
-
-std::shared_ptr<DeviceHandle> CheckRestartConnectADB(FarmConfig& setting) {
-  return CheckRestartConnectADB(setting, SystemConnectionEnv());
 }
 
 Connector MakeConnector(ConnectionEnv env) {

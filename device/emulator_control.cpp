@@ -40,9 +40,8 @@ std::vector<std::shared_ptr<DeviceHandle>> ServerDevices() {
 
 }  // namespace
 
-ConnectionEnv SystemConnectionEnv() {
-  return {MakeSystemProcessRunner(), [clock = MakeSystemClock()](double seconds) { clock->Sleep(seconds); },
-          ServerDevices};
+ConnectionEnv SystemConnectionEnv(std::shared_ptr<Clock> clock) {
+  return {MakeSystemProcessRunner(), std::move(clock), ServerDevices};
 }
 
 std::optional<std::string> GetADBPath(const FarmConfig& setting) {
@@ -95,7 +94,7 @@ void KillAdbAndEmulator(const FarmConfig& setting, const ConnectionEnv& env) {
     if (!steps) throw std::runtime_error("进程名无效: " + emulator_name);
     for (const auto& step : *steps) {
       CMDLine(*env.runner, step.command);
-      if (step.wait_after > 0) env.sleep(step.wait_after);
+      if (step.wait_after > 0) env.clock->Sleep(step.wait_after);
     }
     LOG_INFO(fmt::format("已尝试终止模拟器进程: {}", emulator_name));
   } catch (const std::exception& e) {
@@ -117,7 +116,7 @@ void StartEmulator(const FarmConfig& setting, const ConnectionEnv& env) {
     return;
   }
   LOG_INFO("等待模拟器启动...");
-  env.sleep(kEmulatorStartWait);
+  env.clock->Sleep(kEmulatorStartWait);
 }
 
 }  // namespace tarnell::device

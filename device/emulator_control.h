@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/clock.h"
 #include "common/farm_config.h"
 #include "device/device_handle.h"
 #include "device/process_runner.h"
@@ -17,13 +18,14 @@ using namespace tarnell::common;
 // What the connection recovery reaches outside itself; tests replace each part.
 struct ConnectionEnv {
   std::shared_ptr<ProcessRunner> runner;
-  std::function<void(double seconds)> sleep;
+  // The run's clock: every wait of the recovery passes on it.
+  std::shared_ptr<Clock> clock;
   // The ADB server's devices, in its order; throws on failure.
   std::function<std::vector<std::shared_ptr<DeviceHandle>>()> devices;
 };
 
-// The real processes, the system clock's sleep and the ADB server at 127.0.0.1:5037.
-ConnectionEnv SystemConnectionEnv();
+// The real processes and the ADB server at 127.0.0.1:5037, waiting on `clock`.
+ConnectionEnv SystemConnectionEnv(std::shared_ptr<Clock> clock);
 
 // The ADB executable beside the emulator's; absent (logged) when no such file.
 std::optional<std::string> GetADBPath(const FarmConfig& setting);
@@ -49,7 +51,6 @@ void StartEmulator(const FarmConfig& setting, const ConnectionEnv& env);
 // Connects to 127.0.0.1:_ADBPORT, recovering the server and the emulator as
 // needed; absent when that fails. A port that is not 1-65535 is absent at once.
 std::shared_ptr<DeviceHandle> CheckRestartConnectADB(FarmConfig& setting, const ConnectionEnv& env);
-std::shared_ptr<DeviceHandle> CheckRestartConnectADB(FarmConfig& setting);
 // CheckRestartConnectADB with this environment, as a run's connector.
 Connector MakeConnector(ConnectionEnv env);
 

@@ -78,9 +78,8 @@ ChestOpenIo MakeChestOpenIo(FarmRun& run) {
   return {
       .device_shell = [&device](const std::string& command) { return device.DeviceShell(command); },
       .screen_shot = [&device] { return device.ScreenShot(); },
-      .sleep = [&device](double seconds) { device.Sleep(seconds); },
+      .clock = run.clock(),
       .stop_requested = [&run] { return run.StopRequested(); },
-      .now = [&run] { return run.clock().Now(); },
       .deadline = run.setting().time_chest + kChestLimit,
   };
 }

@@ -9,7 +9,7 @@ using namespace tarnell::device;
 RunEnvironment ProductionEnvironment() {
   RunEnvironment env;
   env.clock = MakeSystemClock();
-  env.connect = [](FarmConfig& setting) { return CheckRestartConnectADB(setting); };
+  env.connect = MakeConnector(SystemConnectionEnv(env.clock));
   return env;
 }
 

@@ -55,17 +55,16 @@ class ChestTimer {
       LOG_INFO("收到停止请求, 中止智能开箱.");
       return true;
     }
-    if (io_.deadline && io_.now && io_.now() > *io_.deadline) {
+    if (io_.deadline && io_.clock.Now() > *io_.deadline) {
       LOG_INFO("开箱用时过久, 中止智能开箱.");
       return true;
     }
     return false;
   }
-  double RunClock() const { return io_.now ? io_.now() : 0.0; }
 
   // One sampling pass; false once the lock screen is seen to be gone.
   bool Sample() {
-    io_.sleep(kSamplePause);
+    io_.clock.Sleep(kSamplePause);
     const auto t = DeviceClock(io_);
     const cv::Mat capture = io_.screen_shot();
     if (!t0_) t0_ = t;
@@ -86,9 +85,9 @@ class ChestTimer {
     }
     const double speed = 2 / fit->p * kScreenWidth;
     LOG_DEBUG(fmt::format("s = {}", speed));
-    const double sent = RunClock();
+    const double sent = io_.clock.Now();
     const auto t = DeviceClock(io_);
-    const double read = RunClock();
+    const double read = io_.clock.Now();
     // The tap reaches the device a command's transit after it is sent, on top
     // of the input latency the allowance stands for.
     const double command_cost = std::max(0.0, read - sent);
@@ -111,12 +110,12 @@ class ChestTimer {
     const double wait = CursorWait(*x, *target, moving_right, speed);
     // The wait counts from the clock reading; the capture's transfer, its
     // decoding and the two searches have used part of it already.
-    const double spent = std::max(0.0, RunClock() - read);
+    const double spent = std::max(0.0, io_.clock.Now() - read);
     if (wait > kTapLatency + command_cost + spent) {
       LOG_DEBUG(fmt::format("预计等待 {}", wait));
-      io_.sleep(wait - kTapLatency - command_cost - spent);
+      io_.clock.Sleep(wait - kTapLatency - command_cost - spent);
       io_.device_shell(kTapCommand);
-      io_.sleep(kPauseAfterTap);
+      io_.clock.Sleep(kPauseAfterTap);
     } else {
       LOG_DEBUG(fmt::format("等待时间过短: {}", wait));
     }

@@ -5,7 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "common/clock.h"
+
 namespace tarnell::vision {
+using namespace tarnell::common;
 
 // What ChestOpen needs from the run, so it stays free of the device module.
 struct ChestOpenIo {
@@ -13,14 +16,12 @@ struct ChestOpenIo {
   std::function<std::optional<std::string>(const std::string&)> device_shell;
   // A capture; empty when none could be taken.
   std::function<cv::Mat()> screen_shot;
-  // Pauses through the run's clock.
-  std::function<void(double)> sleep;
+  // The run's clock: the pauses, the link's timing and the deadline.
+  Clock& clock;
   // The run's stop event; may be left empty.
   std::function<bool()> stop_requested;
-  // The run's clock, to time the link; left empty, commands count as instant.
-  std::function<double()> now;
   // The run's clock time past which the lock is given up (the chest's own
-  // limit); needs `now`. Absent: no limit.
+  // limit). Absent: no limit.
   std::optional<double> deadline = std::nullopt;
 };
 

@@ -11,6 +11,7 @@
 #include "device/shell_words.h"
 #include "tests/unit/device/fake_device.h"
 #include "tests/unit/device/fake_process_runner.h"
+#include "tests/unit/device/pause_log.h"
 
 using namespace tarnell::common;
 using namespace tarnell::device;
@@ -38,7 +39,7 @@ class ConnectionTest : public ::testing::Test {
     setting_.emupath = (folder_ / "HD-Player.exe").string();
     setting_.adbport = 16384;
     env_.runner = runner_;
-    env_.sleep = [this](double s) { sleeps_.push_back(s); };
+    env_.clock = clock_;
     env_.devices = [this] { return devices_; };
   }
   void TearDown() override { fs::remove_all(folder_); }
@@ -56,7 +57,8 @@ class ConnectionTest : public ::testing::Test {
   FarmConfig setting_;
   std::shared_ptr<FakeProcessRunner> runner_ = std::make_shared<FakeProcessRunner>();
   ConnectionEnv env_;
-  std::vector<double> sleeps_;
+  std::shared_ptr<PauseLog> clock_ = std::make_shared<PauseLog>();
+  std::vector<double>& sleeps_ = clock_->sleeps;
   std::vector<std::shared_ptr<DeviceHandle>> devices_{std::make_shared<FakeDevice>("emulator-5554"),
                                                       std::make_shared<FakeDevice>("127.0.0.1:16384")};
   LogCapture log_;
@@ -156,10 +158,7 @@ TEST_F(ConnectionTest, TwentyFailedAttemptsGiveAbsent) {
 TEST_F(ConnectionTest, AStopAskedDuringAnAttemptEndsTheAttemptsThere) {
   for (int i = 0; i < 20; ++i) runner_->Answer("connect 127.0.0.1:16384", {1, "", "error: no route\n"});
   setting_.forcestoping = std::make_shared<StopEvent>();
-  env_.sleep = [this](double s) {
-    sleeps_.push_back(s);
-    setting_.forcestoping->Set();
-  };
+  clock_->on_sleep = [this] { setting_.forcestoping->Set(); };
   EXPECT_EQ(CheckRestartConnectADB(setting_, env_), nullptr);
   EXPECT_THAT(Info(), Not(Contains(HasSubstr("次数:2/20"))));
   EXPECT_EQ(Info().back(), "收到停止请求, 不再重连ADB.");

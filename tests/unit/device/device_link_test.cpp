@@ -74,6 +74,20 @@ void WriteScript(const fs::path& path, const std::string& body) {
   fs::permissions(path, fs::perms::owner_all);
 }
 
+// The recovery waits for processes to come up; the test device is up in
+// milliseconds, so a wait ends as soon as its port answers.
+class PortWaitClock final : public Clock {
+ public:
+  double Now() override { return system_.Now(); }
+  void Sleep(double seconds) override {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end && !PortAnswers(kPort)) std::this_thread::sleep_for(20ms);
+  }
+
+ private:
+  SystemClock system_;
+};
+
 class DeviceLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -85,12 +99,6 @@ class DeviceLinkTest : public ::testing::Test {
     setting_.emupath = (emulator_folder_ / "HD-Player.exe").string();
     setting_.adbport = kPort;
     env_.runner = std::make_shared<NoKillRunner>();
-    // The recovery waits for processes to come up; the test device is up in
-    // milliseconds, so a wait ends as soon as its port answers.
-    env_.sleep = [](double seconds) {
-      const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-      while (std::chrono::steady_clock::now() < end && !PortAnswers(kPort)) std::this_thread::sleep_for(20ms);
-    };
   }
 
   // The launcher's device is this test's own process: end it whatever the outcome.
@@ -115,7 +123,7 @@ class DeviceLinkTest : public ::testing::Test {
   std::shared_ptr<FixedFrameHandler> handler_ = std::make_shared<FixedFrameHandler>(png_);
   AdbTestDevice device_{handler_};
   FarmConfig setting_;
-  ConnectionEnv env_ = SystemConnectionEnv();
+  ConnectionEnv env_ = SystemConnectionEnv(std::make_shared<PortWaitClock>());
   std::shared_ptr<VirtualClock> clock_ = std::make_shared<VirtualClock>();
   LogCapture log_;
 };

@@ -19,9 +19,11 @@
 
 #include "common/log_capture.h"
 #include "device/emulator_control.h"
+#include "tests/unit/device/pause_log.h"
 
 using namespace tarnell::common;
 using namespace tarnell::device;
+using namespace tarnell::tests;
 
 namespace {
 
@@ -243,11 +245,10 @@ TEST_F(SystemShell, EmulatorStartsDetachedInItsOwnFolder) {
   fs::permissions(emulator, fs::perms::owner_all);
   FarmConfig setting;
   setting.emupath = emulator.string();
-  std::vector<double> sleeps;
-  ConnectionEnv env{MakeSystemProcessRunner(), [&](double s) { sleeps.push_back(s); }, {}};
+  auto clock = std::make_shared<PauseLog>();
   LogCapture log;
-  StartEmulator(setting, env);
-  EXPECT_THAT(sleeps, ElementsAre(15));
+  StartEmulator(setting, {MakeSystemProcessRunner(), clock, {}});
+  EXPECT_THAT(clock->sleeps, ElementsAre(15));
   EXPECT_THAT(log.Messages(), ElementsAre("启动模拟器: " + emulator.string(), "等待模拟器启动..."));
   for (int i = 0; i < 100 && !fs::exists(folder_ / "started"); ++i) usleep(20000);
   std::ifstream started(folder_ / "started");
@@ -261,10 +262,10 @@ TEST_F(SystemShell, EmulatorThatCannotStartIsReported) {
   std::ofstream(emulator) << "not executable";
   FarmConfig setting;
   setting.emupath = emulator.string();
-  std::vector<double> sleeps;
+  auto clock = std::make_shared<PauseLog>();
   LogCapture log;
-  StartEmulator(setting, {MakeSystemProcessRunner(), [&](double s) { sleeps.push_back(s); }, {}});
-  EXPECT_TRUE(sleeps.empty());
+  StartEmulator(setting, {MakeSystemProcessRunner(), clock, {}});
+  EXPECT_TRUE(clock->sleeps.empty());
   ASSERT_EQ(log.Messages().size(), 2u);
   EXPECT_EQ(log.Messages()[1].rfind("启动模拟器失败: ", 0), 0u);
 }

@@ -20,7 +20,7 @@ namespace {
 // The game's lock screen on its own clock: a cursor sweeping 0..900 px as a
 // triangular wave, a bright zone in the bar, the lock icon while it lasts.
 // A tap takes effect 0.27 s after it is sent.
-class FakeLock {
+class FakeLock final : public Clock {
  public:
   FakeLock(const cv::Mat& cursor, const cv::Mat& lock) : cursor_(cursor), lock_(lock) {}
 
@@ -40,14 +40,15 @@ class FakeLock {
 
   double CursorX(double t) const { return 900 * triangularWave(t, period, phase); }
 
+  double Now() override { return now; }
+  void Sleep(double seconds) override {
+    sleeps.push_back(seconds);
+    now += seconds;
+  }
+
   ChestOpenIo Io() {
-    return {[this](const std::string& command) { return Shell(command); }, [this] { return Capture(); },
-            [this](double seconds) {
-              sleeps.push_back(seconds);
-              now += seconds;
-            },
-            [this] { return stop_after_captures >= 0 && captures >= stop_after_captures; },
-            [this] { return now; }};
+    return {[this](const std::string& command) { return Shell(command); }, [this] { return Capture(); }, *this,
+            [this] { return stop_after_captures >= 0 && captures >= stop_after_captures; }};
   }
 
  private:
