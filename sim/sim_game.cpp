@@ -1,6 +1,7 @@
 // The facade: commands in, captures out, time moved forward in between.
 #include "sim/sim_game.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -20,7 +21,9 @@ State::State(std::shared_ptr<Clock> clock_in, SimOptions options_in)
   revivals_left = options.revivals;
   fast_forward_on = !options.fast_forward_off_at_launch;
   fired.assign(options.faults.size(), false);
-  if (FindDungeon(options.start_dungeon)) {
+  if (FindScene(options.start_scene)) {
+    GoTo(options.start_scene);
+  } else if (FindDungeon(options.start_dungeon)) {
     EnterDungeon(options.start_dungeon);
   } else {
     Show(Screen::Town);
@@ -28,7 +31,7 @@ State::State(std::shared_ptr<Clock> clock_in, SimOptions options_in)
 }
 
 double State::NextTimedEvent() const {
-  double next = std::min(walk.next_step, splash_until);
+  double next = std::min({walk.next_step, splash_until, scene_until});
   if (battle && battle->stage == BattleStage::Resolving) next = std::min(next, battle->resolve_until);
   if (screen == Screen::Dungeon && overlay == Overlay::None && walk.path.empty()) next = std::min(next, warden_at);
   return next;
@@ -40,6 +43,7 @@ void State::RunTimedEvent() {
     splash_until = kNever;
     return Show(Screen::Title);
   }
+  if (scene_until <= time) return Follow(*scene->elapse);
   if (battle && battle->stage == BattleStage::Resolving && battle->resolve_until <= time) return ResolvePhase();
   if (warden_at <= time) {
     warden_at = kNever;
@@ -199,7 +203,13 @@ std::string SimGame::ScreenName() {
   sim::State& s = impl_->state;
   std::lock_guard lock(s.mutex);
   s.Advance(s.clock->Now());
-  return sim::ScreenLabel(s.screen);
+  return s.screen == sim::Screen::Scene ? s.scene->name : sim::ScreenLabel(s.screen);
+}
+
+std::vector<std::string> SceneNames() {
+  std::vector<std::string> names;
+  for (const sim::Scene& scene : sim::Scenes()) names.push_back(scene.name);
+  return names;
 }
 
 bool SimGame::Online() {

@@ -34,8 +34,13 @@ struct SimOptions {
   double input_reaction = 0;
   // Empty: the party starts in town. Otherwise the code of the dungeon it
   // starts in, at that dungeon's entry. Each Edge-of-Town entrance is named
-  // by its dungeon's code ("mossyCellar", "ashenShrine", "saltMarsh").
+  // by its dungeon's code ("mossyCellar", "ashenShrine", "saltMarsh"); the
+  // trade waterway's ("tradeWaterway") by "TradeWaterway", through its gate.
   std::string start_dungeon;
+  // Empty: as `start_dungeon` says. Otherwise the story scene it starts at
+  // (a name of SceneNames(): "time_leap" for the screen the party meets when
+  // its revivals are used up, "ruins" where a "7000G" lap ends, ...).
+  std::string start_scene;
   // Skill buttons of the battle menu, in menu order (names after "spellskill/").
   std::vector<std::string> party_skills = {"KANTIOS", "SAoLABADIOS", "SAoLAERLIK", "LAERLIK", "LAHALITO",
                                            "maerlik",  "FPS",         "defend"};
@@ -70,9 +75,32 @@ struct SimRecord {
   int revivals = 0;
   int time_leaps = 0;
   int relaunches = 0;
+  // Gold paid by the princess: 7000 at the end of every "7000G" lap, when her
+  // last words lead the party back to the ruins.
+  int gold = 0;
   std::vector<std::string> faults;  // names of the faults shown, in order
-  std::vector<std::string> screens;  // each screen change: "town", "map", ...
+  std::vector<std::string> screens;  // each screen change: "town", "map", "ruins", ...
 };
+
+// The story scenes, in table order. The "7000G" lap goes
+//   time_leap or ruins > cursed_wheel > wheel_chapters > wheel_chapters_fortress >
+//   fortress_chapter > fortress_chapter_bottom > fortress_chapter_arrival > leap_confirm > leaping >
+//   fortress_arrival > fortress_blessing > fortress_gate > fortress_town > fortress_town_menu >
+//   world_map > world_map_luknalia > luknalia_road > royal_city >
+//   (stage -1) guild_hall > guild_summons > princess_journey > princess_hall > princess_hungry >
+//     princess_meal > princess_olddist >
+//   (stage 0) old_district_leaving > old_district_talk > old_district_journey > old_district_arrival >
+//     old_district_choice > capital_return >
+//   (stages 1 to 3, N = 1, 2, 3) capital_N > princess_N_open > princess_N > princess_N_why >
+//     princess_N_after > (3 to 5) princess_leave_child > princess_disagree_talk > princess_disagree > princess_request_talk >
+//     princess_request_olddist > princess_request > princess_illgo > princess_task_talk >
+//     princess_noeasytask > princess_reward > ruins;
+// a relaunch resumes at the start of the stage under way (royal_city, old_district_talk, capital_N,
+// princess_disagree_talk, princess_request_talk), before the leap at the ruins, after it at fortress_town.
+// The trade waterway: edge_of_town > waterway_gate > waterway_districts > waterway_7th > the
+// dungeon "tradeWaterway"; inside it waterway_after_battle (after each battle at its spot) and
+// waterway_exit (the prompt of its way out).
+std::vector<std::string> SceneNames();
 
 // How a command or capture is answered at the transport level; Die: the
 // device ends while answering.
@@ -106,8 +134,8 @@ class SimGame {
   // Name of the screen shown now: "town", "inn", "inn_rooms", "inn_confirm",
   // "inn_rested", "edge_of_town", "enter_dungeon", "dungeon", "map", "battle",
   // "battle_result", "chest", "chest_opener", "chest_lock", "chest_loot", "camp",
-  // "recover", "rise_again", "time_leap", "return_prompt", "return_to_town",
-  // "home", "splash", "title", "blank".
+  // "recover", "rise_again", "return_prompt", "return_to_town", "home",
+  // "splash", "title", "blank", or the name of the story scene shown (SceneNames()).
   std::string ScreenName();
   // Whether the device answers at all now ("gone" faults).
   bool Online();

@@ -1,5 +1,7 @@
 // What a tap, a swipe or the back key does on each screen.
+#include <cstdlib>
 #include <sstream>
+#include <utility>
 
 #include "sim/sim_state.h"
 #include "sim/template_art.h"
@@ -18,6 +20,13 @@ bool HitSprite(const std::string& sprite, cv::Point top_left, cv::Point p) {
   return Hit(layout::Placed(sprite, top_left), p);
 }
 
+bool HitShown(const Scene& scene, const std::string& sprite, cv::Point p) {
+  for (const auto& [shown, at] : scene.shows) {
+    if (shown == sprite && HitSprite(sprite, at, p)) return true;
+  }
+  return false;
+}
+
 // Spells of every group but the physical skills ask for a confirmation; row
 // skills take a row; physical skills a single target.
 enum class SkillUse { Confirm, Row, Target, Immediate };
@@ -30,6 +39,14 @@ SkillUse UseOf(const std::string& skill) {
 }
 
 bool IsSpell(const std::string& skill) { return UseOf(skill) == SkillUse::Confirm || UseOf(skill) == SkillUse::Row; }
+
+// The finger's main direction; a drag with no movement has none.
+std::optional<Way> WayOf(cv::Point from, cv::Point to) {
+  const cv::Point d = to - from;
+  if (d == cv::Point()) return std::nullopt;
+  if (std::abs(d.x) > std::abs(d.y)) return d.x > 0 ? Way::Right : Way::Left;
+  return d.y > 0 ? Way::Down : Way::Up;
+}
 
 }  // namespace
 
@@ -51,9 +68,25 @@ void State::ApplyInput(const std::string& command) {
 }
 
 void State::Swipe(cv::Point from, cv::Point to) {
-  if (overlay != Overlay::None || screen != Screen::Map) return;
+  if (overlay != Overlay::None) return;
+  const auto way = WayOf(from, to);
+  if (way && screen == Screen::Scene) return SwipeScene(*way);
+  if (way && screen == Screen::Dungeon) return SwipeDungeon(*way);
+  if (screen != Screen::Map) return;
   map_offset.x = std::clamp(map_offset.x - (to.x - from.x), 0, kMaxOffsetX);
   map_offset.y = std::clamp(map_offset.y - (to.y - from.y), 0, kMaxOffsetY);
+}
+
+void State::SwipeScene(Way way) {
+  for (const auto& [swiped, lead] : scene->swipes) {
+    if (swiped == way) return Follow(lead);
+  }
+}
+
+void State::SwipeDungeon(Way way) {
+  const Feature* skirmish = StandingOn(FeatureKind::Skirmish);
+  if (way != Way::Up || !skirmish) return;
+  StartBattle("", Between(options.battle_phases_min, options.battle_phases_max), skirmish->scene);
 }
 
 void State::Back() {
@@ -63,6 +96,9 @@ void State::Back() {
   }
   if (overlay != Overlay::None) return;
   switch (screen) {
+    case Screen::Scene:
+      if (scene->back) Follow(*scene->back);
+      return;
     case Screen::Inn: return Show(Screen::Town);
     case Screen::InnRooms: return Show(Screen::Inn);
     case Screen::InnConfirm: return Show(Screen::InnRooms);
@@ -91,7 +127,10 @@ void State::Tap(cv::Point p) {
 
   switch (screen) {
     case Screen::Title:
+      if (!resume_scene.empty()) return GoTo(resume_scene);
       return Show(dungeon.empty() ? Screen::Town : Screen::Dungeon);
+    case Screen::Scene:
+      return TapScene(p);
     case Screen::Town:
       if (HitSprite("Inn", kInn, p)) return Show(Screen::Inn);
       if (HitSprite("EdgeOfTown", kEdgeOfTown, p)) return Show(Screen::EdgeOfTown);
@@ -112,26 +151,18 @@ void State::Tap(cv::Point p) {
       return Show(Screen::Inn);
     case Screen::EdgeOfTown:
       for (std::size_t i = 0; i < Dungeons().size(); ++i) {
-        if (HitSprite(Dungeons()[i].code, kEntrances[i], p)) {
-          dungeon = Dungeons()[i].code;
-          return Show(Screen::EnterDungeon);
-        }
+        const Dungeon& d = Dungeons()[i];
+        if (!HitSprite(d.entrance, kEntrances[i], p)) continue;
+        if (!d.gate.empty()) return GoTo(d.gate);
+        dungeon = d.code;
+        return Show(Screen::EnterDungeon);
       }
       return;
     case Screen::EnterDungeon:
       if (HitSprite("GotoDung", kGotoDung, p)) EnterDungeon(dungeon);
       return;
     case Screen::Dungeon:
-      if (Hit(kMapButton, p)) {
-        walk = {};
-        return Show(Screen::Map);
-      }
-      if (!fast_forward_on && HitSprite("fastforward_off", kFastForward, p)) {
-        fast_forward_on = true;
-        return;
-      }
-      if (walk.path.empty() && Hit(kCampButton, p)) Show(Screen::Camp);
-      return;
+      return TapDungeon(p);
     case Screen::Map: {
       if (Hit(kMoveButton, p)) return StartWalk();
       if (p.x < 20) return;
@@ -151,6 +182,8 @@ void State::Tap(cv::Point p) {
     case Screen::Battle:
       return TapBattle(p);
     case Screen::BattleResult:
+      if (!after_battle.empty()) return GoTo(std::exchange(after_battle, {}));
+      return Show(Screen::Dungeon);
     case Screen::ChestLoot:
       return Show(Screen::Dungeon);
     case Screen::Chest:
@@ -183,6 +216,31 @@ void State::Tap(cv::Point p) {
     default:
       return;
   }
+}
+
+void State::TapDungeon(cv::Point p) {
+  using namespace layout;
+  if (Hit(kMapButton, p)) {
+    walk = {};
+    return Show(Screen::Map);
+  }
+  if (!fast_forward_on && HitSprite("fastforward_off", kFastForward, p)) {
+    fast_forward_on = true;
+    return;
+  }
+  if (const Feature* way_out = StandingOn(FeatureKind::WayOut);
+      way_out && HitSprite("leaveDung", kWayOut, p)) {
+    return GoTo(way_out->scene);
+  }
+  if (walk.path.empty() && Hit(kCampButton, p)) Show(Screen::Camp);
+}
+
+// Buttons first; a dialogue turns its page at any other tap.
+void State::TapScene(cv::Point p) {
+  for (const SceneTap& tap : scene->taps) {
+    if (tap.sprite.empty() ? Hit(tap.area, p) : HitShown(*scene, tap.sprite, p)) return Follow(tap.lead);
+  }
+  if (scene->turn && ++scene_page >= scene->pages) Follow(*scene->turn);
 }
 
 // A lock tap takes effect where the cursor is when it lands.

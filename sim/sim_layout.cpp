@@ -8,8 +8,9 @@ using namespace tarnell::common;
 
 namespace {
 
-Feature Stair(FeatureKind kind, Cell at, int to_floor, Cell to) { return {kind, at, to_floor, to}; }
-Feature At(FeatureKind kind, Cell at) { return {kind, at, -1, {}}; }
+Feature Stair(FeatureKind kind, Cell at, int to_floor, Cell to) { return {kind, at, to_floor, to, {}}; }
+Feature At(FeatureKind kind, Cell at) { return {kind, at, -1, {}, {}}; }
+Feature Leading(FeatureKind kind, Cell at, std::string scene) { return {kind, at, -1, {}, std::move(scene)}; }
 
 std::vector<Dungeon> BuildDungeons() {
   using K = FeatureKind;
@@ -17,12 +18,22 @@ std::vector<Dungeon> BuildDungeons() {
       {"mossyCellar",
        {25, 40},
        {{{At(K::Chest, {20, 30}), At(K::Chest, {32, 52}), Stair(K::StairDown, {44, 66}, 1, {44, 66})}},
-        {{Stair(K::StairUp, {44, 66}, 0, {44, 66}), At(K::LeaveDung, {38, 20})}}}},
-      {"ashenShrine", {10, 60}, {{{At(K::Altar, {35, 18}), At(K::Harken, {8, 70})}}}},
+        {{Stair(K::StairUp, {44, 66}, 0, {44, 66}), At(K::LeaveDung, {38, 20})}}},
+       "mossyCellar"},
+      {"ashenShrine", {10, 60}, {{{At(K::Altar, {35, 18}), At(K::Harken, {8, 70})}}}, "ashenShrine"},
       {"saltMarsh",
        {25, 75},
        {{{Stair(K::StairTeleport, {6, 60}, 1, {40, 12})}},
-        {{At(K::Chest, {42, 70}), At(K::Chest, {30, 10}), At(K::LeaveDung, {12, 20})}}}},
+        {{At(K::Chest, {42, 70}), At(K::Chest, {30, 10}), At(K::LeaveDung, {12, 20})}}},
+       "saltMarsh"},
+      // Entered and left at the same place, the map point (612, 448) after the
+      // upper-left drag; the spot is (559, 599) then (186, 813) after the lower-left drag.
+      {"tradeWaterway",
+       {20, 14},
+       {{{Leading(K::WayOut, {20, 14}, "waterway_exit"),
+          Leading(K::Skirmish, {6, 57}, "waterway_after_battle")}}},
+       "TradeWaterway",
+       "waterway_gate"},
   };
 }
 
@@ -41,8 +52,8 @@ const Dungeon* FindDungeon(const std::string& code) {
 }
 
 std::string FeatureIcon(FeatureKind kind) {
-  static const char* const names[] = {"chest",     "stair_up", "stair_down", "stair_teleport",
-                                      "leaveDung", "harken",   "shrineAltar"};
+  static const char* const names[] = {"chest",     "stair_up", "stair_down",  "stair_teleport", "leaveDung",
+                                      "harken",    "shrineAltar", "leaveDung", ""};
   return names[static_cast<int>(kind)];
 }
 
@@ -51,15 +62,15 @@ std::string ScreenLabel(Screen screen) {
       "home",   "splash",        "title",  "town",          "inn",           "inn_rooms",   "inn_confirm",
       "inn_rested", "edge_of_town", "enter_dungeon", "dungeon", "map",     "battle",      "battle_result",
       "chest",  "chest_opener",  "chest_lock", "chest_loot", "camp",        "recover",     "rise_again",
-      "time_leap", "return_prompt", "return_to_town", "blank"};
+      "return_prompt", "return_to_town", "blank", "scene"};
   return labels[static_cast<int>(screen)];
 }
 
 bool IsScreenLabel(const std::string& label) {
-  for (int i = 0; i <= static_cast<int>(Screen::Blank); ++i) {
+  for (int i = 0; i < static_cast<int>(Screen::Scene); ++i) {
     if (ScreenLabel(static_cast<Screen>(i)) == label) return true;
   }
-  return false;
+  return FindScene(label) != nullptr;
 }
 
 namespace layout {
@@ -69,7 +80,7 @@ cv::Rect Placed(const std::string& sprite, cv::Point top_left) { return {top_lef
 const cv::Point kInn{370, 620}, kEdgeOfTown{370, 900}, kGuild{370, 1100};
 const cv::Point kStay{370, 700}, kEconomy{370, 800}, kInnOk{370, 950};
 const cv::Point kGotoDung{370, 900};
-const std::array<cv::Point, 3> kEntrances{{{350, 500}, {350, 650}, {350, 800}}};
+const std::array<cv::Point, 4> kEntrances{{{350, 500}, {350, 650}, {350, 800}, {350, 950}}};
 const cv::Point kDungFlag{30, 220}, kMapFlag{30, 72}, kFloorMarker{520, 72};
 // Inside the engine's 100 x 100 fast-forward window; the engine taps the top-left corner.
 const cv::Point kFastForward{205, 1455};
@@ -81,6 +92,8 @@ const cv::Point kChestFlag{370, 700}, kWhoWillOpenIt{320, 900}, kChestOpening{33
 const cv::Point kRiseAgain{370, 500}, kTimeLeap{300, 500};
 const cv::Point kReturnText{370, 900}, kReturnToTown{370, 700};
 const cv::Point kRetry{370, 780}, kEventChoice{300, 780};
+// Clear of every point the engine taps on the dungeon view.
+const cv::Point kWayOut{418, 1000};
 
 const cv::Rect kMapButton{717, 110, 120, 80};
 const cv::Rect kMoveButton{180, 1393, 200, 80};

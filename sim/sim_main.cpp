@@ -1,7 +1,8 @@
 // tarnell-sim: the simulated game on an ADB device port, in real time.
 //   tarnell-sim [--port N] [--seed N] [--faults FILE] [--fault-inbox FOLDER] [--latency SECONDS]
-//               [--jitter SECONDS] [--reaction SECONDS] [--start DUNGEON] [--encounters RATE]
-//               [--random-faults RATE] [--png-level 0-9] [--emulator PATH]
+//               [--jitter SECONDS] [--reaction SECONDS] [--start DUNGEON] [--scene SCENE]
+//               [--encounters RATE] [--random-faults RATE] [--png-level 0-9] [--emulator PATH]
+// --scene starts the game at a story scene (SceneNames(): "time_leap", "ruins", ...).
 // --emulator only names the launcher that started it, so that the
 // emulator's kill sequence finds this process by that name. --fault-inbox:
 // fault scripts dropped into that folder while the game runs are armed from
@@ -10,6 +11,7 @@
 // SIGTERM, or until another device has taken its port while it was away;
 // then prints what the game went through.
 // Exit status 2: bad arguments or fault script, 3: port taken.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -62,6 +64,14 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         options.game.input_reaction = std::stod(value);
       } else if (name == "--start") {
         options.game.start_dungeon = value;
+      } else if (name == "--scene") {
+        const auto scenes = SceneNames();
+        if (std::find(scenes.begin(), scenes.end(), value) == scenes.end()) {
+          std::fprintf(stderr, "tarnell-sim: no scene %s; the scenes are: %s\n", value.c_str(),
+                       fmt::format("{}", fmt::join(scenes, " ")).c_str());
+          return std::nullopt;
+        }
+        options.game.start_scene = value;
       } else if (name == "--encounters") {
         options.game.encounter_rate = std::stod(value);
       } else if (name == "--random-faults") {
@@ -95,9 +105,9 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 std::string Summary(const SimRecord& r) {
   return fmt::format(
       "tarnell-sim: {} laps, {} rests, {} battles ({} phases), {} chests (lock taps: {} hits, {} misses), "
-      "{} recoveries, {} revivals, {} relaunches, {} captures, {} commands, faults: {}",
+      "{} recoveries, {} revivals, {} gold, {} relaunches, {} captures, {} commands, faults: {}",
       r.laps, r.rests, r.battles, r.battle_phases, r.chests_opened, r.lock_hits, r.lock_misses, r.recoveries,
-      r.revivals, r.relaunches, r.captures, r.commands.size(), fmt::join(r.faults, " "));
+      r.revivals, r.gold, r.relaunches, r.captures, r.commands.size(), fmt::join(r.faults, " "));
 }
 
 void Deliver(const InboxDelivery& delivery, SimGame& game) {
@@ -110,11 +120,12 @@ void Deliver(const InboxDelivery& delivery, SimGame& game) {
 int main(int argc, char** argv) {
   const auto options = ParseOptions(argc, argv);
   if (!options) {
-    std::fprintf(stderr,
-                 "usage: %s [--port N] [--seed N] [--faults FILE] [--fault-inbox FOLDER] [--latency SECONDS]\n"
-                 "          [--jitter SECONDS] [--reaction SECONDS] [--start DUNGEON] [--encounters RATE]\n"
-                 "          [--random-faults RATE] [--png-level 0-9] [--emulator PATH]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s [--port N] [--seed N] [--faults FILE] [--fault-inbox FOLDER] [--latency SECONDS]\n"
+        "          [--jitter SECONDS] [--reaction SECONDS] [--start DUNGEON] [--scene SCENE]\n"
+        "          [--encounters RATE] [--random-faults RATE] [--png-level 0-9] [--emulator PATH]\n",
+        argv[0]);
     return 2;
   }
   SimOptions game_options = options->game;

@@ -4,7 +4,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-
 #include <opencv2/imgproc.hpp>
 
 #include "sim/sim_state.h"
@@ -90,6 +89,14 @@ struct StillScreen {
   std::string text;
 };
 
+std::vector<std::pair<std::string, cv::Point>> Entrances() {
+  std::vector<std::pair<std::string, cv::Point>> entrances;
+  for (std::size_t i = 0; i < Dungeons().size(); ++i) {
+    entrances.emplace_back(Dungeons()[i].entrance, layout::kEntrances[i]);
+  }
+  return entrances;
+}
+
 const StillScreen* FindStill(Screen screen) {
   using namespace layout;
   // Built at first use: the layout's points live in another file.
@@ -101,17 +108,12 @@ const StillScreen* FindStill(Screen screen) {
       {Screen::InnRooms, "inn", {{"Economy", kEconomy}}, {}, ""},
       {Screen::InnConfirm, "inn", {{"OK", kInnOk}}, {}, ""},
       {Screen::InnRested, "inn", {}, {}, "The party rested. Tap to go on."},
-      {Screen::EdgeOfTown,
-       "edge",
-       {{Dungeons()[0].code, kEntrances[0]}, {Dungeons()[1].code, kEntrances[1]}, {Dungeons()[2].code, kEntrances[2]}},
-       {},
-       ""},
+      {Screen::EdgeOfTown, "edge", Entrances(), {}, ""},
       {Screen::BattleResult, "result", {}, {}, "Victory! Tap to go on."},
       {Screen::ChestLoot, "result", {}, {}, "The chest is open. Tap to go on."},
       {Screen::Camp, "camp", {{"trait", kTrait}}, {{kPartyPanel, "PARTY"}}, ""},
       {Screen::Recover, "camp", {{"recover", kRecover}}, {{kHealButton, "HEAL ALL"}}, ""},
       {Screen::RiseAgain, "rise", {{"RiseAgain", kRiseAgain}}, {{kReviveButton, "RISE"}}, ""},
-      {Screen::TimeLeap, "leap", {{"cursedWheel_timeLeap", kTimeLeap}}, {}, ""},
       {Screen::ReturnToTown, "return", {{"returntoTown", kReturnToTown}}, {}, ""},
       {Screen::Blank, "blank", {}, {}, ""},
   };
@@ -144,6 +146,7 @@ cv::Mat State::Paint() {
     Box(frame, {262, 1395, 120, 60}, "ITEM");
     Box(frame, {546, 1395, 120, 60}, "MENU");
     Put(frame, fast_forward_on ? "fastforward" : "fastforward_off", kFastForward);
+    if (StandingOn(FeatureKind::WayOut)) Put(frame, "leaveDung", kWayOut);
   };
   const auto plain = [&](const std::string& name) {
     frame = Background(name);
@@ -194,6 +197,9 @@ cv::Mat State::Paint() {
       Veil(frame);
       Put(frame, "returnText", kReturnText);
       break;
+    case Screen::Scene:
+      frame = PaintScene();
+      break;
     default:
       break;
   }
@@ -234,7 +240,8 @@ cv::Mat State::PaintMap() {
   };
   const auto& features = CurrentFloor().features;
   for (std::size_t i = 0; i < features.size(); ++i) {
-    if (FeatureOpen(static_cast<int>(i))) put_on_map(FeatureIcon(features[i].kind), features[i].cell);
+    const std::string icon = FeatureIcon(features[i].kind);
+    if (!icon.empty() && FeatureOpen(static_cast<int>(i))) put_on_map(icon, features[i].cell);
   }
   put_on_map("cursor_" + std::to_string(facing), cell);
   for (const cv::Rect& panel : kMapPanels) Box(frame, panel, "", {50, 45, 40});
@@ -279,6 +286,17 @@ cv::Mat State::PaintBattle() {
     Put(frame, b.notice_mp ? "notenoughmp" : "notenoughsp", kNotice);
     Put(frame, "notenough_close", kNoticeClose);
   }
+  return frame;
+}
+
+cv::Mat State::PaintScene() {
+  cv::Mat frame = Background("scene/" + scene->background);
+  AddGrain(frame, ++paints);
+  for (const SceneTap& tap : scene->taps) {
+    if (tap.sprite.empty()) Box(frame, tap.area, "");
+  }
+  for (const auto& [sprite, at] : scene->shows) Put(frame, sprite, at);
+  if (!scene->caption.empty()) Label(frame, scene->caption, {60, 560});
   return frame;
 }
 

@@ -14,6 +14,7 @@
 #include <opencv2/core.hpp>
 
 #include "sim/sim_game.h"
+#include "sim/sim_scene.h"
 
 namespace tarnell::sim {
 using namespace tarnell::common;
@@ -35,13 +36,17 @@ struct Cell {
 };
 inline cv::Point CellCentre(Cell c) { return {c.x * kCell + kCell / 2, c.y * kCell + kCell / 2}; }
 
-enum class FeatureKind { Chest, StairUp, StairDown, StairTeleport, LeaveDung, Harken, Altar };
+// WayOut: standing on it, the view shows "leaveDung", whose tap leads to the
+// feature's scene. Skirmish: standing on it, an upward drag on the view
+// starts a battle whose victory leads to the feature's scene.
+enum class FeatureKind { Chest, StairUp, StairDown, StairTeleport, LeaveDung, Harken, Altar, WayOut, Skirmish };
 
 struct Feature {
   FeatureKind kind;
   Cell cell;
   int to_floor = -1;  // stairs: where they lead
   Cell to_cell;
+  std::string scene = {};  // a way out's prompt, a skirmish's after-battle talk
 };
 
 struct Floor {
@@ -52,19 +57,22 @@ struct Dungeon {
   std::string code;
   Cell start;
   std::vector<Floor> floors;
+  std::string entrance = {};  // its Edge-of-Town button
+  std::string gate = {};      // the scene that button leads to; empty: the dungeon's own GotoDung screen
 };
 
 const std::vector<Dungeon>& Dungeons();
 const Dungeon* FindDungeon(const std::string& code);
-// Template name of a feature's map icon.
+// Template name of a feature's map icon; empty for a place the map does not mark.
 std::string FeatureIcon(FeatureKind kind);
 
 enum class Screen {
   Home, Splash, Title, Town, Inn, InnRooms, InnConfirm, InnRested, EdgeOfTown, EnterDungeon, Dungeon, Map,
-  Battle, BattleResult, Chest, ChestOpener, ChestLock, ChestLoot, Camp, Recover, RiseAgain, TimeLeap,
-  ReturnPrompt, ReturnToTown, Blank
+  Battle, BattleResult, Chest, ChestOpener, ChestLock, ChestLoot, Camp, Recover, RiseAgain, ReturnPrompt,
+  ReturnToTown, Blank, Scene  // Scene: a story scene of the table, State::scene
 };
 std::string ScreenLabel(Screen screen);
+// A screen's label or a scene's name.
 bool IsScreenLabel(const std::string& label);
 
 enum class Overlay { None, Retry, RetryBlank, UnknownDialog, EventChoice };
@@ -85,6 +93,7 @@ struct Battle {
   bool elite = false;
   bool wipe = false;
   std::string feature;  // spell-sequence feature shown in command phases, or empty
+  std::string after;    // the scene its victory leads to, or empty: the dungeon view
   std::vector<std::string> lv1_skills;  // skills whose button shows the level-1 variant
 };
 
@@ -116,6 +125,11 @@ struct State {
   double time = 0;  // the model's own time, moved forward by Advance
 
   Screen screen = Screen::Town;
+  const Scene* scene = nullptr;  // the scene shown when `screen` is Scene
+  int scene_page = 0;            // pages of its dialogue turned
+  double scene_until = kNever;   // when it leads on by itself
+  std::string resume_scene;      // where a relaunch resumes (Scene::resume of the latest place)
+  std::string after_battle;      // the scene the shown victory leads to
   Overlay overlay = Overlay::None;
   std::string event_choice;  // template shown by an event-choice overlay
 
@@ -173,15 +187,24 @@ struct State {
   void TapBattle(cv::Point p);
   void TapLock();
   void Cast(const std::string& cast, bool spell);
+  void TapScene(cv::Point p);
+  void SwipeScene(Way way);
+  void SwipeDungeon(Way way);
+  void TapDungeon(cv::Point p);
 
   // --- world changes ---
-  void Show(Screen next);
+  // `to`: the scene, when `next` is Screen::Scene.
+  void Show(Screen next, const Scene* to = nullptr);
+  void GoTo(const std::string& scene_name);
+  void Follow(const Lead& lead);
+  // The feature of kind `kind` where the party stands, when it stands still.
+  const Feature* StandingOn(FeatureKind kind) const;
   void EnterDungeon(const std::string& code);
   void ReturnToTown();
   void StartWalk();
   void Step();
   void Arrive();
-  void StartBattle(const std::string& feature, int phases);
+  void StartBattle(const std::string& feature, int phases, const std::string& after = {});
   void StartResolving();
   void ResolvePhase();
   void EndBattle();
@@ -211,6 +234,7 @@ struct State {
   cv::Mat PaintMap();
   cv::Mat PaintBattle();
   cv::Mat PaintLock();
+  cv::Mat PaintScene();
   void PaintOverlay(cv::Mat& frame);
 };
 
@@ -220,8 +244,8 @@ cv::Rect Placed(const std::string& sprite, cv::Point top_left);
 extern const cv::Point kInn, kEdgeOfTown, kGuild, kStay, kEconomy, kInnOk, kGotoDung, kDungFlag, kMapFlag,
     kFloorMarker, kFastForward, kTrait, kRecover, kCombatActive, kFeature, kCombatSpd, kCombatAuto, kFlee,
     kCombatClose, kNext, kBattleOk, kNotice, kNoticeClose, kChestFlag, kWhoWillOpenIt, kChestOpening,
-    kRiseAgain, kTimeLeap, kReturnText, kReturnToTown, kRetry, kEventChoice;
-extern const std::array<cv::Point, 3> kEntrances;  // Edge-of-Town buttons, in Dungeons() order
+    kRiseAgain, kTimeLeap, kReturnText, kReturnToTown, kRetry, kEventChoice, kWayOut;
+extern const std::array<cv::Point, 4> kEntrances;  // Edge-of-Town buttons, in Dungeons() order
 extern const cv::Rect kMapButton, kMoveButton, kCampButton, kPartyPanel, kHealButton, kAttackButton,
     kEnemyRow, kLockButton, kReviveButton, kRestedContinue;
 extern const std::vector<cv::Rect> kMapPanels;  // map interface over the map; taps there are not map taps

@@ -5,19 +5,53 @@ namespace tarnell::sim {
 using namespace tarnell::common;
 
 // A "nowhere" fault takes the game to a blank screen instead of the one it
-// goes to; the launcher's own screens stay what they are.
-void State::Show(Screen next) {
-  const std::string label = ScreenLabel(next);
+// goes to; the launcher's own screens stay what they are. Where the game
+// went, blank or not, is where a relaunch resumes.
+void State::Show(Screen next, const Scene* to) {
+  const std::string label = to ? to->name : ScreenLabel(next);
   if (record.screens.empty() || record.screens.back() != label) {
     FireDue(FaultTrigger::Screen, ++shown[label], label);
   }
-  if (nowhere_next && next != screen && next != Screen::Home && next != Screen::Splash) {
+  const bool launcher = next == Screen::Home || next == Screen::Splash || next == Screen::Title;
+  if (!launcher) resume_scene = to ? to->resume : std::string();
+  if (to && !to->in_dungeon) {
+    dungeon.clear();
+    walk = {};
+  }
+  const bool changes = next != screen || to != scene;
+  if (nowhere_next && changes && next != Screen::Home && next != Screen::Splash) {
     nowhere_next = false;
     next = Screen::Blank;
+    to = nullptr;
   }
   screen = next;
-  const std::string shown_label = ScreenLabel(next);
+  scene = to;
+  scene_page = 0;
+  scene_until = to && to->elapse ? time + to->seconds : kNever;
+  const std::string shown_label = to ? to->name : ScreenLabel(next);
   if (record.screens.empty() || record.screens.back() != shown_label) record.screens.push_back(shown_label);
+}
+
+void State::GoTo(const std::string& scene_name) { Show(Screen::Scene, FindScene(scene_name)); }
+
+void State::Follow(const Lead& lead) {
+  record.gold += lead.gold;
+  switch (lead.kind) {
+    case LeadKind::Scene: return GoTo(lead.name);
+    case LeadKind::Enter: return EnterDungeon(lead.name);
+    case LeadKind::View: return Show(Screen::Dungeon);
+    case LeadKind::Battle:
+      return StartBattle("", Between(options.battle_phases_min, options.battle_phases_max), lead.name);
+    case LeadKind::Town: return ReturnToTown();
+  }
+}
+
+const Feature* State::StandingOn(FeatureKind kind) const {
+  if (dungeon.empty() || !walk.path.empty()) return nullptr;
+  const auto index = FeatureAt(cell);
+  if (!index) return nullptr;
+  const Feature& feature = CurrentFloor().features[*index];
+  return feature.kind == kind ? &feature : nullptr;
 }
 
 const Floor& State::CurrentFloor() const { return FindDungeon(dungeon)->floors[floor]; }
@@ -111,13 +145,17 @@ void State::Arrive() {
     case FeatureKind::Altar:
       if (!warden_done) warden_at = time + kWardenDelay;
       return;
+    case FeatureKind::WayOut:
+    case FeatureKind::Skirmish:
+      return;
   }
 }
 
-void State::StartBattle(const std::string& feature, int phases) {
+void State::StartBattle(const std::string& feature, int phases, const std::string& after) {
   Battle b;
   b.phases = phases;
   b.feature = feature;
+  b.after = after;
   b.elite = feature.empty() && Chance() < 0.2;
   battle = b;
   ++battles_started;
@@ -142,14 +180,16 @@ void State::ResolvePhase() {
 
 void State::EndBattle() {
   const bool wiped = battle->wipe;
+  after_battle = battle->after;
   battle.reset();
   if (!wiped) {
     ++record.battles;
     return Show(Screen::BattleResult);
   }
+  after_battle.clear();
   if (revivals_left > 0) return Show(Screen::RiseAgain);
   ++record.time_leaps;
-  Show(Screen::TimeLeap);
+  GoTo("time_leap");
 }
 
 void State::OpenChestDialog() {
@@ -169,6 +209,7 @@ void State::ForceStop() {
   frozen_frame.release();
   splash_until = kNever;
   warden_at = kNever;
+  after_battle.clear();
   Show(Screen::Home);
 }
 

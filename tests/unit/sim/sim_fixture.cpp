@@ -1,5 +1,8 @@
 #include "tests/unit/sim/sim_fixture.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include <fmt/format.h>
 #include <opencv2/imgproc.hpp>
 
@@ -9,9 +12,19 @@ namespace tarnell::tests {
 using namespace tarnell::common;
 using namespace tarnell::sim;
 
+const TemplateArt& ArtFor(const std::string& name) {
+  const auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+  };
+  for (const TemplateArt& art : TemplateArtList()) {
+    if (lower(art.name) == lower(name)) return art;
+  }
+  throw std::out_of_range(name);
+}
+
 Match BestMatch(const cv::Mat& frame, const std::string& name) {
-  const TemplateArt* art = FindTemplateArt(name);
-  if (!art) throw std::out_of_range(name);
+  const TemplateArt* art = &ArtFor(name);
   const cv::Mat searched = art->filter ? ApplyColourFilter(frame, *art->filter) : frame;
   const cv::Mat templ = TemplateFileImage(*art);
   if (templ.cols > searched.cols || templ.rows > searched.rows) return {};

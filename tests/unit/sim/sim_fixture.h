@@ -10,6 +10,7 @@
 #include <opencv2/core.hpp>
 
 #include "sim/sim_game.h"
+#include "sim/template_art.h"
 #include "sim/virtual_clock.h"
 
 namespace tarnell::tests {
@@ -21,6 +22,9 @@ struct Match {
   double score = 0;
 };
 
+// The template of a name, found ignoring letter case as the engine finds its
+// files; throws std::out_of_range for a name outside the set.
+const TemplateArt& ArtFor(const std::string& name);
 // Best match of a template file in the frame (filtered first where the engine filters).
 Match BestMatch(const cv::Mat& frame, const std::string& name);
 std::optional<cv::Point> Find(const cv::Mat& frame, const std::string& name);
