@@ -260,6 +260,7 @@ TEST_F(SimTest, WipedPartyRisesAgainUntilTheRevivalsAreUsedUp) {
     }
   }
   EXPECT_TRUE(Find(Screen(), "cursedWheel_timeLeap"));
+  EXPECT_EQ(game_->ScreenName(), "time_leap");
   const SimRecord record = game_->Record();
   EXPECT_EQ(record.revivals, 1);
   EXPECT_EQ(record.time_leaps, 1);
