@@ -53,6 +53,15 @@ bool MarkerAt(const cv::Mat& frame, cv::Point point) {
   return false;
 }
 
+SimOptions Calm() {
+  SimOptions options;
+  options.encounter_rate = 0;
+  options.chest_fear_rate = 0;
+  options.sp_shortage_rate = 0;
+  options.fast_forward_off_at_launch = false;
+  return options;
+}
+
 void SimTest::Start(SimOptions options) { game_ = std::make_shared<SimGame>(clock_, std::move(options)); }
 
 void SimTest::Tap(int x, int y, double wait) {

@@ -32,6 +32,9 @@ std::optional<cv::Point> Find(const cv::Mat& frame, const std::string& name);
 bool MarkerAt(const cv::Mat& frame, cv::Point point);
 bool IconAt(const cv::Mat& frame, const std::string& name, cv::Point point);
 
+// A game without chance events: no encounters, fear or shortages, fast-forward on.
+SimOptions Calm();
+
 class SimTest : public ::testing::Test {
  protected:
   void Start(SimOptions options = {});

@@ -15,15 +15,6 @@ using namespace tarnell::tests;
 
 namespace {
 
-SimOptions Calm() {
-  SimOptions options;
-  options.encounter_rate = 0;
-  options.chest_fear_rate = 0;
-  options.sp_shortage_rate = 0;
-  options.fast_forward_off_at_launch = false;
-  return options;
-}
-
 TEST_F(SimTest, InnRestLeadsBackToTheStayOption) {
   Start(Calm());
   ASSERT_TRUE(Find(Screen(), "Inn"));

@@ -73,14 +73,6 @@ std::vector<Stage> GoldLap(bool from_ruins) {
   };
 }
 
-SimOptions Calm() {
-  SimOptions options;
-  options.encounter_rate = 0;
-  options.chest_fear_rate = 0;
-  options.sp_shortage_rate = 0;
-  return options;
-}
-
 class StoryScenes : public StoryTest {
  protected:
   void PlayStages(const std::vector<Stage>& stages) {
@@ -206,6 +198,7 @@ TEST_F(StoryScenes, ARepelVisitFightsTwoBattlesACycleAndWalksBackOut) {
   SimOptions options = Calm();
   options.battle_phases_min = 1;
   options.battle_phases_max = 2;
+  options.fast_forward_off_at_launch = true;  // the looks switch it on, as the engine's do
   Start(options);
   PlayStages(RepelVisit());
   ASSERT_FALSE(HasFatalFailure());
