@@ -6,7 +6,9 @@
 #include <variant>
 #include <vector>
 
+#include "common/fallback_plan.h"
 #include "common/geometry.h"
+#include "common/target_pattern.h"
 
 namespace tarnell::common {
 
@@ -22,11 +24,18 @@ struct TargetInfo {
   bool activeSpellSequenceOverride = false;
 };
 
+// One Edge-of-Town step: search the target with its fallback, and tap it when `press`.
+struct EotStep {
+  bool press = false;
+  TargetPattern target;
+  FallbackPlan fallback;
+  double wait = 0;
+};
+
 struct FarmQuest {
   double dungwaittimeout = 0;
   std::optional<std::vector<TargetInfo>> targetinfolist;
-  // Edge-of-Town steps, each [action, target pattern, fallback, wait seconds], kept as stored.
-  std::optional<nlohmann::ordered_json> eot;
+  std::optional<std::vector<EotStep>> eot;
   std::optional<std::string> preeotcheck;
   std::optional<std::vector<std::string>> specialdialogoption;
   std::optional<std::vector<std::string>> specialforcestopingsymbol;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "common/catalogue_steps.h"
 #include "common/farm_config_fields.h"
 #include "common/load_json.h"
 #include "common/log.h"
@@ -51,7 +52,9 @@ const std::array<QuestFieldRow, 8> kQuestFields = {{
     {"_EOT",
      [](FarmQuest& q, const Json& j) {
        if (!j.is_array()) WrongKind("步骤列表", j);
-       q.eot = j;
+       std::vector<EotStep> steps;
+       for (const Json& row : j) steps.push_back(EotStepFromRow(row));
+       q.eot = std::move(steps);
      }},
     {"_preEOTcheck",
      [](FarmQuest& q, const Json& j) {

@@ -3,10 +3,9 @@
 #include <random>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "common/log.h"
 #include "engine/farm_run.h"
+#include "engine/game_points.h"
 #include "vision/template_match.h"
 #include "vision/chest_open.h"
 
@@ -17,11 +16,8 @@ using namespace tarnell::device;
 
 namespace {
 
-using nlohmann::ordered_json;
-
 constexpr Position kDisarmPoint{515, 934};
 constexpr int kSlotCount = 6;
-constexpr double kChestLimit = 400;
 
 Position SlotCentre(int slot) { return {258 + (slot % 3) * 258, 1161 + ((slot / 3) % 2) * 184}; }
 
@@ -67,11 +63,7 @@ void RapidDisarm(FarmRun& run) {
   }
 }
 
-ordered_json DisarmFallback() {
-  ordered_json taps = ordered_json::array();
-  for (int i = 0; i < 8; ++i) taps.push_back({kDisarmPoint.x, kDisarmPoint.y});
-  return taps;
-}
+FallbackPlan DisarmFallback() { return FallbackPlan::List(std::vector<FallbackStep>(8, kDisarmPoint)); }
 
 ChestOpenIo MakeChestOpenIo(FarmRun& run) {
   auto& device = run.device();
@@ -80,7 +72,7 @@ ChestOpenIo MakeChestOpenIo(FarmRun& run) {
       .screen_shot = [&device] { return device.ScreenShot(); },
       .clock = run.clock(),
       .stop_requested = [&run] { return run.StopRequested(); },
-      .deadline = run.setting().time_chest + kChestLimit,
+      .deadline = run.setting().time_chest + kChestOrBattleLimit,
   };
 }
 
@@ -94,12 +86,12 @@ std::optional<DungeonState> FarmRun::StateChest() {
 
   while (true) {
     FindCoordsOrElseExecuteFallbackAndWait({"dungFlag", "combatActive", "chestOpening", "whowillopenit", "RiseAgain"},
-                                           {{1, 1}, {1, 1}, "chestFlag"}, 1);
+                                           {kCorner, kCorner, "chestFlag"}, 1);
     // The searches return at once when stopping, and nobody may be able to
     // open the chest: without this the loop would spin while the opener
     // dialog or the lock screen stays up. Past its time limit the stay's
     // identification restarts the game.
-    if (StopRequested() || clock().Now() - s.time_chest > kChestLimit) return std::nullopt;
+    if (StopRequested() || clock().Now() - s.time_chest > kChestOrBattleLimit) return std::nullopt;
     const cv::Mat screen = dev.ScreenShot();
 
     if (CheckIf(screen, "whowillopenit")) {
@@ -121,9 +113,7 @@ std::optional<DungeonState> FarmRun::StateChest() {
     }
     if (CheckIf(screen, "dungFlag")) return DungeonState::Dungeon;
     if (CheckIf(screen, "combatActive")) return DungeonState::Combat;
-    if (dev.Press(CheckIf(screen, "retry")) || dev.Press(CheckIf(screen, "retry_blank"))) {
-      LOG_INFO("发现并点击了\"重试\". 你遇到了网络波动.");
-    }
+    TapRetry(screen);
   }
 }
 

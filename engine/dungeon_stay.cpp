@@ -9,6 +9,7 @@
 
 #include "common/log.h"
 #include "engine/farm_run.h"
+#include "engine/game_points.h"
 #include "vision/template_match.h"
 
 namespace tarnell::engine {
@@ -18,12 +19,7 @@ using namespace tarnell::device;
 
 namespace {
 
-using nlohmann::ordered_json;
-
-constexpr double kChestOrBattleLimit = 400;
 constexpr int kMapStallLimit = 50;
-constexpr Position kCorner{1, 1};
-constexpr Position kMapButton{777, 150};
 
 // Values of one StateDungeon call; they start afresh after a game restart too.
 struct StayLocals {
@@ -101,11 +97,11 @@ bool Recover(FarmRun& run) {
   auto& dev = run.device();
   dev.Press(kCorner);
   run.FindCoordsOrElseExecuteFallbackAndWait({"trait", "combatActive", "chestFlag", "combatClose"},
-                                             {{36, 1425}, {322, 1425}, {606, 1425}}, 1);
+                                             {Tap{36, 1425}, Tap{322, 1425}, Tap{606, 1425}}, 1);
   if (!CheckIf(dev.ScreenShot(), "trait")) return false;
   dev.Press(Position{833, 843});
   dev.Sleep(1);
-  run.FindCoordsOrElseExecuteFallbackAndWait({"recover", "combatActive"}, {833, 843}, 1);
+  run.FindCoordsOrElseExecuteFallbackAndWait({"recover", "combatActive"}, Tap{833, 843}, 1);
   if (!CheckIf(dev.ScreenShot(), "recover")) return false;
   dev.Sleep(1);
   dev.Press(Position{600, 1200});

@@ -1,9 +1,15 @@
 #include "engine/farm_run.h"
 
+#include <fmt/format.h>
+
 #include <utility>
+
+#include "common/log.h"
+#include "vision/template_match.h"
 
 namespace tarnell::engine {
 using namespace tarnell::common;
+using namespace tarnell::vision;
 using namespace tarnell::device;
 
 FarmRun::FarmRun(std::shared_ptr<FarmConfig> setting, RunEnvironment env)
@@ -15,5 +21,23 @@ FarmRun::FarmRun(std::shared_ptr<FarmConfig> setting, RunEnvironment env)
 }
 
 bool FarmRun::StopRequested() const { return setting_->forcestoping && setting_->forcestoping->IsSet(); }
+
+bool FarmRun::TapRetry(const cv::Mat& image) {
+  if (!device().Press(CheckIf(image, "retry")) && !device().Press(CheckIf(image, "retry_blank"))) return false;
+  LOG_INFO("发现并点击了\"重试\". 你遇到了网络波动.");
+  return true;
+}
+
+void FarmRun::CallFinishingCallback() {
+  if (finished_ || !setting().finishingcallback) return;
+  finished_ = true;
+  try {
+    setting().finishingcallback();
+  } catch (const std::exception& e) {
+    LOG_ERROR(fmt::format("错误: 结束回调失败: {}", e.what()));
+  } catch (...) {
+    LOG_ERROR("错误: 结束回调失败.");
+  }
+}
 
 }  // namespace tarnell::engine

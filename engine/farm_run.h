@@ -10,13 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
 
 #include "common/clock.h"
+#include "common/fallback_plan.h"
 #include "common/farm_config.h"
 #include "common/farm_quest.h"
 #include "common/geometry.h"
+#include "common/target_pattern.h"
 #include "device/device_handle.h"
 #include "device/device_primitives.h"
 #include "engine/states.h"
@@ -24,8 +25,6 @@
 namespace tarnell::engine {
 using namespace tarnell::common;
 using namespace tarnell::device;
-
-struct FallbackPlan;
 
 // What a run needs from outside; tests put the simulated device, a virtual
 // clock and a fixed seed here.
@@ -42,28 +41,36 @@ class FarmRun {
  public:
   FarmRun(std::shared_ptr<FarmConfig> setting, RunEnvironment env);
 
-  // --- run entry, search with fallback, restart, sequencing ---
+  // --- run entry (run_entry.cpp) ---
   void Farm();
-  std::optional<Position> FindCoordsOrElseExecuteFallbackAndWait(const nlohmann::ordered_json& targetPattern,
-                                                                 const nlohmann::ordered_json& fallback,
-                                                                 double waitTime);
+
+  // --- search with fallback (find_coords.cpp) ---
+  // Absent once the stop event is set; after the retry limit the game is
+  // relaunched and RestartSignal is thrown.
+  std::optional<Position> FindCoordsOrElseExecuteFallbackAndWait(const TargetPattern& targetPattern,
+                                                                 const FallbackPlan& fallback, double waitTime);
+
+  // --- restart (restart_game.cpp) and sequencing (restartable_sequence.cpp) ---
   [[noreturn]] void restartGame(bool skipScreenShot = false);
   // Runs the steps in order; a RestartSignal beneath starts them again from the first.
   void RestartableSequenceExecution(const std::vector<std::function<void()>>& steps);
 
-  // --- screen state identification ---
+  // --- screen state identification (identify.cpp, frozen_check.cpp, revival.cpp) ---
   IdentifyResult IdentifyState();
   // The caller owns the freeze window; `scn` must not be empty.
   std::pair<std::vector<cv::Mat>, bool> GameFrozenCheck(std::vector<cv::Mat> queue, const cv::Mat& scn);
   void RiseAgainReset(const std::string& reason);
 
-  // --- dungeon lap loop and town ---
+  // --- dungeon lap loop (lap_loop.cpp) and town (town.cpp) ---
   void DungeonFarm();
   void StateInn();
   void StateEoT();
   void StateAcceptRequest(const std::string& request, Position pressbias = {0, 0});
 
-  // --- the stay in a dungeon ---
+  // --- scripted quests (quests/quest_farm.cpp) ---
+  void QuestFarm();
+
+  // --- the stay in a dungeon (dungeon_stay.cpp, combat.cpp, chest.cpp, map_search.cpp, map_walk.cpp) ---
   void StateDungeon(std::vector<TargetInfo>& targetInfoList);
   void StateCombat();
   bool doubleConfirmCastSpell();
@@ -73,31 +80,32 @@ class FarmRun {
   std::optional<Position> StateMap_FindSwipeClick(const TargetInfo& targetInfo);
   std::optional<DungeonState> StateMoving_CheckFrozen();
 
-  // --- shared access ---
+  // --- shared services (farm_run.cpp) ---
   FarmConfig& setting() { return *setting_; }
   FarmQuest& quest() { return quest_; }
   DevicePrimitives& device() { return device_; }
   Clock& clock() { return *clock_; }
   std::mt19937& random() { return random_; }
   bool StopRequested() const;
+  // Taps "retry" or "retry_blank" when visible and logs it; false when neither shows.
+  bool TapRetry(const cv::Mat& image);
+  // At most once per run, and only when the record has one.
+  void CallFinishingCallback();
 
  private:
   struct PassOutcome;
 
-  // Taps "retry" or "retry_blank" when visible and logs it; false when neither shows.
-  bool TapRetry(const cv::Mat& image);
-  // Sets the stop event, making one when the record has none.
-  void RequestStop();
-  // False (stop event set) when the plan holds an invalid part.
-  bool PerformFallback(const FallbackPlan& plan, const cv::Mat& image);
+  // find_coords.cpp
+  void PerformFallback(const FallbackPlan& plan, const cv::Mat& image);
+  // identify.cpp
   PassOutcome IdentifyPass(int c);
   // True when an answer asks for a fresh identification.
   bool AnswerDialogs(const cv::Mat& image);
   void SteerKarma(const cv::Mat& image);
   void WarnBlackScreen(const cv::Mat& image, int c);
+  // lap_loop.cpp
   void EndLap();
-  // At most once per run, and only when the record has one.
-  void CallFinishingCallback();
+  // restart_game.cpp
   void SavePreRestartScreenshot();
   // The game's launch component; absent when the device gives no answer.
   std::optional<std::string> ResolveLaunchComponent();

@@ -5,6 +5,7 @@
 #include "common/run_signals.h"
 #include "common/settings_file.h"
 #include "engine/farm_run.h"
+#include "engine/game_points.h"
 #include "engine/karma.h"
 #include "vision/template_match.h"
 
@@ -14,8 +15,6 @@ using namespace tarnell::vision;
 using namespace tarnell::device;
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // The dungeon screens, tested in this order; the first visible one decides.
 struct DungeonScreen {
@@ -108,14 +107,13 @@ FarmRun::PassOutcome FarmRun::IdentifyPass(int c) {
     return {{}, true};
   }
   if (CheckIf(image, "returntoTown")) {
-    FindCoordsOrElseExecuteFallbackAndWait("Inn", Json::array({"return", Json::array({1, 1})}), 1);
+    FindCoordsOrElseExecuteFallbackAndWait("Inn", {kBack, kCorner}, 1);
     return {IdentifyResult{State::Inn, DungeonState::Quit, image}};
   }
   if (device().Press(CheckIf(image, "openworldmap"))) return {{}, true};
   for (const char* world_map : kWorldMaps) {
     if (!CheckIf(image, world_map)) continue;
-    FindCoordsOrElseExecuteFallbackAndWait(Json::array({"Inn", "dungFlag"}),
-                                           Json::array({world_map, Json::array({1, 1})}), 1);
+    FindCoordsOrElseExecuteFallbackAndWait({"Inn", "dungFlag"}, {world_map, kCorner}, 1);
     const cv::Mat arrived = device().ScreenShot();
     if (CheckIf(arrived, "Inn")) return {IdentifyResult{State::Inn, DungeonState::Quit, image}};
     if (CheckIf(arrived, "dungFlag")) return {IdentifyResult{State::Dungeon, std::nullopt, image}};
@@ -131,11 +129,11 @@ FarmRun::PassOutcome FarmRun::IdentifyPass(int c) {
     LOG_INFO("看起来遇到了一些非同寻常的情况...重启游戏.");
     restartGame();
   }
-  device().Press(Position{1, 1});
+  device().Press(kCorner);
   device().Sleep(0.25);
-  device().Press(Position{1, 1});
+  device().Press(kCorner);
   device().Sleep(0.25);
-  device().Press(Position{1, 1});
+  device().Press(kCorner);
   device().Sleep(1);
   return {};
 }

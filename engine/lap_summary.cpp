@@ -6,12 +6,16 @@
 
 namespace tarnell::engine {
 
-std::string SummaryNumber(double value) {
+std::string TwoDecimals(double value) {
   // printf rounds the exact binary value, ties to even, which is what the
-  // summary promises; fmt's fixed precision gives no such guarantee.
+  // summaries promise; fmt's fixed precision gives no such guarantee.
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.2f", value);
-  std::string text = buffer;
+  return buffer;
+}
+
+std::string SummaryNumber(double value) {
+  std::string text = TwoDecimals(value);
   if (text.ends_with('0')) text.pop_back();
   if (text.ends_with('0') && text[text.size() - 2] != '.') text.pop_back();
   return text;

@@ -15,6 +15,9 @@ struct LapFigures {
   double battle_seconds = 0;
 };
 
+// Rounded to two decimals (ties to even on the exact binary value), both written: 20.00.
+std::string TwoDecimals(double value);
+
 // Rounded to two decimals (ties to even on the exact binary value) and written
 // in the shortest form with at least one decimal: 7.0, 12.3, 60.25.
 std::string SummaryNumber(double value);

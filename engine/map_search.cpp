@@ -8,6 +8,7 @@
 
 #include "common/log.h"
 #include "engine/farm_run.h"
+#include "engine/game_points.h"
 #include "vision/template_match.h"
 #include "vision/navigation.h"
 
@@ -18,11 +19,9 @@ using namespace tarnell::device;
 
 namespace {
 
-constexpr Position kMoveButton{280, 1433};
 // Between two looks while waiting at a place: a battle is still met within a
 // second, and the device is not asked for captures back to back.
 constexpr double kPlaceWaitPause = 1;
-constexpr Position kMapButton{777, 150};
 // Tapped after a drag so the map does not keep the drag's momentum.
 constexpr Position kMapNeutralPoint{1, 1255};
 

@@ -4,6 +4,7 @@
 
 #include "common/log.h"
 #include "engine/farm_run.h"
+#include "engine/game_points.h"
 #include "engine/grey_difference.h"
 
 namespace tarnell::engine {
@@ -35,7 +36,7 @@ std::optional<DungeonState> FarmRun::StateMoving_CheckFrozen() {
     const IdentifyResult seen = IdentifyState();
     if (seen.dungeon_state == DungeonState::Map) {
       LOG_INFO("开始移动失败. 不要停下来啊面具男!");
-      FindCoordsOrElseExecuteFallbackAndWait("dungFlag", {{280, 1433}, {1, 1}}, 1);
+      FindCoordsOrElseExecuteFallbackAndWait("dungFlag", {kMoveButton, kCorner}, 1);
       return DungeonState::Dungeon;
     }
     if (seen.dungeon_state != DungeonState::Dungeon) {

@@ -25,9 +25,10 @@ void FarmRun::Farm() {
     quest_ = LoadQuest(setting());
     if (IsDungeon(quest_)) {
       DungeonFarm();
-      return;
+    } else {
+      QuestFarm();
     }
-    LOG_ERROR(fmt::format("错误: 本版本不含脚本任务, 无法运行\"{}\".", setting().farmtarget));
+    return;
   } catch (const WorkerEndSignal&) {
     return;
   } catch (const RestartSignal&) {
@@ -38,18 +39,6 @@ void FarmRun::Farm() {
     LOG_ERROR("错误: 脚本因未知异常停止.");
   }
   CallFinishingCallback();
-}
-
-void FarmRun::CallFinishingCallback() {
-  if (finished_ || !setting().finishingcallback) return;
-  finished_ = true;
-  try {
-    setting().finishingcallback();
-  } catch (const std::exception& e) {
-    LOG_ERROR(fmt::format("错误: 结束回调失败: {}", e.what()));
-  } catch (...) {
-    LOG_ERROR("错误: 结束回调失败.");
-  }
 }
 
 }  // namespace tarnell::engine

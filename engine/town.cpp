@@ -1,5 +1,6 @@
 #include "common/log.h"
 #include "engine/farm_run.h"
+#include "engine/game_points.h"
 #include "vision/template_match.h"
 
 namespace tarnell::engine {
@@ -7,17 +8,9 @@ using namespace tarnell::common;
 using namespace tarnell::vision;
 using namespace tarnell::device;
 
-namespace {
-
-using Json = nlohmann::ordered_json;
-
-Json Corner() { return Json::array({1, 1}); }
-
-}  // namespace
-
 void FarmRun::StateInn() {
-  FindCoordsOrElseExecuteFallbackAndWait("OK", Json::array({"Inn", "Stay", "Economy", Corner()}), 2);
-  FindCoordsOrElseExecuteFallbackAndWait("Stay", Json::array({"OK", Json::array({299, 1464})}), 2);
+  FindCoordsOrElseExecuteFallbackAndWait("OK", {"Inn", "Stay", "Economy", kCorner}, 2);
+  FindCoordsOrElseExecuteFallbackAndWait("Stay", {"OK", Tap{299, 1464}}, 2);
   device().PressReturn();
 }
 
@@ -25,37 +18,34 @@ void FarmRun::StateEoT() {
   if (quest().preeotcheck && !quest().preeotcheck->empty()) {
     device().Press(CheckIf(device().ScreenShot(), *quest().preeotcheck));
   }
-  for (const Json& step : quest().eot.value_or(Json::array())) {
-    const auto found = FindCoordsOrElseExecuteFallbackAndWait(step.at(1), step.at(2), step.at(3).get<double>());
-    if (step.at(0) == "press") device().Press(found);
+  for (const EotStep& step : quest().eot.value_or(std::vector<EotStep>{})) {
+    const auto found = FindCoordsOrElseExecuteFallbackAndWait(step.target, step.fallback, step.wait);
+    if (step.press) device().Press(found);
   }
   device().Sleep(1);
   device().Press(CheckIf(device().ScreenShot(), "GotoDung"));
 }
 
 void FarmRun::StateAcceptRequest(const std::string& request, Position pressbias) {
-  const Json back_out = Json::array({"return", Corner()});
-  FindCoordsOrElseExecuteFallbackAndWait("Inn", Corner(), 1);
+  FindCoordsOrElseExecuteFallbackAndWait("Inn", kCorner, 1);
   StateInn();
-  device().Press(FindCoordsOrElseExecuteFallbackAndWait("guildRequest", Json::array({"guild", Corner()}), 1));
-  device().Press(FindCoordsOrElseExecuteFallbackAndWait("guildFeatured", Json::array({"guildRequest", Corner()}), 1));
+  device().Press(FindCoordsOrElseExecuteFallbackAndWait("guildRequest", {"guild", kCorner}, 1));
+  device().Press(FindCoordsOrElseExecuteFallbackAndWait("guildFeatured", {"guildRequest", kCorner}, 1));
   for (int i = 0; i < 3; ++i) {
     device().Sleep(1);
     device().DeviceShell("input swipe 150 1000 150 200");
   }
   device().Sleep(2);
-  const auto found =
-      FindCoordsOrElseExecuteFallbackAndWait(request, Json::array({"input swipe 150 200 150 250", Corner()}), 1);
+  const auto found = FindCoordsOrElseExecuteFallbackAndWait(request, {Shell{"input swipe 150 200 150 250"}, kCorner}, 1);
   if (!found) return;
   const auto [x, y] = *found;
   if (!CheckIf(device().ScreenShot(), "request_accepted", RegionList{{0, y - 200, 900, 400}})) {
-    FindCoordsOrElseExecuteFallbackAndWait(
-        Json::array({"Inn", "guildRequest"}),
-        Json::array({Json::array({x + pressbias.x, y + pressbias.y}), "return", Corner()}), 1);
+    FindCoordsOrElseExecuteFallbackAndWait({"Inn", "guildRequest"},
+                                           {Tap{x + pressbias.x, y + pressbias.y}, kBack, kCorner}, 1);
   } else {
     LOG_INFO("奇怪, 任务怎么已经接了.");
   }
-  FindCoordsOrElseExecuteFallbackAndWait("Inn", back_out, 1);
+  FindCoordsOrElseExecuteFallbackAndWait("Inn", {kBack, kCorner}, 1);
 }
 
 }  // namespace tarnell::engine

@@ -1,10 +1,27 @@
 #!/usr/bin/env bash
 # The demo: Tarnell farms the simulated game through Debian's real adb server.
-#   bash scripts/demo.sh [SECONDS]     (default 600; Ctrl-C ends it sooner)
+#   bash scripts/demo.sh [SECONDS] [--quest CODE]
+#     SECONDS  how long it runs (default 600; Ctrl-C ends it sooner)
+#     --quest  a scripted quest instead of the simulated cellar: 7000G or repelEnemyForces
 # Everything it writes (adb keys, config.json, logs) stays in a scratch folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-600}
+seconds=600
+quest=mossyCellar
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --quest) quest=${2:?"--quest needs a code: 7000G or repelEnemyForces"}; shift ;;
+    *) seconds=$1 ;;
+  esac
+  shift
+done
+# What the simulated game shows first for each target, and the target's name in the catalogue.
+case "$quest" in
+  mossyCellar) quest_name="苔藓地窖(模拟)"; scene=() ;;
+  7000G) quest_name="7000G"; scene=(--scene ruins) ;;
+  repelEnemyForces) quest_name="击退敌势力"; scene=() ;;
+  *) echo "demo: no simulated scenes for \"$quest\"; try 7000G or repelEnemyForces" >&2; exit 2 ;;
+esac
 port=16384
 build=${TARNELL_BUILD_DIR:-$root/build}
 if [ -z "${TARNELL_DEMO_OFFLINE:-}" ]; then
@@ -13,7 +30,7 @@ if [ -z "${TARNELL_DEMO_OFFLINE:-}" ]; then
   # The program looks for a new release at start. The demo needs nothing but
   # loopback, so it runs in a network namespace of its own where possible.
   if unshare --net --map-root-user true 2>/dev/null; then
-    exec env TARNELL_DEMO_OFFLINE=1 unshare --net --map-root-user bash "$0" "$seconds"
+    exec env TARNELL_DEMO_OFFLINE=1 unshare --net --map-root-user bash "$0" "$seconds" --quest "$quest"
   fi
   echo "demo: no network namespace can be made here; the release check will try the network"
 else
@@ -35,7 +52,7 @@ if (exec 3<>/dev/tcp/127.0.0.1/5037) 2>/dev/null; then server_was_running=yes; f
 emulator="$scratch/emulator"
 # Taps land 0.27 s after they arrive: the input delay the timed chest tap allows for.
 bash "$root/sim/launcher/make_emulator_folder.sh" "$emulator" "$build/bin/tarnell-sim" --port "$port" --seed 7 \
-  --latency 0.27
+  --latency 0.27 "${scene[@]}"
 
 tarnell_pid=""
 timer_pid=""
@@ -71,8 +88,8 @@ fi
 # The emulator is not running yet: Tarnell's own recovery starts it ("refused").
 cat >"$scratch/config.json" <<JSON
 {
-  "_FARMTARGET_TEXT": "苔藓地窖(模拟)",
-  "_FARMTARGET": "mossyCellar",
+  "_FARMTARGET_TEXT": "$quest_name",
+  "_FARMTARGET": "$quest",
   "_SMARTDISARMCHEST": true,
   "_WHOWILLOPENIT": 0,
   "_SKIPCOMBATRECOVER": false,

@@ -45,7 +45,7 @@ BENCHMARK(IdentifyCombat)->Unit(benchmark::kMillisecond);
 void SearchFound(benchmark::State& state) {
   Bench bench({"OK"});
   for (auto _ : state) {
-    benchmark::DoNotOptimize(bench.run->FindCoordsOrElseExecuteFallbackAndWait("OK", nlohmann::ordered_json::array({1, 1}), 1));
+    benchmark::DoNotOptimize(bench.run->FindCoordsOrElseExecuteFallbackAndWait("OK", Position{1, 1}, 1));
   }
 }
 BENCHMARK(SearchFound)->Unit(benchmark::kMillisecond);

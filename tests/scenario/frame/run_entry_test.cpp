@@ -23,7 +23,7 @@ struct EntryCase {
 TEST(Farm, EveryEndOfARunOutsideTheLapLoopIsLoggedAndCallsBack) {
   const EntryCase cases[] = {
       {"unknown quest", "noSuchQuest", {}, "错误: 脚本因异常停止: 任务目录中没有任务'noSuchQuest'"},
-      {"scripted quest", "7000G", {}, "错误: 本版本不含脚本任务, 无法运行\"7000G\"."},
+      {"scripted quest without a routine", "fordraig", {}, "错误: 没有任务\"fordraig\"的流程, 无法运行."},
       {"restart outside a sequence", "mossyCellar", [] { throw RestartSignal{}; },
        "错误: 游戏在任务序列之外重启, 脚本停止."},
       {"failure", "mossyCellar", [] { throw std::runtime_error("网线断了"); }, "错误: 脚本因异常停止: 网线断了"},

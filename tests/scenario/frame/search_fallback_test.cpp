@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/catalogue_steps.h"
 #include "common/run_signals.h"
 #include "tests/scenario/frame/frame_rig.h"
 
@@ -28,8 +29,7 @@ std::vector<std::string> CommandsBeforeRestart(const ScriptedScreen& screen) {
 TEST(SearchWithFallback, TargetVisibleAtOnceCostsNoTapAndNoTime) {
   FrameRig rig;
   rig.screen->Show({"dungFlag", "Inn"});
-  const auto found = rig.run->FindCoordsOrElseExecuteFallbackAndWait(Json::array({"Inn", "dungFlag"}),
-                                                                     Json::array({1, 1}), 5);
+  const auto found = rig.run->FindCoordsOrElseExecuteFallbackAndWait({"Inn", "dungFlag"}, Position{1, 1}, 5);
   EXPECT_EQ(found, rig.screen->PlaceOf("Inn"));
   EXPECT_TRUE(rig.screen->Commands().empty());
   EXPECT_EQ(rig.screen->Captures(), 1);
@@ -40,8 +40,7 @@ TEST(SearchWithFallback, RetryEveryTimeNeverRunsTheFallbackAndRestartsAfterTheLi
   FrameRig rig;
   rig.setting->maxretrylimit = 3;
   rig.screen->Show({"retry"});
-  EXPECT_THROW(rig.run->FindCoordsOrElseExecuteFallbackAndWait(Json::array({"Inn", "dungFlag"}),
-                                                               Json::array({1, 1}), 5),
+  EXPECT_THROW(rig.run->FindCoordsOrElseExecuteFallbackAndWait({"Inn", "dungFlag"}, Position{1, 1}, 5),
                RestartSignal);
   const std::string retry = "input tap " + TapText(rig.screen->PlaceOf("retry"));
   EXPECT_EQ(CommandsBeforeRestart(*rig.screen), std::vector<std::string>(3, retry));
@@ -58,7 +57,7 @@ TEST(SearchWithFallback, GiveUpLinePrintsASingleNameBareAndTheLimitAsItReads) {
   FrameRig rig;
   rig.setting->maxretrylimit = 2;
   rig.screen->Show({});
-  EXPECT_THROW(rig.run->FindCoordsOrElseExecuteFallbackAndWait("Inn", nullptr, 1), RestartSignal);
+  EXPECT_THROW(rig.run->FindCoordsOrElseExecuteFallbackAndWait("Inn", {}, 1), RestartSignal);
   EXPECT_EQ(rig.Lines().front(), "2次截图依旧没有找到目标Inn, 疑似卡死. 重启游戏.");
   // Two looks with a 1 s wait each, 1 s before the restart, then its 2 s + 10 s.
   EXPECT_DOUBLE_EQ(rig.Elapsed(), 2 + 1 + 12);
@@ -66,20 +65,21 @@ TEST(SearchWithFallback, GiveUpLinePrintsASingleNameBareAndTheLimitAsItReads) {
 
 struct FallbackCase {
   const char* label;
-  Json fallback;
+  FallbackPlan fallback;
   std::vector<std::string> commands;  // "@name" stands for a tap on that sprite
 };
 
 TEST(SearchWithFallback, EveryKindOfFallbackDoesItsOneThing) {
   const FallbackCase cases[] = {
-      {"position", Json::array({1, 1}), {"input tap 1 1"}},
-      {"list of one position", Json::array({Json::array({1, 1})}), {"input tap 1 1"}},
-      {"return in capitals", "RETURN", {"input keyevent KEYCODE_BACK"}},
-      {"swipe", "input swipe 150 200 150 250", {"input swipe 150 200 150 250"}},
+      {"position", Position{1, 1}, {"input tap 1 1"}},
+      {"list of one position", {Position{1, 1}}, {"input tap 1 1"}},
+      {"back key", kBack, {"input keyevent KEYCODE_BACK"}},
+      {"swipe", Shell{"input swipe 150 200 150 250"}, {"input swipe 150 200 150 250"}},
       {"visible template", "Inn", {"@Inn"}},
       {"invisible template", "Stay", {}},
-      {"nothing", nullptr, {}},
-      {"list", Json::array({"Economy", "Inn", "return", Json::array({299, 1464})}),
+      {"nothing", {}, {}},
+      {"list", {"Economy", "Inn", kBack, Tap{299, 1464}}, {"@Inn", "input keyevent KEYCODE_BACK", "input tap 299 1464"}},
+      {"catalogue list", FallbackPlanFromJson(Json::parse(R"(["Economy", "Inn", "RETURN", [299, 1464]])")),
        {"@Inn", "input keyevent KEYCODE_BACK", "input tap 299 1464"}},
   };
   for (const FallbackCase& c : cases) {
@@ -97,29 +97,11 @@ TEST(SearchWithFallback, EveryKindOfFallbackDoesItsOneThing) {
   }
 }
 
-TEST(SearchWithFallback, InvalidFallbackLogsSetsTheStopEventAndGivesAbsent) {
-  const std::pair<Json, std::string> cases[] = {
-      {Json::array({1, 1, 1}), "错误: 非法的目标1."},
-      {5, "错误: 非法的目标."},
-  };
-  for (const auto& [fallback, line] : cases) {
-    FrameRig rig;
-    rig.screen->Show({});
-    EXPECT_EQ(rig.run->FindCoordsOrElseExecuteFallbackAndWait("OK", fallback, 2), std::nullopt);
-    EXPECT_TRUE(rig.setting->forcestoping->IsSet());
-    const auto records = rig.log.Records();
-    EXPECT_EQ(std::count_if(records.begin(), records.end(),
-                            [&](const LogRecord& r) { return r.level == LogLevel::Debug && r.message == line; }),
-              1);
-    EXPECT_TRUE(rig.screen->Commands().empty());
-  }
-}
-
 TEST(SearchWithFallback, TapsOfOneListAreATenthOfASecondApart) {
   FrameRig rig;
   rig.setting->maxretrylimit = 1;
   rig.screen->Show({});
-  const Json fallback = Json::array({Json::array({36, 1425}), Json::array({322, 1425}), Json::array({606, 1425})});
+  const FallbackPlan fallback{Tap{36, 1425}, Tap{322, 1425}, Tap{606, 1425}};
   EXPECT_THROW(rig.run->FindCoordsOrElseExecuteFallbackAndWait("OK", fallback, 2), RestartSignal);
   const auto commands = rig.screen->Commands();
   ASSERT_GE(commands.size(), 3u);
@@ -134,7 +116,7 @@ TEST(SearchWithFallback, StopDuringASearchEndsItWithinOneAttempt) {
   FrameRig rig;
   rig.screen->Show({});
   rig.screen->OnCommand([&](const std::string&) { rig.setting->forcestoping->Set(); });
-  EXPECT_EQ(rig.run->FindCoordsOrElseExecuteFallbackAndWait("OK", Json::array({1, 1}), 2), std::nullopt);
+  EXPECT_EQ(rig.run->FindCoordsOrElseExecuteFallbackAndWait("OK", Position{1, 1}, 2), std::nullopt);
   EXPECT_EQ(rig.screen->Captures(), 1);
   EXPECT_EQ(rig.Taps(), std::vector<std::string>{"1 1"});
 }
@@ -145,7 +127,7 @@ TEST(SearchWithFallback, FastForwardSwitchIsTurnedOnInsteadOfTheFallback) {
   rig.screen->Show({});
   rig.screen->ShowFastForwardOff(true);
   rig.screen->OnCommand([&](const std::string&) { rig.screen->ShowFastForwardOff(false); });
-  EXPECT_THROW(rig.run->FindCoordsOrElseExecuteFallbackAndWait("OK", Json::array({1, 1}), 2), RestartSignal);
+  EXPECT_THROW(rig.run->FindCoordsOrElseExecuteFallbackAndWait("OK", Position{1, 1}, 2), RestartSignal);
   const Position corner = ScriptedScreen::kFastForwardCorner;
   EXPECT_EQ(CommandsBeforeRestart(*rig.screen),
             (std::vector<std::string>{"input tap " + TapText(corner), "input tap 1 1"}));

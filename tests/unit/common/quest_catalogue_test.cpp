@@ -102,7 +102,12 @@ TEST(LoadQuest, LoadsTheEntryOfTheFarmTargetWithItsOverrides) {
   ASSERT_TRUE(quest.targetinfolist);
   ASSERT_EQ(quest.targetinfolist->size(), 2u);
   EXPECT_EQ((*quest.targetinfolist)[1].roi, TargetRoi(Position{560, 982}));
-  EXPECT_EQ(quest.eot, Json::parse(R"([["press", "dungFlag", [], 1]])"));
+  ASSERT_TRUE(quest.eot);
+  ASSERT_EQ(quest.eot->size(), 1u);
+  EXPECT_TRUE((*quest.eot)[0].press);
+  EXPECT_EQ((*quest.eot)[0].target.names, std::vector<std::string>{"dungFlag"});
+  EXPECT_TRUE((*quest.eot)[0].fallback.steps.empty());
+  EXPECT_EQ((*quest.eot)[0].wait, 1);
   EXPECT_EQ(quest.preeotcheck, "gate");
   EXPECT_EQ(quest.specialdialogoption, std::vector<std::string>{"yes"});
   EXPECT_EQ(quest.specialforcestopingsymbol, std::vector<std::string>{"end"});
@@ -128,6 +133,10 @@ TEST(LoadQuest, AMissingQuestOrAMemberOfTheWrongKindIsAClearError) {
        "任务'q'的成员'_TARGETINFOLIST'有误: 需要目标行列表, 得到: {\"a\":1}"},
       {R"({"questName": "Q", "_TARGETINFOLIST": [["a", 1, 2, 3, 4]]})",
        "任务'q'的成员'_TARGETINFOLIST'有误: 目标行无效: [\"a\",1,2,3,4]"},
+      // A malformed Edge-of-Town row is refused when the quest is loaded, not mid-lap.
+      {R"({"questName": "Q", "_EOT": [["press", "a", ["EdgeOfTown", [1, 1]], 1], ["press", "b", [1, 2, 3], 1]]})",
+       "任务'q'的成员'_EOT'有误: 非法的后备动作: 1"},
+      {R"({"questName": "Q", "_EOT": [["press", 7, [], 1]]})", "任务'q'的成员'_EOT'有误: 非法的目标: 7"},
       {R"({"questName": "Q", "_DUNGWAITTIMEOUT": "5"})",
        "任务'q'的成员'_DUNGWAITTIMEOUT'有误: 需要数值, 得到: \"5\""},
       {R"({"questName": "Q", "_SPELLSEQUENCE": {"f": "FIRE"}})",

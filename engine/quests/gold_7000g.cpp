@@ -1,0 +1,123 @@
+// "7000G": the princess's gold, asked for again and again by leaping back in time.
+#include <fmt/format.h>
+
+#include "common/log.h"
+#include "engine/game_points.h"
+#include "engine/quests/quest_summaries.h"
+#include "engine/quests/routines.h"
+#include "engine/quests/shared_sequences.h"
+
+namespace tarnell::engine {
+using namespace tarnell::common;
+
+namespace {
+
+// Taps "leap" while it shows. The game normally stops showing it after a tap
+// or two; the retry limit and the stop event bound a screen that keeps it.
+void LeapWhileShown(QuestSteps& q) {
+  const int limit = q.setting().maxretrylimit;
+  for (int taps = 0; q.TapIf("leap"); ++taps) {
+    if (q.StopRequested()) return;
+    if (taps + 1 >= limit) {
+      LOG_INFO(fmt::format("点击\"leap\"{}次后它依旧在, 继续下一步.", limit));
+      return;
+    }
+    q.Wait(2);
+    q.TapIf("FortressArrival");
+  }
+}
+
+void FirstStepMain(QuestSteps& q) {
+  LOG_INFO("第一步: 开始诅咒之旅...");
+  OpenCursedWheelEntry(q, "cursedWheel_timeLeap", {"ruins", "cursedWheel", kCorner}, "FortressArrival");
+  LeapWhileShown(q);
+}
+
+// The princess's stages. Each runs when stepMark has its value; the mark
+// survives restarts of the block, so a restart repeats the interrupted stage only.
+struct Stage {
+  int mark;
+  void (*steps)(QuestSteps&);
+  int next;
+};
+
+const Stage kStages[] = {
+    {-1,
+     [](QuestSteps& q) {
+       q.FindTap("guild", kCorner, 1);
+       q.FindTap("7000G/illgonow", kCorner, 1);
+       q.Wait(15);
+       q.Find({"7000G/olddist", "7000G/iminhungry"}, kCorner, 2);
+       const cv::Mat shown = q.Capture();
+       if (q.TapIf(shown, "7000G/olddist")) return;
+       q.TapIf(shown, "7000G/iminhungry");
+       q.FindTap("7000G/olddist", kCorner, 2);
+     },
+     0},
+    {0,
+     [](QuestSteps& q) {
+       q.Wait(4);
+       q.Tap(kCorner);
+       q.Tap(kCorner);
+       q.Wait(8);
+       q.FindTap("7000G/royalcapital", kCorner, 2);
+       q.Find("intoWorldMap", kCorner, 2);
+     },
+     1},
+    {1,
+     [](QuestSteps& q) {
+       q.Find("fastforward", Tap{450, 1111}, 0);
+       q.Find("intoWorldMap", {"7000G/why", kCorner}, 2);
+     },
+     2},
+    {2,
+     [](QuestSteps& q) {
+       q.Find("fastforward", Tap{200, 1180}, 0);
+       q.Find("intoWorldMap", {"7000G/why", kCorner}, 2);
+     },
+     3},
+    {3,
+     [](QuestSteps& q) {
+       q.Find("fastforward", Tap{680, 1200}, 0);
+       q.FindTap("7000G/leavethechild", {"7000G/why", kCorner}, 2);
+     },
+     4},
+    {4, [](QuestSteps& q) { q.FindTap("7000G/icantagreewithU", kCorner, 1); }, 5},
+    {5,
+     [](QuestSteps& q) {
+       q.FindTap("7000G/illgo", {kCorner, "7000G/olddist"}, 1);
+       q.FindTap("7000G/noeasytask", kCorner, 1);
+       q.Find("ruins", kCorner, 1);
+     },
+     5},
+};
+
+void SecondStepMain(QuestSteps& q, int& stepMark) {
+  for (const Stage& stage : kStages) {
+    if (stepMark != stage.mark) continue;
+    stage.steps(q);
+    stepMark = stage.next;
+  }
+}
+
+}  // namespace
+
+void Gold7000G(QuestSteps& q) {
+  q.RunLaps([&] {
+    const double start = q.Now();
+    q.setting().counterdung += 1;
+    q.Block({[&] { FirstStepMain(q); }});
+    q.Wait(10);
+    LOG_INFO("第二步: 返回要塞...");
+    q.Block({[&] { ReturnToFortress(q); }});
+    LOG_INFO("第三步: 前往王城...");
+    q.Block({[&] { TravelToRoyalCity(q); }});
+    LOG_INFO("第四步: 给我!(伸手)");
+    int stepMark = -1;
+    q.Block({[&] { SecondStepMain(q, stepMark); }});
+    if (!q.LapCompleted()) return;
+    LOG_SUMMARY(GoldLapSummary(q.setting().counterdung, q.Now() - start));
+  });
+}
+
+}  // namespace tarnell::engine

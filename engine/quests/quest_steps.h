@@ -1,0 +1,63 @@
+#pragma once
+// The steps the scripted quests are written in, so that each routine reads as
+// its step table: Find, FindTap, TapIf, Swipe, Back, Tap, Wait, Block, Explore.
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "common/fallback_plan.h"
+#include "common/farm_quest.h"
+#include "common/target_pattern.h"
+#include "engine/farm_run.h"
+
+namespace tarnell::engine {
+using namespace tarnell::common;
+
+class QuestSteps {
+ public:
+  explicit QuestSteps(FarmRun& run) : run_(run) {}
+
+  // Find T / F / W: the centre of the first template found; absent once stopping.
+  std::optional<Position> Find(const TargetPattern& target, const FallbackPlan& fallback, double wait);
+  // Find-tap T / F / W: the same, then a tap on what was found.
+  std::optional<Position> FindTap(const TargetPattern& target, const FallbackPlan& fallback, double wait);
+  // Tap-if T: a fresh capture, and a tap on T when it is in it.
+  bool TapIf(const std::string& name);
+  // The same on a capture already taken.
+  bool TapIf(const cv::Mat& capture, const std::string& name);
+  cv::Mat Capture();
+  // Whether any of the names is in the capture.
+  bool Sees(const cv::Mat& capture, std::initializer_list<const char*> names) const;
+  void Swipe(const std::string& command);
+  void Back();
+  void Tap(Position point);
+  void Wait(double seconds);
+  // Block [...]: a game restart beneath starts the steps again from the first.
+  void Block(std::initializer_list<std::function<void()>> steps);
+  // Explore [targets]: the list is the caller's copy, so each try walks it whole.
+  void Explore(std::vector<TargetInfo> targets);
+
+  // The lap loop: a lap begins while no stop is requested. A game restart
+  // that no block catches ends that lap only; the next one begins.
+  void RunLaps(const std::function<void()>& lap);
+  // False when a stop request cut the lap short: such a lap is not reported as done.
+  bool LapCompleted() const { return !run_.StopRequested(); }
+  bool StopRequested() const { return run_.StopRequested(); }
+  double Now() { return run_.clock().Now(); }
+
+  FarmRun& run() { return run_; }
+  FarmConfig& setting() { return run_.setting(); }
+  FarmQuest& quest() { return run_.quest(); }
+
+ private:
+  FarmRun& run_;
+};
+
+// A map target of a step table: ("position", "左上", (721, 448)) and the like.
+TargetInfo Target(const std::string& kind, const std::string& direction, Position point);
+
+}  // namespace tarnell::engine

@@ -1,0 +1,12 @@
+#pragma once
+// The summary lines the scripted quests write when a lap is done.
+#include <string>
+
+namespace tarnell::engine {
+
+// The n-th "7000G" lap, `cost` seconds long, and its gold per second.
+std::string GoldLapSummary(int n, double cost);
+// `visits` visits of `interval` two-battle cycles each; the last took `seconds`.
+std::string RepelVisitSummary(int visits, int interval, double seconds);
+
+}  // namespace tarnell::engine

@@ -1,0 +1,99 @@
+// "repelEnemyForces": cycles of two battles at one spot behind the trade
+// waterway, a rest at the Inn between visits.
+#include <fmt/format.h>
+
+#include "common/log.h"
+#include "engine/game_points.h"
+#include "engine/quests/quest_summaries.h"
+#include "engine/quests/routines.h"
+
+namespace tarnell::engine {
+using namespace tarnell::common;
+
+namespace {
+
+// The interval counts two-battle cycles per visit here; these rules keep it
+// usable, on this run's record only.
+void Prepare(FarmConfig& s) {
+  if (!s.active_rest) {
+    LOG_INFO("注意, \"休息间隔\"控制连续战斗多少次后回城. 当前未启用休息, 强制设置为1.");
+    s.restintervel = 1;
+  }
+  if (s.restintervel == 0) {
+    LOG_INFO("注意, \"休息间隔\"控制连续战斗多少次后回城. 当前值0为无效值, 最低为1.");
+    s.restintervel = 1;
+  }
+  LOG_INFO("注意, 该流程不包括时间跳跃和接取任务, 请确保接取任务后再开启!");
+}
+
+// Fights until the after-battle dialogue shows. A screen that is neither a
+// battle nor that dialogue is tapped away, a second apart; after the retry
+// limit of such screens in a row the game is thought stuck and relaunched.
+void BattleLoop(QuestSteps& q) {
+  FarmRun& run = q.run();
+  int idle = 0;
+  while (!q.StopRequested()) {
+    const cv::Mat shown = q.Capture();
+    if (run.TapRetry(shown)) continue;
+    if (q.Sees(shown, {"icanstillgo"})) return;
+    if (q.Sees(shown, {"combatActive", "combatActive_2"})) {
+      idle = 0;
+      run.StateCombat();
+      continue;
+    }
+    q.Tap(kCorner);
+    if (++idle >= q.setting().maxretrylimit) {
+      LOG_INFO(fmt::format("{}次截图依旧没有找到战斗或战后对话, 疑似卡死. 重启游戏.", idle));
+      run.restartGame();
+    }
+    q.Wait(1);
+  }
+}
+
+void Cycle(QuestSteps& q) {
+  for (int battle = 1; battle <= 2; ++battle) {
+    q.FindTap({"icanstillgo", "combatActive", "combatActive_2"}, {Shell{"input swipe 400 400 400 100"}, kCorner}, 1);
+    q.Wait(1);
+    // A new battle may use its all-enemies area skill again.
+    if (q.setting().aoe_once) q.setting().enough_aoe = false;
+    BattleLoop(q);
+    LOG_INFO(fmt::format("第{}场战斗结束.", battle));
+    if (battle == 1) {
+      q.TapIf("icanstillgo");
+    } else {
+      q.TapIf("letswithdraw");
+      q.Wait(1);
+    }
+  }
+}
+
+}  // namespace
+
+void RepelEnemyForces(QuestSteps& q) {
+  FarmConfig& s = q.setting();
+  Prepare(s);
+  int visits = 0;
+  q.RunLaps([&] {
+    const double start = q.Now();
+    q.Block({[&] { q.run().StateInn(); }});
+    q.Block({[&] { q.FindTap("TradeWaterway", "EdgeOfTown", 1); },
+             [&] { q.Find("7thDist", kCorner, 1); },
+             [&] { q.Find("dungFlag", {"7thDist", "GotoDung", kCorner}, 1); }});
+    q.Block({[&] { q.Explore({Target("position", "左下", {559, 599}), Target("position", "左下", {186, 813})}); }});
+    LOG_INFO("已抵达目标地点, 开始战斗.");
+    q.Find("dungFlag", {kBack, kCorner}, 1);
+    for (int i = 1; i <= s.restintervel; ++i) {
+      LOG_INFO(fmt::format("第{}轮开始.", i));
+      Cycle(q);
+      LOG_INFO(fmt::format("第{}轮结束.", i));
+    }
+    q.Block({[&] { q.Explore({Target("position", "左上", {612, 448})}); }});
+    q.Block({[&] { q.FindTap("returnText", {kCorner, "leaveDung", kBack}, 3); }});
+    q.Block({[&] { q.Find("Inn", {kBack, kCorner}, 1); }});
+    if (!q.LapCompleted()) return;
+    visits += 1;
+    LOG_SUMMARY(RepelVisitSummary(visits, s.restintervel, q.Now() - start));
+  });
+}
+
+}  // namespace tarnell::engine

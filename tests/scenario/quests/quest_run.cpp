@@ -1,0 +1,41 @@
+#include "tests/scenario/quests/quest_run.h"
+
+#include <algorithm>
+
+namespace tarnell::tests {
+
+QuestRun::QuestRun(const std::string& quest, SimOptions options)
+    : game(std::make_shared<SimGame>(clock, std::move(options))) {
+  setting->farmtarget = quest;
+  setting->farmtarget_text = quest;
+  setting->forcestoping = std::make_shared<StopEvent>();
+  setting->finishingcallback = [this] { ++finished; };
+}
+
+SimRecord QuestRun::Farm() {
+  auto device = std::make_shared<SimDevice>(game, clock);
+  FarmRun run(setting, RunEnvironment{clock, [device](FarmConfig&) -> std::shared_ptr<DeviceHandle> { return device; },
+                                      5});
+  run.Farm();
+  return game->Record();
+}
+
+std::vector<TimedLog::Line> QuestRun::Summaries() const {
+  std::vector<TimedLog::Line> summaries;
+  for (const TimedLog::Line& line : log.Lines())
+    if (line.summary) summaries.push_back(line);
+  return summaries;
+}
+
+std::vector<std::string> QuestRun::CommandsFrom(const SimRecord& record, const std::string& prefix) const {
+  const auto first = std::ranges::find_if(record.commands, [&](const std::string& c) { return c.starts_with(prefix); });
+  return {first == record.commands.end() ? record.commands.begin() : first, record.commands.end()};
+}
+
+SimOptions AtScene(const std::string& scene) {
+  SimOptions options = Quiet("");
+  options.start_scene = scene;
+  return options;
+}
+
+}  // namespace tarnell::tests

@@ -1,0 +1,31 @@
+#pragma once
+// A whole run of a scripted quest on the simulated game, in-process on the
+// virtual clock: Farm() from the connection to the finishing callback.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/scenario/dungeon/sim_stay_fixture.h"
+
+namespace tarnell::tests {
+
+struct QuestRun {
+  QuestRun(const std::string& quest, SimOptions options);
+
+  // Runs Farm until the run ends; the record of what the game went through.
+  SimRecord Farm();
+  std::vector<TimedLog::Line> Summaries() const;
+  // Shell commands from the first one starting with `prefix` on (all when none does).
+  std::vector<std::string> CommandsFrom(const SimRecord& record, const std::string& prefix) const;
+
+  std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+  std::shared_ptr<SimGame> game;
+  std::shared_ptr<FarmConfig> setting = std::make_shared<FarmConfig>();
+  TimedLog log{clock};
+  int finished = 0;  // calls of the finishing callback
+};
+
+// Quiet options (no chance events) starting at a story scene.
+SimOptions AtScene(const std::string& scene);
+
+}  // namespace tarnell::tests
