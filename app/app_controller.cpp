@@ -20,6 +20,7 @@
 #include "common/run_record.h"
 #include "common/settings_file.h"
 #include "common/stop_event.h"
+#include "common/user_files_folder.h"
 #include "common/utf8_path.h"
 #include "panel/display_settings.h"
 #include "panel/gui.h"
@@ -92,10 +93,12 @@ bool AppController::worker_alive() const { return !workers_.empty() && *workers_
 void AppController::HeadlessActive(const std::optional<std::string>& config_path) {
   parts_.register_outputs();
   const std::string file = config_path.value_or(kConfigFile);
+  // A relative path names a file where the user's files are, as the default does.
+  const std::filesystem::path path = UserFilePath(Utf8Path(file));
   std::error_code ec;
-  if (!std::filesystem::exists(Utf8Path(file), ec))
+  if (!std::filesystem::exists(path, ec))
     throw std::runtime_error(fmt::format("无头模式无法启动: 配置文件{}不存在", file));
-  const nlohmann::ordered_json settings = LoadConfigFromFile(Utf8Path(file));
+  const nlohmann::ordered_json settings = LoadConfigFromFile(path);
   RunRecord built;
   try {
     built = BuildRunRecord(settings, CONFIG_VAR_LIST());

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "common/log.h"
+#include "common/user_files_folder.h"
 #include "common/utf8_path.h"
 
 namespace tarnell::common {
@@ -56,7 +57,7 @@ std::optional<nlohmann::ordered_json> TryLoadJson(const fs::path& path) {
     }
     return nlohmann::ordered_json::parse(ReadText(path));
   } catch (const nlohmann::json::parse_error&) {
-    LOG_ERROR(fmt::format("错误: 无法解析 {}。将使用默认配置。", PathUtf8(path)));
+    LOG_ERROR(fmt::format("错误: 无法解析 {}。将使用默认配置。", UserFileName(path)));
   } catch (const std::exception& e) {
     LOG_ERROR(fmt::format("错误: 加载配置时发生错误: {}。将使用默认配置。", e.what()));
   }

@@ -9,6 +9,7 @@
 #include "common/file_open.h"
 #include "common/local_time.h"
 #include "common/std_stream_redirect.h"
+#include "common/user_files_folder.h"
 #include "common/utf8_path.h"
 
 #ifdef _WIN32
@@ -67,7 +68,7 @@ void SweepLogFolder(const fs::path& folder, fs::file_time_type now) {
   }
 }
 
-void SweepLogFolder() { SweepLogFolder("logs", fs::file_time_type::clock::now()); }
+void SweepLogFolder() { SweepLogFolder(UserFilePath("logs"), fs::file_time_type::clock::now()); }
 
 std::string LogFileName(std::chrono::system_clock::time_point time) {
   return "log_" + FormatLocalTime(time, "%y%m%d-%H%M%S") + ".txt";
@@ -75,7 +76,7 @@ std::string LogFileName(std::chrono::system_clock::time_point time) {
 
 std::shared_ptr<LogOutput> MakeFileOutput(const fs::path& file) {
   std::FILE* stream = OpenForWriting(file);
-  if (!stream) throw std::runtime_error("无法创建日志文件 " + PathUtf8(file) + ": " + std::strerror(errno));
+  if (!stream) throw std::runtime_error("无法创建日志文件 " + UserFileName(file) + ": " + std::strerror(errno));
   return std::make_shared<StreamOutput>(stream, LogLevel::Debug, FileLayout);
 }
 
@@ -86,7 +87,7 @@ std::shared_ptr<LogOutput> MakeConsoleOutput(int fd) {
 }
 
 fs::path RegisterFileHandler() {
-  const fs::path file = fs::path("logs") / LogFileName(std::chrono::system_clock::now());
+  const fs::path file = UserFilePath("logs") / LogFileName(std::chrono::system_clock::now());
   RedirectStandardStreams();
   try {
     std::error_code ec;

@@ -16,7 +16,7 @@ inline constexpr double kLogKeepSeconds = 259200;
 // than three days before `now`. Entries that cannot be deleted (folders, files
 // held open elsewhere) are left alone.
 void SweepLogFolder(const std::filesystem::path& folder, std::filesystem::file_time_type now);
-// The sweep of "logs" in the working folder, at this moment.
+// The sweep of "logs" in the user's files folder, at this moment.
 void SweepLogFolder();
 
 // "log_%y%m%d-%H%M%S.txt" of that local time.
@@ -29,7 +29,7 @@ std::shared_ptr<LogOutput> MakeFileOutput(const std::filesystem::path& file);
 std::shared_ptr<LogOutput> MakeConsoleOutput(int fd);
 
 // Redirects standard output and error into the logger, then adds the file
-// output for "logs/log_<now>.txt" in the working folder. Gives the file's path;
+// output for "logs/log_<now>.txt" in the user's files folder. Gives the file's path;
 // when the file cannot be made, says why on the own standard error and adds none.
 std::filesystem::path RegisterFileHandler();
 // Gives the process back its own standard output and error and adds the

@@ -58,7 +58,7 @@ fs::path TemporaryBeside(const fs::path& file) {
 void ReplaceFile(const fs::path& file, const std::string& text) {
   const fs::path temporary = TemporaryBeside(file);
   std::FILE* stream = OpenForWriting(temporary);
-  if (!stream) throw std::runtime_error(PathUtf8(temporary) + ": " + std::strerror(errno));
+  if (!stream) throw std::runtime_error(UserFileName(temporary) + ": " + std::strerror(errno));
   const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
                        std::fflush(stream) == 0 && SyncToDisk(stream);
   const int write_error = errno;
@@ -66,13 +66,13 @@ void ReplaceFile(const fs::path& file, const std::string& text) {
   if (!written || !closed) {
     std::error_code ignored;
     fs::remove(temporary, ignored);
-    throw std::runtime_error(PathUtf8(temporary) + ": " + std::strerror(written ? errno : write_error));
+    throw std::runtime_error(UserFileName(temporary) + ": " + std::strerror(written ? errno : write_error));
   }
   std::error_code ec;
   fs::rename(temporary, file, ec);
   if (ec) {
     fs::remove(temporary, ec);
-    throw std::runtime_error(PathUtf8(file) + ": " + ec.message());
+    throw std::runtime_error(UserFileName(file) + ": " + ec.message());
   }
 }
 
@@ -91,7 +91,7 @@ bool SaveLocked(const nlohmann::ordered_json& config, const fs::path& file) {
 std::string ConfigFileText(const nlohmann::ordered_json& config) { return config.dump(4, ' ', false); }
 
 nlohmann::ordered_json LoadConfigFromFile(const std::optional<fs::path>& path) {
-  return LoadJson(path.value_or(fs::path(kConfigFile)));
+  return LoadJson(path.value_or(UserFilePath(kConfigFile)));
 }
 
 bool SaveConfigToFile(const nlohmann::ordered_json& config, const fs::path& file) {
@@ -105,7 +105,7 @@ void SetOneVarInConfig(const std::string& key, const nlohmann::ordered_json& val
   std::optional<nlohmann::ordered_json> config = TryLoadJson(file);
   if (!config || !config->is_object()) {
     LOG_ERROR(fmt::format("保存配置时发生错误: {}{}, {}未保存, 文件保持原样。请修正或删除该文件。",
-                          PathUtf8(file), config ? "不是JSON对象" : "无法读取", key));
+                          UserFileName(file), config ? "不是JSON对象" : "无法读取", key));
     return;
   }
   (*config)[key] = value;
@@ -122,10 +122,10 @@ bool KeepUnreadableConfig(const fs::path& file) {
   if (ec) {
     LOG_ERROR(fmt::format(
         "保存配置时发生错误: 无法将{}另存为{}: {}。为保留其内容, 设置未保存; 请修正或删除该文件。",
-        PathUtf8(file), PathUtf8(kept), ec.message()));
+        UserFileName(file), UserFileName(kept), ec.message()));
     return false;
   }
-  LOG_INFO(fmt::format("无法读取的{}已另存为{}, 原来的设置可从中找回。", PathUtf8(file), PathUtf8(kept)));
+  LOG_INFO(fmt::format("无法读取的{}已另存为{}, 原来的设置可从中找回。", UserFileName(file), UserFileName(kept)));
   return true;
 }
 

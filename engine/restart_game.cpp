@@ -7,6 +7,7 @@
 #include "common/local_time.h"
 #include "common/log.h"
 #include "common/run_signals.h"
+#include "common/user_files_folder.h"
 #include "engine/farm_run.h"
 #include "engine/game_package.h"
 #include "vision/png_codec.h"
@@ -43,14 +44,14 @@ std::string ComponentOf(const std::string& output) {
 
 void FarmRun::SavePreRestartScreenshot() {
   const cv::Mat image = device().ScreenShot();
-  const std::filesystem::path path = std::filesystem::path("logs") / LocalTimeName(clock().Now());
+  const std::filesystem::path path = UserFilePath("logs") / LocalTimeName(clock().Now());
   std::error_code ignored;
   std::filesystem::create_directories(path.parent_path(), ignored);
   if (image.empty() || !WritePng(path, image)) {
-    LOG_DEBUG(fmt::format("重启前截图未能保存: {}", path.string()));
+    LOG_DEBUG(fmt::format("重启前截图未能保存: {}", UserFileName(path)));
     return;
   }
-  LOG_INFO(fmt::format("重启前截图已保存在{}中.", path.string()));
+  LOG_INFO(fmt::format("重启前截图已保存在{}中.", UserFileName(path)));
 }
 
 std::optional<std::string> FarmRun::ResolveLaunchComponent() {

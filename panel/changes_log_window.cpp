@@ -8,7 +8,11 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "common/user_files_folder.h"
+#include "common/utf8_path.h"
+
 namespace tarnell::panel {
+using namespace tarnell::common;
 
 QString ChangesLogText(const QString& file) {
   if (!QFile::exists(file)) return "错误：未找到CHANGES_LOG.md文件";
@@ -35,7 +39,7 @@ QWidget* ShowChangesLogWindow(QWidget* owner) {
   view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   view->setFont(QFont("Segoe UI", 10));
   view->document()->setDocumentMargin(10);
-  view->setPlainText(ChangesLogText("CHANGES_LOG.md"));
+  view->setPlainText(ChangesLogText(QString::fromStdString(PathUtf8(UserFilePath("CHANGES_LOG.md")))));
   auto* layout = new QVBoxLayout(window);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view);

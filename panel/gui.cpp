@@ -19,6 +19,7 @@
 #include "common/log_output.h"
 #include "common/quest_catalogue.h"
 #include "common/settings_file.h"
+#include "common/user_files_folder.h"
 #include "engine/skills.h"
 #include "panel/bindings.h"
 #include "panel/changes_log_window.h"
@@ -112,7 +113,7 @@ ConfigPanelApp::ConfigPanelApp(QWidget* owner, const std::string& version,
   setWindowTitle(QString::fromStdString(MakeTitle(version_)));
   resize(550, 608);
 
-  const std::optional<nlohmann::ordered_json> stored = TryLoadJson(kConfigFile);
+  const std::optional<nlohmann::ordered_json> stored = TryLoadJson(UserFilePath(kConfigFile));
   // Moved aside at the first save, when the log view is there to say where.
   keep_unreadable_config_ = !stored;
   config_ = stored.value_or(nlohmann::ordered_json::object());

@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "common/log.h"
+#include "common/user_files_folder.h"
 #include "vision/best_match.h"
 #include "vision/png_codec.h"
 #include "vision/region_mask.h"
@@ -35,10 +36,10 @@ bool Matchable(const cv::Mat& image, const cv::Mat& templ) {
 void WriteMatchImages(const cv::Mat& screen, const std::optional<RegionList>& roi, const cv::Mat& templ,
                       cv::Point loc) {
   const cv::Mat searched = roi && !roi->empty() ? ApplyRegionList(screen, *roi) : screen;
-  WritePng("origin.png", searched);
+  WritePng(UserFilePath("origin.png"), searched);
   cv::Mat drawn = searched.clone();
   cv::rectangle(drawn, cv::Rect(loc, templ.size()), cv::Scalar(0, 255, 0), 2);
-  WritePng("matched.png", drawn);
+  WritePng(UserFilePath("matched.png"), drawn);
 }
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "common/quest_catalogue.h"
 #include "common/run_signals.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/user_files_in.h"
 
 namespace tarnell::tests {
 using namespace tarnell::common;
@@ -17,8 +18,8 @@ using namespace tarnell::sim;
 
 namespace {
 
-// A game restart saves its screenshot under "logs" in the working folder:
-// each test program works in a temporary one of its own.
+// A game restart saves its screenshot under "logs" in the user files folder:
+// each test program keeps them in a temporary one of its own.
 class TemporaryWorkingFolder final : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -32,7 +33,7 @@ class TemporaryWorkingFolder final : public ::testing::Environment {
 
  private:
   std::optional<TempFolder> folder_;
-  std::optional<WorkingFolder> working_;
+  std::optional<UserFilesIn> working_;
 };
 
 [[maybe_unused]] const ::testing::Environment* const kWorkingFolder =

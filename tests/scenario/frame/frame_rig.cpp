@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/user_files_folder.h"
+
 namespace tarnell::tests {
 using namespace tarnell::common;
 using namespace tarnell::device;
@@ -13,15 +15,15 @@ using namespace tarnell::sim;
 
 namespace fs = std::filesystem;
 
-WorkFolder::WorkFolder() : previous_(fs::current_path()) {
+WorkFolder::WorkFolder() : previous_(UserFilesFolder()) {
   std::random_device random;
   path_ = fs::temp_directory_path() / ("tarnell-engine-" + std::to_string(random()));
   fs::create_directories(path_);
-  fs::current_path(path_);
+  SetUserFilesFolder(path_);
 }
 
 WorkFolder::~WorkFolder() {
-  fs::current_path(previous_);
+  SetUserFilesFolder(previous_);
   std::error_code ignored;
   fs::remove_all(path_, ignored);
 }

@@ -14,6 +14,7 @@
 #include "tests/unit/app/controller_fixture.h"
 #include "tests/unit/common/file_text.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/user_files_in.h"
 
 using namespace tarnell::common;
 using namespace tarnell::panel;
@@ -68,7 +69,7 @@ class PanelController : public testing::Test {
   }
 
   TempFolder folder_;
-  WorkingFolder cwd_{folder_.path()};
+  UserFilesIn user_files_{folder_.path()};
   std::shared_ptr<PartsProbe> probe_ = std::make_shared<PartsProbe>();
   std::unique_ptr<AppController> controller_;
 };

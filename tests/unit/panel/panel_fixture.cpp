@@ -7,6 +7,7 @@
 #include "common/load_json.h"
 #include "common/resource_path.h"
 #include "common/std_stream_redirect.h"
+#include "common/user_files_folder.h"
 
 namespace tarnell::tests {
 using namespace tarnell::common;
@@ -24,10 +25,14 @@ void WriteText(const fs::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary) << text;
 }
 
+[[maybe_unused]] const ::testing::Environment* const kPanelTestRoot =
+    ::testing::AddGlobalTestEnvironment(new PanelTestRoot);
+
 }  // namespace
 
-PanelTestRoot::PanelTestRoot() {
-  root_path = dir_.path().toStdString();
+void PanelTestRoot::SetUp() {
+  dir_.emplace();
+  root_path = dir_->path().toStdString();
   const nlohmann::ordered_json catalogue = {
       {"CRY", {{"questName", kFirstQuest}, {"type", "dungeon"}}},
       {kSecondCode, {{"questName", kSecondQuest}, {"type", "dungeon"}}},
@@ -37,12 +42,14 @@ PanelTestRoot::PanelTestRoot() {
   SetResourceBase(root_path);
 }
 
+void PanelTestRoot::TearDown() { dir_.reset(); }
+
 fs::path PanelTestRoot::Path() { return root_path; }
 
 void PanelTest::SetUp() {
   folder_ = PanelTestRoot::Path() / ("case" + std::to_string(++folder_counter));
   fs::create_directories(folder_);
-  fs::current_path(folder_);
+  SetUserFilesFolder(folder_);
   log_ = std::make_unique<LogCapture>();
 }
 
@@ -53,7 +60,7 @@ void PanelTest::TearDown() {
   }
   Settle();
   log_.reset();
-  fs::current_path(PanelTestRoot::Path());
+  SetUserFilesFolder({});
 }
 
 ConfigPanelApp& PanelTest::MakePanel() {

@@ -1,11 +1,12 @@
 #pragma once
-// A working folder per test (config.json, CHANGES_LOG.md and logs/ land
+// A user files folder per test (config.json, CHANGES_LOG.md and logs/ land
 // there) under one root that also holds the test quest catalogue.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -24,14 +25,16 @@ inline constexpr const char* kFirstQuest = "水晶洞窟";
 inline constexpr const char* kSecondQuest = "狮子王宫";
 inline constexpr const char* kSecondCode = "LBC";
 
-// Writes the catalogue and points the resource base at it, for the whole program.
-class PanelTestRoot {
+// Writes the catalogue and points the resource base at it, for the whole
+// program (a gtest environment the program registers once).
+class PanelTestRoot final : public ::testing::Environment {
  public:
-  PanelTestRoot();
+  void SetUp() override;
+  void TearDown() override;
   static std::filesystem::path Path();
 
  private:
-  QTemporaryDir dir_;
+  std::optional<QTemporaryDir> dir_;
 };
 
 class PanelTest : public ::testing::Test {

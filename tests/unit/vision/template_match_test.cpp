@@ -11,6 +11,7 @@
 #include "common/log_capture.h"
 #include "tests/unit/vision/reference_match.h"
 #include "tests/unit/vision/synthetic_screen.h"
+#include "tests/support/user_files_in.h"
 #include "tests/unit/vision/template_folder.h"
 
 using namespace tarnell::common;
@@ -160,15 +161,13 @@ TEST_F(CheckIfTest, OutputMatchResultWritesTheSearchedImageAndTheOutline) {
   folder.Write("target", templ);
   const fs::path work = folder.base() / "work";
   fs::create_directories(work);
-  const fs::path old = fs::current_path();
-  fs::current_path(work);
+  const UserFilesIn user_files(work);
   cv::Mat screen = SyntheticScreen({900, 1600}, 10);
   templ.copyTo(screen(cv::Rect(300, 400, templ.cols, templ.rows)));
   const RegionList roi{{0, 300, 900, 900}, {600, 300, 300, 900}};
   const auto found = CheckIf(screen, "target", roi, true);
   const cv::Mat origin = cv::imread((work / "origin.png").string());
   const cv::Mat matched = cv::imread((work / "matched.png").string());
-  fs::current_path(old);
   ASSERT_TRUE(found);
   EXPECT_TRUE(SameImage(origin, ReferenceMask(screen, roi)));
   cv::Mat outlined = origin.clone();
