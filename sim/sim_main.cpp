@@ -1,7 +1,7 @@
 // tarnell-sim: the simulated game on an ADB device port, in real time.
 //   tarnell-sim [--port N] [--seed N] [--faults FILE] [--fault-inbox FOLDER] [--latency SECONDS]
 //               [--jitter SECONDS] [--reaction SECONDS] [--start DUNGEON] [--scene SCENE]
-//               [--encounters RATE] [--random-faults RATE] [--png-level 0-9] [--emulator PATH]
+//               [--revivals N] [--encounters RATE] [--random-faults RATE] [--png-level 0-9] [--emulator PATH]
 // --scene starts the game at a story scene (SceneNames(): "time_leap", "ruins", ...).
 // --emulator only names the launcher that started it, so that the
 // emulator's kill sequence finds this process by that name. --fault-inbox:
@@ -72,6 +72,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
           return std::nullopt;
         }
         options.game.start_scene = value;
+      } else if (name == "--revivals") {
+        options.game.revivals = std::stoi(value);
       } else if (name == "--encounters") {
         options.game.encounter_rate = std::stod(value);
       } else if (name == "--random-faults") {
@@ -124,7 +126,7 @@ int main(int argc, char** argv) {
         stderr,
         "usage: %s [--port N] [--seed N] [--faults FILE] [--fault-inbox FOLDER] [--latency SECONDS]\n"
         "          [--jitter SECONDS] [--reaction SECONDS] [--start DUNGEON] [--scene SCENE]\n"
-        "          [--encounters RATE] [--random-faults RATE] [--png-level 0-9] [--emulator PATH]\n",
+        "          [--revivals N] [--encounters RATE] [--random-faults RATE] [--png-level 0-9] [--emulator PATH]\n",
         argv[0]);
     return 2;
   }

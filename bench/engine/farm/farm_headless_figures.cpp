@@ -1,8 +1,10 @@
 // Figures of the real program farming the simulated game end to end:
 // `tarnell --headless` against tarnell-sim through Debian's adb server, in
 // real time, for a number of whole laps (Linux only).
-//   farm_headless_figures [LAPS] [rapid|smart] [tarnell-sim arguments...]
-// (default: 10 laps, rapid chest opening, --seed 11 --encounters 0.01)
+//   farm_headless_figures [LAPS] [rapid|smart|7000G] [tarnell-sim arguments...]
+// (default: 10 laps of the simulated cellar, rapid chest opening, --seed 11
+// --encounters 0.01; "7000G": laps of the scripted quest from the ruins,
+// --seed 11 --scene ruins)
 // It prints
 //  - the share of the laps' wall time that is not the engine's fixed pauses
 //    (every sleep of the worker thread, recorded by the preloaded
@@ -104,18 +106,34 @@ int Field(const std::string& text, const std::string& pattern) {
   return std::regex_search(text, m, std::regex(pattern)) ? std::stoi(m[1]) : -1;
 }
 
+// Where the figures' laps begin and end in the log.
+struct LapMarks {
+  std::string first_start;  // seen once, before the first lap
+  std::string end_prefix;   // followed by the lap's number
+  std::string end_suffix;
+};
+
+LapMarks MarksOf(const std::string& mode) {
+  // A dungeon lap starts at the first arrival at the inn; a "7000G" lap with its first step.
+  if (mode == "7000G") return {"第一步: 开始诅咒之旅...", "第", "次\"7000G\"完成"};
+  return {"因为没有遇到战斗或宝箱, 跳过恢复", "已完成", "次"};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool isolated = EnterLoopbackOnlyNamespace();
   const int laps = argc > 1 ? std::atoi(argv[1]) : 10;
   const std::string chest = argc > 2 ? argv[2] : "rapid";
+  const bool gold = chest == "7000G";
   std::vector<std::string> sim_arguments{"--seed", "11", "--encounters", "0.01"};
+  if (gold) sim_arguments = {"--seed", "11", "--scene", "ruins"};
   if (argc > 3) sim_arguments.assign(argv + 3, argv + argc);
-  if (laps < 1 || (chest != "rapid" && chest != "smart")) {
-    std::fprintf(stderr, "usage: %s [LAPS] [rapid|smart] [tarnell-sim arguments...]\n", argv[0]);
+  if (laps < 1 || (chest != "rapid" && chest != "smart" && !gold)) {
+    std::fprintf(stderr, "usage: %s [LAPS] [rapid|smart|7000G] [tarnell-sim arguments...]\n", argv[0]);
     return 2;
   }
+  const LapMarks marks = MarksOf(chest);
   if (!isolated) std::printf("no loopback-only namespace here: the release check may use the network\n");
 
   HeadlessFarm farm;
@@ -126,6 +144,10 @@ int main(int argc, char** argv) {
   auto settings = farm.Settings();
   settings["_SMARTDISARMCHEST"] = chest == "smart";
   settings["_SPELLSKILLCONFIG"] = {"KANTIOS", "LAHALITO", "FPS"};
+  if (gold) {
+    settings["_FARMTARGET"] = "7000G";
+    settings["_FARMTARGET_TEXT"] = "7000G";
+  }
   const fs::path pauses = farm.adb().folder() / "pauses.txt";
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("LD_PRELOAD", PAUSE_RECORDER);
@@ -137,7 +159,7 @@ int main(int argc, char** argv) {
   const std::int64_t pid = *farm.ProgramPid();
   std::printf("tarnell --headless (pid %lld) against tarnell-sim", static_cast<long long>(pid));
   for (const auto& a : sim_arguments) std::printf(" %s", a.c_str());
-  std::printf("; %d laps, %s chest opening\n", laps, chest.c_str());
+  std::printf(gold ? "; %d laps of \"%s\"\n" : "; %d laps, %s chest opening\n", laps, chest.c_str());
   std::fflush(stdout);
 
   std::optional<fs::path> log_file;
@@ -146,16 +168,15 @@ int main(int argc, char** argv) {
   if (!log_file) return 1;
   GrowingFile log(*log_file);
   std::size_t seen = 0;
-  // The first arrival at the inn starts the first lap.
-  const auto start = WaitFor(log, seen, "因为没有遇到战斗或宝箱, 跳过恢复", std::chrono::seconds(300));
+  const auto start = WaitFor(log, seen, marks.first_start, std::chrono::seconds(300));
   if (!start) {
-    std::fprintf(stderr, "the program never reached the inn\n");
+    std::fprintf(stderr, "the program never began its first lap\n");
     return 1;
   }
   const CpuTimes cpu_start = ReadCpuTimes(pid);
   std::optional<double> end;
   std::vector<double> lap_ends{*start};
-  for (int lap = 1; lap <= laps && (end = WaitFor(log, seen, "已完成" + std::to_string(lap) + "次", std::chrono::seconds(900)));
+  for (int lap = 1; lap <= laps && (end = WaitFor(log, seen, marks.end_prefix + std::to_string(lap) + marks.end_suffix, std::chrono::seconds(900)));
        ++lap) {
     lap_ends.push_back(*end);
     const PauseFigures lap_paused = SumPauses(pauses, lap_ends[lap - 1], *end);
