@@ -6,6 +6,7 @@
 #include "common/log.h"
 #include "engine/farm_run.h"
 #include "engine/game_points.h"
+#include "engine/paced.h"
 #include "vision/template_match.h"
 #include "vision/chest_open.h"
 
@@ -56,11 +57,7 @@ int ChooseOpener(FarmRun& run, OpenerChoice& choice, const cv::Mat& screen) {
 
 // Each tap together with its following wait takes at least 0.3 s.
 void RapidDisarm(FarmRun& run) {
-  for (int i = 0; i < 8; ++i) {
-    const double start = run.clock().Now();
-    run.device().Press(kDisarmPoint);
-    run.device().Sleep(0.3 - (run.clock().Now() - start));
-  }
+  for (int i = 0; i < 8; ++i) TakeAtLeast(run, 0.3, [&] { run.device().Press(kDisarmPoint); });
 }
 
 FallbackPlan DisarmFallback() { return FallbackPlan::List(std::vector<FallbackStep>(8, kDisarmPoint)); }

@@ -10,6 +10,7 @@
 #include "common/log.h"
 #include "engine/farm_run.h"
 #include "engine/game_points.h"
+#include "engine/paced.h"
 #include "vision/template_match.h"
 
 namespace tarnell::engine {
@@ -65,30 +66,35 @@ void BookTime(FarmRun& run) {
   s.time_combat_total += battle;
 }
 
+// One meeting of the stay (a chest or a battle): counted, and a recovery asked
+// for unless the panel skips it.
+struct Meeting {
+  bool StayLocals::*met;
+  int FarmConfig::*counter;
+  bool FarmConfig::*skip_recovery;
+  const char* met_line;  // empty: none
+  const char* recover_line;
+  const char* skip_line;
+};
+
+const Meeting kMeetings[] = {
+    {&StayLocals::chest_met, &FarmConfig::counterchest, &FarmConfig::skipchestrecover, "进行开启宝箱后的恢复.",
+     "由于面板配置, 进行开启宝箱后恢复.", "由于面板配置, 跳过了开启宝箱后恢复."},
+    {&StayLocals::battle_met, &FarmConfig::countercombat, &FarmConfig::skipcombatrecover, "",
+     "由于面板配置, 进行战后恢复.", "由于面板配置, 跳过了战后后恢复."},
+};
+
 void CountMeetings(FarmRun& run, StayLocals& locals) {
   auto& s = run.setting();
-  if (locals.chest_met) {
-    LOG_INFO("进行开启宝箱后的恢复.");
-    ++s.counterchest;
-    locals.chest_met = false;
+  for (const Meeting& m : kMeetings) {
+    if (!(locals.*m.met)) continue;
+    if (*m.met_line) LOG_INFO(m.met_line);
+    ++(s.*m.counter);
+    locals.*m.met = false;
     s.meet_chest_or_combat = true;
-    if (!s.skipchestrecover) {
-      LOG_INFO("由于面板配置, 进行开启宝箱后恢复.");
-      locals.recovery_wanted = true;
-    } else {
-      LOG_INFO("由于面板配置, 跳过了开启宝箱后恢复.");
-    }
-  }
-  if (locals.battle_met) {
-    ++s.countercombat;
-    locals.battle_met = false;
-    s.meet_chest_or_combat = true;
-    if (!s.skipcombatrecover) {
-      LOG_INFO("由于面板配置, 进行战后恢复.");
-      locals.recovery_wanted = true;
-    } else {
-      LOG_INFO("由于面板配置, 跳过了战后后恢复.");
-    }
+    const bool recover = !(s.*m.skip_recovery);
+    LOG_INFO(recover ? m.recover_line : m.skip_line);
+    if (recover) locals.recovery_wanted = true;
   }
 }
 
@@ -105,11 +111,7 @@ bool Recover(FarmRun& run) {
   if (!CheckIf(dev.ScreenShot(), "recover")) return false;
   dev.Sleep(1);
   dev.Press(Position{600, 1200});
-  for (int i = 0; i < 5; ++i) {
-    const double start = run.clock().Now();
-    dev.PressReturn();
-    dev.Sleep(0.3 - (run.clock().Now() - start));
-  }
+  for (int i = 0; i < 5; ++i) TakeAtLeast(run, 0.3, [&] { dev.PressReturn(); });
   return true;
 }
 

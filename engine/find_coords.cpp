@@ -2,6 +2,7 @@
 
 #include "common/log.h"
 #include "engine/farm_run.h"
+#include "engine/paced.h"
 #include "vision/template_match.h"
 #include "vision/navigation.h"
 
@@ -19,12 +20,13 @@ constexpr double kListTapSpacing = 0.1;
 void FarmRun::PerformFallback(const FallbackPlan& plan, const cv::Mat& image) {
   for (const FallbackStep& step : plan.steps) {
     switch (step.kind) {
-      case FallbackStep::Kind::Tap: {
-        const double before = clock().Now();
-        device().Press(step.point);
-        if (plan.paced) device().Sleep(kListTapSpacing - (clock().Now() - before));
+      case FallbackStep::Kind::Tap:
+        if (plan.paced) {
+          TakeAtLeast(*this, kListTapSpacing, [&] { device().Press(step.point); });
+        } else {
+          device().Press(step.point);
+        }
         break;
-      }
       case FallbackStep::Kind::Back:
         device().PressReturn();
         break;

@@ -26,28 +26,44 @@ void Prepare(FarmConfig& s) {
   LOG_INFO("注意, 该流程不包括时间跳跃和接取任务, 请确保接取任务后再开启!");
 }
 
+// No dungeon view comes between the battles of a visit to book their time, so
+// each is booked as it ends; the walk back would otherwise see one overlong battle.
+void BookBattle(QuestSteps& q) {
+  FarmConfig& s = q.setting();
+  if (s.time_combat == 0) return;
+  s.time_combat_total += q.Now() - s.time_combat;
+  s.time_combat = 0;
+}
+
 // Fights until the after-battle dialogue shows. A screen that is neither a
 // battle nor that dialogue is tapped away, a second apart; after the retry
-// limit of such screens in a row the game is thought stuck and relaunched.
+// limit of such screens in a row, or a battle longer than a battle may take,
+// the game is thought stuck and relaunched.
 void BattleLoop(QuestSteps& q) {
   FarmRun& run = q.run();
+  FarmConfig& s = q.setting();
   int idle = 0;
   while (!q.StopRequested()) {
+    if (s.time_combat != 0 && q.Now() - s.time_combat > kChestOrBattleLimit) {
+      LOG_INFO("由于战斗用时过久, 重启游戏.");
+      run.restartGame();
+    }
     const cv::Mat shown = q.Capture();
     if (run.TapRetry(shown)) continue;
-    if (q.Sees(shown, {"icanstillgo"})) return;
+    if (q.Sees(shown, {"icanstillgo"})) break;
     if (q.Sees(shown, {"combatActive", "combatActive_2"})) {
       idle = 0;
       run.StateCombat();
       continue;
     }
     q.Tap(kCorner);
-    if (++idle >= q.setting().maxretrylimit) {
+    if (++idle >= s.maxretrylimit) {
       LOG_INFO(fmt::format("{}次截图依旧没有找到战斗或战后对话, 疑似卡死. 重启游戏.", idle));
       run.restartGame();
     }
     q.Wait(1);
   }
+  BookBattle(q);
 }
 
 void Cycle(QuestSteps& q) {

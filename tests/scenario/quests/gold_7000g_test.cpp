@@ -40,6 +40,8 @@ TEST(Gold7000G, TwoLapsFromTheTimeLeapScreenEachEndWithItsSummary) {
   EXPECT_EQ(StepLines(quest.log), two_laps);
   EXPECT_EQ(record.gold, 14000);
   EXPECT_EQ(record.relaunches, 0);
+  // Names written in other letter cases than their files ("returntotown") still find them.
+  EXPECT_EQ(quest.Errors(), std::vector<std::string>{});
   EXPECT_EQ(quest.setting->counterdung, 2);
   EXPECT_EQ(quest.log.Count("即将停止脚本..."), 1);
   EXPECT_EQ(quest.finished, 1);

@@ -27,6 +27,13 @@ std::vector<TimedLog::Line> QuestRun::Summaries() const {
   return summaries;
 }
 
+std::vector<std::string> QuestRun::Errors() const {
+  std::vector<std::string> errors;
+  for (const TimedLog::Line& line : log.Lines())
+    if (line.level == LogLevel::Error) errors.push_back(line.message);
+  return errors;
+}
+
 std::vector<std::string> QuestRun::CommandsFrom(const SimRecord& record, const std::string& prefix) const {
   const auto first = std::ranges::find_if(record.commands, [&](const std::string& c) { return c.starts_with(prefix); });
   return {first == record.commands.end() ? record.commands.begin() : first, record.commands.end()};

@@ -15,6 +15,8 @@ struct QuestRun {
   // Runs Farm until the run ends; the record of what the game went through.
   SimRecord Farm();
   std::vector<TimedLog::Line> Summaries() const;
+  // ERROR lines; a template name that resolves to no file on this file system gives one.
+  std::vector<std::string> Errors() const;
   // Shell commands from the first one starting with `prefix` on (all when none does).
   std::vector<std::string> CommandsFrom(const SimRecord& record, const std::string& prefix) const;
 

@@ -56,9 +56,28 @@ TEST(RepelEnemyForces, TwoVisitsFightTheirCyclesByTheInterval) {
     EXPECT_EQ(quest.log.Count(fmt::format("第{}轮结束.", c.cycles)), 2);
     EXPECT_EQ(quest.log.Count("已抵达目标地点, 开始战斗."), 2);
     EXPECT_EQ(record.relaunches, 0);
+    EXPECT_EQ(quest.Errors(), std::vector<std::string>{});
     EXPECT_EQ(quest.setting->restintervel, c.cycles);
     EXPECT_EQ(quest.finished, 1);
   }
+}
+
+TEST(RepelEnemyForces, ABattleThatNeverEndsRelaunchesTheGameAndTheNextVisitBegins) {
+  SimOptions options = Quiet("");
+  options.faults = *ParseFaultScript("endless battle 2\n");
+  QuestRun quest("repelEnemyForces", options);
+  quest.setting->restintervel = 1;
+  StopWhenLogged stop(quest.setting->forcestoping, "第1x1轮", 1);
+  const SimRecord record = quest.Farm();
+
+  EXPECT_EQ(quest.log.Count("由于战斗用时过久, 重启游戏."), 1);
+  // The battles stand outside any restartable sequence: the visit ends there and the next one begins.
+  EXPECT_EQ(quest.log.Count("游戏在任务序列之外重启, 从下一轮重新开始."), 1);
+  EXPECT_EQ(record.relaunches, 1);
+  const auto summaries = quest.Summaries();
+  ASSERT_EQ(summaries.size(), 1u);
+  EXPECT_TRUE(summaries[0].message.starts_with("第1x1轮\"击退敌势力\"完成, 共计2场战斗.")) << summaries[0].message;
+  EXPECT_EQ(quest.finished, 1);
 }
 
 }  // namespace
