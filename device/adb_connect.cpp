@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "common/log.h"
+#include "common/trim.h"
 #include "device/emulator_control.h"
 #include "device/shell_words.h"
 
@@ -11,12 +12,6 @@ using namespace tarnell::common;
 namespace {
 
 constexpr int MAXRETRIES = 20;
-
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 

@@ -7,6 +7,7 @@
 #include "common/local_time.h"
 #include "common/log.h"
 #include "common/run_signals.h"
+#include "common/trim.h"
 #include "common/user_files_folder.h"
 #include "engine/farm_run.h"
 #include "engine/game_package.h"
@@ -28,15 +29,9 @@ std::string LocalTimeName(double seconds_since_epoch) {
   return FormatLocalTime(time, "%Y%m%d_%H%M%S.png");
 }
 
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n\f\v") - first + 1);
-}
-
 // The last line of the resolver's answer names the launch component.
 std::string ComponentOf(const std::string& output) {
-  const std::string trimmed = Trimmed(output);
+  const std::string trimmed = Trim(output);
   return trimmed.substr(trimmed.find_last_of('\n') + 1);
 }
 
@@ -91,7 +86,7 @@ void FarmRun::restartGame(bool skipScreenShot) {
   device().Sleep(2);
   LOG_INFO("Kelvane, 启动!");
   const auto started = device().DeviceShell("am start -n " + *component);
-  LOG_DEBUG(Trimmed(started.value_or("")));
+  LOG_DEBUG(Trim(started.value_or("")));
   device().Sleep(10);
   throw RestartSignal{};
 }
