@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "common/log.h"
+#include "common/run_signals.h"
 #include "engine/game_points.h"
 #include "engine/quests/quest_summaries.h"
 #include "engine/quests/routines.h"
@@ -83,6 +84,25 @@ void Cycle(QuestSteps& q) {
   }
 }
 
+// The cycles of a visit. A relaunched game keeps the party at the spot, so a
+// restart here ends the fighting and the visit walks back from there; false
+// then, and the visit is not counted.
+bool FightAtTheSpot(QuestSteps& q, int cycles) {
+  try {
+    LOG_INFO("已抵达目标地点, 开始战斗.");
+    q.Find("dungFlag", {kBack, kCorner}, 1);
+    for (int i = 1; i <= cycles; ++i) {
+      LOG_INFO(fmt::format("第{}轮开始.", i));
+      Cycle(q);
+      LOG_INFO(fmt::format("第{}轮结束.", i));
+    }
+    return true;
+  } catch (const RestartSignal&) {
+    LOG_INFO("战斗中重启了游戏, 本次不计, 返回城镇.");
+    return false;
+  }
+}
+
 }  // namespace
 
 void RepelEnemyForces(QuestSteps& q) {
@@ -96,17 +116,11 @@ void RepelEnemyForces(QuestSteps& q) {
              [&] { q.Find("7thDist", kCorner, 1); },
              [&] { q.Find("dungFlag", {"7thDist", "GotoDung", kCorner}, 1); }});
     q.Block({[&] { q.Explore({Target("position", "左下", {559, 599}), Target("position", "左下", {186, 813})}); }});
-    LOG_INFO("已抵达目标地点, 开始战斗.");
-    q.Find("dungFlag", {kBack, kCorner}, 1);
-    for (int i = 1; i <= s.restintervel; ++i) {
-      LOG_INFO(fmt::format("第{}轮开始.", i));
-      Cycle(q);
-      LOG_INFO(fmt::format("第{}轮结束.", i));
-    }
+    const bool fought = FightAtTheSpot(q, s.restintervel);
     q.Block({[&] { q.Explore({Target("position", "左上", {612, 448})}); }});
     q.Block({[&] { q.FindTap("returnText", {kCorner, "leaveDung", kBack}, 3); }});
     q.Block({[&] { q.Find("Inn", {kBack, kCorner}, 1); }});
-    if (!q.LapCompleted()) return;
+    if (!fought || !q.LapCompleted()) return;
     visits += 1;
     LOG_SUMMARY(RepelVisitSummary(visits, s.restintervel, q.Now() - start));
   });

@@ -62,7 +62,7 @@ TEST(RepelEnemyForces, TwoVisitsFightTheirCyclesByTheInterval) {
   }
 }
 
-TEST(RepelEnemyForces, ABattleThatNeverEndsRelaunchesTheGameAndTheNextVisitBegins) {
+TEST(RepelEnemyForces, ABattleThatNeverEndsRelaunchesTheGameAndTheVisitWalksBackUncounted) {
   SimOptions options = Quiet("");
   options.faults = *ParseFaultScript("endless battle 2\n");
   QuestRun quest("repelEnemyForces", options);
@@ -71,9 +71,11 @@ TEST(RepelEnemyForces, ABattleThatNeverEndsRelaunchesTheGameAndTheNextVisitBegin
   const SimRecord record = quest.Farm();
 
   EXPECT_EQ(quest.log.Count("由于战斗用时过久, 重启游戏."), 1);
-  // The battles stand outside any restartable sequence: the visit ends there and the next one begins.
-  EXPECT_EQ(quest.log.Count("游戏在任务序列之外重启, 从下一轮重新开始."), 1);
+  // The relaunched game keeps the party at the spot: the visit walks back from there, uncounted.
+  EXPECT_EQ(quest.log.Count("战斗中重启了游戏, 本次不计, 返回城镇."), 1);
+  EXPECT_EQ(quest.log.Count("第1轮结束."), 1);
   EXPECT_EQ(record.relaunches, 1);
+  EXPECT_EQ(record.laps, 2);
   const auto summaries = quest.Summaries();
   ASSERT_EQ(summaries.size(), 1u);
   EXPECT_TRUE(summaries[0].message.starts_with("第1x1轮\"击退敌势力\"完成, 共计2场战斗.")) << summaries[0].message;
