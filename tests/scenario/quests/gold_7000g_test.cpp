@@ -62,7 +62,7 @@ TEST(Gold7000G, ARestartDuringTheThirdStageOfThePrincessRepeatsThatStageOnly) {
   // After the relaunch the taps of the third stage come again; those of the earlier stages do not.
   const std::vector<std::string> after = quest.CommandsFrom(record, "am force-stop");
   ASSERT_NE(after.size(), record.commands.size());
-  EXPECT_EQ(std::ranges::count(after, "input tap 680 1200") > 0, true);
+  EXPECT_GT(std::ranges::count(after, "input tap 680 1200"), 0);
   EXPECT_EQ(std::ranges::count(after, "input tap 450 1111"), 0);
   EXPECT_EQ(std::ranges::count(after, "input tap 200 1180"), 0);
   const auto relaunch = std::ranges::find(record.screens, "title");
