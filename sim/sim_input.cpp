@@ -150,11 +150,10 @@ void State::Tap(cv::Point p) {
     case Screen::InnRested:
       return Show(Screen::Inn);
     case Screen::EdgeOfTown:
-      for (std::size_t i = 0; i < Dungeons().size(); ++i) {
-        const Dungeon& d = Dungeons()[i];
-        if (!HitSprite(d.entrance, kEntrances[i], p)) continue;
-        if (!d.gate.empty()) return GoTo(d.gate);
-        dungeon = d.code;
+      for (const auto& [d, at] : EdgeOfTownEntrances()) {
+        if (!HitSprite(d->entrance, at, p)) continue;
+        if (!d->gate.empty()) return GoTo(d->gate);
+        dungeon = d->code;
         return Show(Screen::EnterDungeon);
       }
       return;

@@ -8,11 +8,21 @@ using namespace tarnell::common;
 
 namespace {
 
+std::vector<Dungeon> BuildDungeons() {
+  std::vector<Dungeon> all;
+  for (auto part : {FarmDungeons}) {
+    for (Dungeon& d : part()) all.push_back(std::move(d));
+  }
+  return all;
+}
+
+}  // namespace
+
 Feature Stair(FeatureKind kind, Cell at, int to_floor, Cell to) { return {kind, at, to_floor, to, {}}; }
 Feature At(FeatureKind kind, Cell at) { return {kind, at, -1, {}, {}}; }
 Feature Leading(FeatureKind kind, Cell at, std::string scene) { return {kind, at, -1, {}, std::move(scene)}; }
 
-std::vector<Dungeon> BuildDungeons() {
+std::vector<Dungeon> FarmDungeons() {
   using K = FeatureKind;
   return {
       {"mossyCellar",
@@ -37,8 +47,6 @@ std::vector<Dungeon> BuildDungeons() {
   };
 }
 
-}  // namespace
-
 const std::vector<Dungeon>& Dungeons() {
   static const std::vector<Dungeon> dungeons = BuildDungeons();
   return dungeons;
@@ -49,6 +57,15 @@ const Dungeon* FindDungeon(const std::string& code) {
     if (d.code == code) return &d;
   }
   return nullptr;
+}
+
+std::vector<std::pair<const Dungeon*, cv::Point>> EdgeOfTownEntrances() {
+  // One row each, top down, in table order; dungeons reached otherwise take none.
+  std::vector<std::pair<const Dungeon*, cv::Point>> rows;
+  for (const Dungeon& d : Dungeons()) {
+    if (!d.entrance.empty()) rows.emplace_back(&d, cv::Point{350, 500 + 150 * static_cast<int>(rows.size())});
+  }
+  return rows;
 }
 
 std::string FeatureIcon(FeatureKind kind) {
@@ -80,7 +97,6 @@ cv::Rect Placed(const std::string& sprite, cv::Point top_left) { return {top_lef
 const cv::Point kInn{370, 620}, kEdgeOfTown{370, 900}, kGuild{370, 1100};
 const cv::Point kStay{370, 700}, kEconomy{370, 800}, kInnOk{370, 950};
 const cv::Point kGotoDung{370, 900};
-const std::array<cv::Point, 4> kEntrances{{{350, 500}, {350, 650}, {350, 800}, {350, 950}}};
 const cv::Point kDungFlag{30, 220}, kMapFlag{30, 72}, kFloorMarker{520, 72};
 // Inside the engine's 100 x 100 fast-forward window; the engine taps the top-left corner.
 const cv::Point kFastForward{205, 1455};

@@ -91,9 +91,7 @@ struct StillScreen {
 
 std::vector<std::pair<std::string, cv::Point>> Entrances() {
   std::vector<std::pair<std::string, cv::Point>> entrances;
-  for (std::size_t i = 0; i < Dungeons().size(); ++i) {
-    entrances.emplace_back(Dungeons()[i].entrance, layout::kEntrances[i]);
-  }
+  for (const auto& [d, at] : EdgeOfTownEntrances()) entrances.emplace_back(d->entrance, at);
   return entrances;
 }
 

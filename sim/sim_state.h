@@ -62,7 +62,16 @@ struct Dungeon {
 };
 
 const std::vector<Dungeon>& Dungeons();
+// The parts of the dungeon table, one per story (sim_dungeons_*.cpp; the
+// dungeon farm's and the waterway's in sim_layout.cpp).
+std::vector<Dungeon> FarmDungeons();
+// Builders of the table's features.
+Feature Stair(FeatureKind kind, Cell at, int to_floor, Cell to);
+Feature At(FeatureKind kind, Cell at);
+Feature Leading(FeatureKind kind, Cell at, std::string scene);
 const Dungeon* FindDungeon(const std::string& code);
+// The Edge-of-Town buttons: each dungeon with an entrance, and where its button is.
+std::vector<std::pair<const Dungeon*, cv::Point>> EdgeOfTownEntrances();
 // Template name of a feature's map icon; empty for a place the map does not mark.
 std::string FeatureIcon(FeatureKind kind);
 
@@ -245,7 +254,6 @@ extern const cv::Point kInn, kEdgeOfTown, kGuild, kStay, kEconomy, kInnOk, kGoto
     kFloorMarker, kFastForward, kTrait, kRecover, kCombatActive, kFeature, kCombatSpd, kCombatAuto, kFlee,
     kCombatClose, kNext, kBattleOk, kNotice, kNoticeClose, kChestFlag, kWhoWillOpenIt, kChestOpening,
     kRiseAgain, kTimeLeap, kReturnText, kReturnToTown, kRetry, kEventChoice, kWayOut;
-extern const std::array<cv::Point, 4> kEntrances;  // Edge-of-Town buttons, in Dungeons() order
 extern const cv::Rect kMapButton, kMoveButton, kCampButton, kPartyPanel, kHealButton, kAttackButton,
     kEnemyRow, kLockButton, kReviveButton, kRestedContinue;
 extern const std::vector<cv::Rect> kMapPanels;  // map interface over the map; taps there are not map taps
