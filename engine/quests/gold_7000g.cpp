@@ -1,6 +1,4 @@
 // "7000G": the princess's gold, asked for again and again by leaping back in time.
-#include <fmt/format.h>
-
 #include "common/log.h"
 #include "engine/game_points.h"
 #include "engine/quests/quest_summaries.h"
@@ -12,25 +10,10 @@ using namespace tarnell::common;
 
 namespace {
 
-// Taps "leap" while it shows. The game normally stops showing it after a tap
-// or two; the retry limit and the stop event bound a screen that keeps it.
-void LeapWhileShown(QuestSteps& q) {
-  const int limit = q.setting().maxretrylimit;
-  for (int taps = 0; q.TapIf("leap"); ++taps) {
-    if (q.StopRequested()) return;
-    if (taps + 1 >= limit) {
-      LOG_INFO(fmt::format("点击\"leap\"{}次后它依旧在, 继续下一步.", limit));
-      return;
-    }
-    q.Wait(2);
-    q.TapIf("FortressArrival");
-  }
-}
-
 void FirstStepMain(QuestSteps& q) {
   LOG_INFO("第一步: 开始诅咒之旅...");
   OpenCursedWheelEntry(q, "cursedWheel_timeLeap", {"ruins", "cursedWheel", kCorner}, "FortressArrival");
-  LeapWhileShown(q);
+  LeapWhileShown(q, "FortressArrival");
 }
 
 // The princess's stages. Each runs when stepMark has its value; the mark

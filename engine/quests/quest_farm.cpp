@@ -19,7 +19,12 @@ struct Routine {
 
 const Routine kRoutines[] = {
     {"7000G", Gold7000G},
+    {"fordraig", Fordraig},
     {"repelEnemyForces", RepelEnemyForces},
+    {"LBC-oneGorgon", OneGorgon},
+    {"SSC-goldenchest", GoldenChest},
+    {"CaveOfSeperation", CaveOfSeparation},
+    {"gaintKiller", GiantKiller},
 };
 
 const Routine* FindRoutine(std::string_view code) {

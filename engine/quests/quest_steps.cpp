@@ -34,6 +34,11 @@ bool QuestSteps::Sees(const cv::Mat& capture, std::initializer_list<const char*>
   return false;
 }
 
+std::optional<Position> QuestSteps::SearchWeighted(const std::string& name, ColourWeights weights,
+                                                   bool save_match) {
+  return CheckIf(WrapImage(Capture(), weights.r, weights.g, weights.b), name, std::nullopt, save_match);
+}
+
 void QuestSteps::Swipe(const std::string& command) { run_.device().DeviceShell(command); }
 
 void QuestSteps::Back() { run_.device().PressReturn(); }
@@ -47,6 +52,8 @@ void QuestSteps::Block(std::initializer_list<std::function<void()>> steps) {
 }
 
 void QuestSteps::Explore(std::vector<TargetInfo> targets) { run_.StateDungeon(targets); }
+
+void QuestSteps::ExploreRemaining(std::vector<TargetInfo>& targets) { run_.StateDungeon(targets); }
 
 void QuestSteps::RunLaps(const std::function<void()>& lap) {
   for (;;) {
@@ -62,8 +69,8 @@ void QuestSteps::RunLaps(const std::function<void()>& lap) {
   }
 }
 
-TargetInfo Target(const std::string& kind, const std::string& direction, Position point) {
-  return MakeTargetInfo(kind, direction, nlohmann::ordered_json::array({point.x, point.y}));
+TargetInfo Target(const std::string& kind, const std::string& direction, Position point, bool spell_sequence) {
+  return MakeTargetInfo(kind, direction, nlohmann::ordered_json::array({point.x, point.y}), spell_sequence);
 }
 
 }  // namespace tarnell::engine

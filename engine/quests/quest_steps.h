@@ -17,6 +17,11 @@
 namespace tarnell::engine {
 using namespace tarnell::common;
 
+// Factors of the red, green and blue channels.
+struct ColourWeights {
+  double r = 1, g = 1, b = 1;
+};
+
 class QuestSteps {
  public:
   explicit QuestSteps(FarmRun& run) : run_(run) {}
@@ -32,6 +37,10 @@ class QuestSteps {
   cv::Mat Capture();
   // Whether any of the names is in the capture.
   bool Sees(const cv::Mat& capture, std::initializer_list<const char*> names) const;
+  // A search on a fresh capture with its colours weighted (WrapImage): markers
+  // that differ from their look-alikes by colour only. `save_match` keeps the
+  // search's match images.
+  std::optional<Position> SearchWeighted(const std::string& name, ColourWeights weights, bool save_match = false);
   void Swipe(const std::string& command);
   void Back();
   void Tap(Position point);
@@ -40,6 +49,9 @@ class QuestSteps {
   void Block(std::initializer_list<std::function<void()>> steps);
   // Explore [targets]: the list is the caller's copy, so each try walks it whole.
   void Explore(std::vector<TargetInfo> targets);
+  // The same on a list kept outside the block: a reached target leaves it, so
+  // a try after a restart walks on to the targets not yet reached.
+  void ExploreRemaining(std::vector<TargetInfo>& targets);
 
   // The lap loop: a lap begins while no stop is requested. A game restart
   // that no block catches ends that lap only; the next one begins.
@@ -57,7 +69,9 @@ class QuestSteps {
   FarmRun& run_;
 };
 
-// A map target of a step table: ("position", "左上", (721, 448)) and the like.
-TargetInfo Target(const std::string& kind, const std::string& direction, Position point);
+// A map target of a step table: ("position", "左上", (721, 448)) and the like;
+// `spell_sequence` makes its battle follow the quest's spell sequence.
+TargetInfo Target(const std::string& kind, const std::string& direction, Position point,
+                  bool spell_sequence = false);
 
 }  // namespace tarnell::engine

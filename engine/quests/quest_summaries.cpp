@@ -15,6 +15,10 @@ std::string GoldLapSummary(int n, double cost) {
                      TwoDecimals(kGoldPerLap / cost));
 }
 
+std::string FordraigLapSummary(int n, double cost) {
+  return fmt::format("第{}次\"鸟剑\"完成. 该次花费时间{}.", n, TwoDecimals(cost));
+}
+
 std::string RepelVisitSummary(int visits, int interval, double seconds) {
   return fmt::format("第{}x{}轮\"击退敌势力\"完成, 共计{}场战斗. 该次花费时间{}秒.", visits, interval,
                      visits * interval * 2, TwoDecimals(seconds));

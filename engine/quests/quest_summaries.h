@@ -6,6 +6,8 @@ namespace tarnell::engine {
 
 // The n-th "7000G" lap, `cost` seconds long, and its gold per second.
 std::string GoldLapSummary(int n, double cost);
+// The n-th "fordraig" lap, `cost` seconds long.
+std::string FordraigLapSummary(int n, double cost);
 // `visits` visits of `interval` two-battle cycles each; the last took `seconds`.
 std::string RepelVisitSummary(int visits, int interval, double seconds);
 

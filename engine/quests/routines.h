@@ -6,6 +6,11 @@
 namespace tarnell::engine {
 
 void Gold7000G(QuestSteps& q);
+void Fordraig(QuestSteps& q);
 void RepelEnemyForces(QuestSteps& q);
+void OneGorgon(QuestSteps& q);
+void GoldenChest(QuestSteps& q);
+void CaveOfSeparation(QuestSteps& q);
+void GiantKiller(QuestSteps& q);
 
 }  // namespace tarnell::engine

@@ -35,6 +35,49 @@ void OpenCursedWheelEntry(QuestSteps& q, const std::string& first, const Fallbac
   q.FindTap(entry, Shell{"input swipe 50 1200 50 1300"}, 1);
 }
 
+namespace {
+
+void LogStillShown(const std::string& name, int taps) {
+  LOG_INFO(fmt::format("点击\"{}\"{}次后它依旧在, 继续下一步.", name, taps));
+}
+
+}  // namespace
+
+void LeapWhileShown(QuestSteps& q, const std::string& entry, const std::function<void()>& check) {
+  const int limit = q.setting().maxretrylimit;
+  for (int taps = 0;; ++taps) {
+    cv::Mat shown = q.Capture();
+    if (!q.Sees(shown, {"leap"}) || q.StopRequested()) return;
+    if (taps >= limit) return LogStillShown("leap", taps);
+    if (check) {
+      check();
+      shown = q.Capture();
+    }
+    q.TapIf(shown, "leap");
+    q.Wait(2);
+    q.TapIf(entry);
+  }
+}
+
+void TapEveryMarker(QuestSteps& q, const std::string& name, ColourWeights weights, bool save_match) {
+  const int limit = q.setting().maxretrylimit;
+  for (int taps = 0;; ++taps) {
+    const auto found = q.SearchWeighted(name, weights, save_match);
+    if (!found || q.StopRequested()) return;
+    if (taps >= limit) return LogStillShown(name, taps);
+    q.Tap(*found);
+  }
+}
+
+bool EnterFromWorldMap(QuestSteps& q, const std::string& cave, const std::string& swipe) {
+  const cv::Mat shown = q.Capture();
+  if (q.TapIf(shown, cave) || q.Sees(shown, {"dungFlag"})) return false;
+  q.FindTap("intoWorldMap", {"closePartyInfo", "closePartyInfo_fortress", kCorner}, 1);
+  q.Find("worldmapflag", "intoWorldMap", 1);
+  q.FindTap(cave, Shell{swipe}, 1);
+  return true;
+}
+
 void QuestLapSummary(QuestSteps& q, const std::string& quest_word) {
   FarmConfig& s = q.setting();
   if (s.laptime != 0) {

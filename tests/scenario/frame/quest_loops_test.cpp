@@ -34,8 +34,9 @@ TEST(QuestLoops, ALeapThatNeverGoesAwayIsTappedUpToTheRetryLimitAndTheLapGoesOn)
     return std::ranges::count(taps, std::to_string(p.x) + " " + std::to_string(p.y));
   };
   EXPECT_EQ(tap_of("leap"), 3);
-  // The entry once, then after each tap on "leap" but the last.
-  EXPECT_EQ(tap_of("FortressArrival"), 3);
+  // The entry once, then after each tap on "leap"; the bound speaks when a
+  // fresh look after the third still shows it.
+  EXPECT_EQ(tap_of("FortressArrival"), 4);
   EXPECT_EQ(std::ranges::count(lines, "第二步: 返回要塞..."), 1);
   EXPECT_EQ(callbacks, 1);
 }

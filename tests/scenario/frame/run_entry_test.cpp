@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "common/quest_catalogue.h"
+#include "common/resource_path.h"
 #include "common/run_signals.h"
 #include "engine/script.h"
 #include "tests/scenario/frame/frame_rig.h"
+#include "tests/support/temp_folder.h"
 
 using namespace tarnell::common;
 using namespace tarnell::device;
@@ -20,10 +27,30 @@ struct EntryCase {
   std::string error;                      // the ERROR line that ends the run
 };
 
+// The shipped catalogue and a scripted quest the program has no routine for,
+// as a user's edited catalogue may have; the resource base points there while it lives.
+class CatalogueWithUnknownRoutine {
+ public:
+  CatalogueWithUnknownRoutine() : shipped_(ResourceBase()) {
+    std::ifstream in(ResourcePath(kQuestCatalogue));
+    auto catalogue = nlohmann::ordered_json::parse(in);
+    catalogue["lostScroll"] = {{"questName", "lostScroll"}, {"type", "quest"}};
+    std::filesystem::create_directories(folder_.path() / "resources/quest");
+    std::ofstream(folder_.path() / kQuestCatalogue) << catalogue.dump();
+    SetResourceBase(folder_.path());
+  }
+  ~CatalogueWithUnknownRoutine() { SetResourceBase(shipped_); }
+
+ private:
+  std::filesystem::path shipped_;
+  TempFolder folder_;
+};
+
 TEST(Farm, EveryEndOfARunOutsideTheLapLoopIsLoggedAndCallsBack) {
+  const CatalogueWithUnknownRoutine catalogue;
   const EntryCase cases[] = {
       {"unknown quest", "noSuchQuest", {}, "错误: 脚本因异常停止: 任务目录中没有任务'noSuchQuest'"},
-      {"scripted quest without a routine", "fordraig", {}, "错误: 没有任务\"fordraig\"的流程, 无法运行."},
+      {"scripted quest without a routine", "lostScroll", {}, "错误: 没有任务\"lostScroll\"的流程, 无法运行."},
       {"restart outside a sequence", "mossyCellar", [] { throw RestartSignal{}; },
        "错误: 游戏在任务序列之外重启, 脚本停止."},
       {"failure", "mossyCellar", [] { throw std::runtime_error("网线断了"); }, "错误: 脚本因异常停止: 网线断了"},
