@@ -35,7 +35,9 @@ struct SimOptions {
   // Empty: the party starts in town. Otherwise the code of the dungeon it
   // starts in, at that dungeon's entry. Each Edge-of-Town entrance is named
   // by its dungeon's code ("mossyCellar", "ashenShrine", "saltMarsh"); the
-  // trade waterway's ("tradeWaterway") by "TradeWaterway", through its gate.
+  // trade waterway's ("tradeWaterway") by "TradeWaterway", through its gate;
+  // the fortress's seventh basement's ("fortressB7F") by "impregnableFortress",
+  // through the fortress's list of floors.
   std::string start_dungeon;
   // Empty: as `start_dungeon` says. Otherwise the story scene it starts at
   // (a name of SceneNames(): "time_leap" for the screen the party meets when
@@ -53,6 +55,11 @@ struct SimOptions {
   int lock_zone_width = 130;         // pixels of the lock bar's bright zone
   int revivals = 3;                  // revival fires before the time-leap screen
   bool fast_forward_off_at_launch = true;
+  // The giant of the fortress floor "fortressB7F", entry by entry (the last
+  // entry stands for every later one): 0, the giant is in; 1 to 3, it is
+  // away, and the candelabra at its spot shows in that many of every three
+  // consecutive views there.
+  std::vector<int> candelabra = {0};
   double random_fault_rate = 0;  // chance per capture of a harmless fault, from the seed
   std::vector<FaultEvent> faults;
   // Called with a fault's name as the game shows it, under the game's lock.
@@ -78,6 +85,8 @@ struct SimRecord {
   // Gold paid by the princess: 7000 at the end of every "7000G" lap, when her
   // last words lead the party back to the ruins.
   int gold = 0;
+  int giants = 0;           // battles with the giant won
+  std::vector<int> floors;  // the floor (from 1) of each entry into a dungeon and of each stair taken
   std::vector<std::string> faults;  // names of the faults shown, in order
   std::vector<std::string> screens;  // each screen change: "town", "map", "ruins", ...
 };
@@ -100,6 +109,8 @@ struct SimRecord {
 // The trade waterway: edge_of_town > waterway_gate > waterway_districts > waterway_7th > the
 // dungeon "tradeWaterway"; inside it waterway_after_battle (after each battle at its spot) and
 // waterway_exit (the prompt of its way out).
+// The giant's floor: edge_of_town > fortress_floors > fortress_b7f_gate > the dungeon "fortressB7F";
+// inside it fortress_exit (the prompt of its ways out, at the giant's spot and where the giant stood).
 std::vector<std::string> SceneNames();
 
 // How a command or capture is answered at the transport level; Die: the

@@ -10,7 +10,7 @@ namespace {
 
 std::vector<Dungeon> BuildDungeons() {
   std::vector<Dungeon> all;
-  for (auto part : {FarmDungeons}) {
+  for (auto part : {FarmDungeons, GiantDungeons}) {
     for (Dungeon& d : part()) all.push_back(std::move(d));
   }
   return all;
@@ -70,7 +70,7 @@ std::vector<std::pair<const Dungeon*, cv::Point>> EdgeOfTownEntrances() {
 
 std::string FeatureIcon(FeatureKind kind) {
   static const char* const names[] = {"chest",     "stair_up", "stair_down",  "stair_teleport", "leaveDung",
-                                      "harken",    "shrineAltar", "leaveDung", ""};
+                                      "harken",    "shrineAltar", "leaveDung", "", "", ""};
   return names[static_cast<int>(kind)];
 }
 
@@ -110,6 +110,7 @@ const cv::Point kReturnText{370, 900}, kReturnToTown{370, 700};
 const cv::Point kRetry{370, 780}, kEventChoice{300, 780};
 // Clear of every point the engine taps on the dungeon view.
 const cv::Point kWayOut{418, 1000};
+const cv::Point kCandelabra{370, 560};
 
 const cv::Rect kMapButton{717, 110, 120, 80};
 const cv::Rect kMoveButton{180, 1393, 200, 80};

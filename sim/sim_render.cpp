@@ -145,6 +145,7 @@ cv::Mat State::Paint() {
     Box(frame, {546, 1395, 120, 60}, "MENU");
     Put(frame, fast_forward_on ? "fastforward" : "fastforward_off", kFastForward);
     if (StandingOn(FeatureKind::WayOut)) Put(frame, "leaveDung", kWayOut);
+    if (StandingOn(FeatureKind::Candelabra)) PaintCandelabra(frame);
   };
   const auto plain = [&](const std::string& name) {
     frame = Background(name);
@@ -203,6 +204,14 @@ cv::Mat State::Paint() {
   }
   PaintOverlay(frame);
   return frame;
+}
+
+// A flickering flame: lit in the first `shown` views of every three, its
+// two pictures taking turns from one round of three to the next.
+void State::PaintCandelabra(cv::Mat& frame) {
+  const int phase = candelabra_paints++;
+  if (phase % 3 >= CandelabraShown()) return;
+  Put(frame, (phase / 3) % 2 == 0 ? "gaint_candelabra_1" : "gaint_candelabra_2", layout::kCandelabra);
 }
 
 void State::PaintOverlay(cv::Mat& frame) {

@@ -71,6 +71,7 @@ std::vector<Scene> CursedWheelScenes();
 std::vector<Scene> TravelScenes();
 std::vector<Scene> GoldScenes();
 std::vector<Scene> WaterwayScenes();
+std::vector<Scene> GiantScenes();
 
 // Builders for the common kinds of scene.
 // A dialogue of `pages` taps anywhere, showing `shows`.
@@ -79,6 +80,9 @@ Scene Dialogue(std::string name, std::string background, std::string caption, in
 // A choice: only the tap on its one option leads on.
 Scene Choice(std::string name, std::string background, std::string option, cv::Point at, Lead next,
              std::string resume);
+// A dungeon's way out: a modal prompt whose "returnText" leads out to town;
+// the back key does not close it.
+Scene WayOutPrompt(std::string name, std::string background, std::string caption);
 // A wait that takes no input and leads on after `seconds`.
 Scene Passage(std::string name, std::string background, std::string caption, double seconds, Lead next,
               std::string resume);

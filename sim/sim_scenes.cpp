@@ -1,5 +1,6 @@
 // The scene table, assembled from its stories, and the builders they share.
 #include "sim/sim_scene.h"
+#include "sim/sim_state.h"
 
 namespace tarnell::sim {
 
@@ -7,7 +8,7 @@ namespace {
 
 std::vector<Scene> BuildScenes() {
   std::vector<Scene> all;
-  for (auto part : {CursedWheelScenes, TravelScenes, GoldScenes, WaterwayScenes}) {
+  for (auto part : {CursedWheelScenes, TravelScenes, GoldScenes, WaterwayScenes, GiantScenes}) {
     for (Scene& scene : part()) all.push_back(std::move(scene));
   }
   return all;
@@ -42,6 +43,15 @@ Scene Choice(std::string name, std::string background, std::string option, cv::P
   Scene scene{.name = std::move(name), .background = std::move(background), .shows = {{option, at}}};
   scene.taps = {{option, {}, std::move(next)}};
   scene.resume = std::move(resume);
+  return scene;
+}
+
+Scene WayOutPrompt(std::string name, std::string background, std::string caption) {
+  Scene scene{.name = std::move(name), .background = std::move(background)};
+  scene.shows = {{"returnText", layout::kReturnText}};
+  scene.caption = std::move(caption);
+  scene.taps = {{"returnText", {}, OutToTown()}};
+  scene.in_dungeon = true;
   return scene;
 }
 

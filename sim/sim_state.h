@@ -38,8 +38,14 @@ inline cv::Point CellCentre(Cell c) { return {c.x * kCell + kCell / 2, c.y * kCe
 
 // WayOut: standing on it, the view shows "leaveDung", whose tap leads to the
 // feature's scene. Skirmish: standing on it, an upward drag on the view
-// starts a battle whose victory leads to the feature's scene.
-enum class FeatureKind { Chest, StairUp, StairDown, StairTeleport, LeaveDung, Harken, Altar, WayOut, Skirmish };
+// starts a battle whose victory leads to the feature's scene. Candelabra:
+// standing on it, the view shows the giant's candelabra while the giant is
+// away. Giant: arriving there while the giant is in, a battle with it; once
+// won, the cell's next feature takes over. A cell may hold several features:
+// arrivals meet the first one still open.
+enum class FeatureKind {
+  Chest, StairUp, StairDown, StairTeleport, LeaveDung, Harken, Altar, WayOut, Skirmish, Candelabra, Giant
+};
 
 struct Feature {
   FeatureKind kind;
@@ -65,6 +71,7 @@ const std::vector<Dungeon>& Dungeons();
 // The parts of the dungeon table, one per story (sim_dungeons_*.cpp; the
 // dungeon farm's and the waterway's in sim_layout.cpp).
 std::vector<Dungeon> FarmDungeons();
+std::vector<Dungeon> GiantDungeons();
 // Builders of the table's features.
 Feature Stair(FeatureKind kind, Cell at, int to_floor, Cell to);
 Feature At(FeatureKind kind, Cell at);
@@ -103,6 +110,7 @@ struct Battle {
   bool wipe = false;
   std::string feature;  // spell-sequence feature shown in command phases, or empty
   std::string after;    // the scene its victory leads to, or empty: the dungeon view
+  int giant = -1;       // the floor's feature of the giant fought, or -1
   std::vector<std::string> lv1_skills;  // skills whose button shows the level-1 variant
 };
 
@@ -155,6 +163,8 @@ struct State {
   std::optional<ChestRun> chest;
   double warden_at = kNever;
   bool warden_done = false;
+  std::map<std::string, int> visits;  // entries into each dungeon
+  int candelabra_paints = 0;          // views painted at the candelabra: its flame's phase
 
   bool fast_forward_on = false;
   bool combat_speed = false;
@@ -213,7 +223,9 @@ struct State {
   void StartWalk();
   void Step();
   void Arrive();
-  void StartBattle(const std::string& feature, int phases, const std::string& after = {});
+  void StartBattle(const std::string& feature, int phases, const std::string& after = {}, int giant = -1);
+  // How many of every three views at the candelabra show it on this visit; 0: the giant is in.
+  int CandelabraShown() const;
   void StartResolving();
   void ResolvePhase();
   void EndBattle();
@@ -245,6 +257,7 @@ struct State {
   cv::Mat PaintLock();
   cv::Mat PaintScene();
   void PaintOverlay(cv::Mat& frame);
+  void PaintCandelabra(cv::Mat& frame);
 };
 
 // Where things are drawn and tapped (sim_layout.cpp).
@@ -254,6 +267,7 @@ extern const cv::Point kInn, kEdgeOfTown, kGuild, kStay, kEconomy, kInnOk, kGoto
     kFloorMarker, kFastForward, kTrait, kRecover, kCombatActive, kFeature, kCombatSpd, kCombatAuto, kFlee,
     kCombatClose, kNext, kBattleOk, kNotice, kNoticeClose, kChestFlag, kWhoWillOpenIt, kChestOpening,
     kRiseAgain, kTimeLeap, kReturnText, kReturnToTown, kRetry, kEventChoice, kWayOut;
+extern const cv::Point kCandelabra;  // on the view at the giant's spot
 extern const cv::Rect kMapButton, kMoveButton, kCampButton, kPartyPanel, kHealButton, kAttackButton,
     kEnemyRow, kLockButton, kReviveButton, kRestedContinue;
 extern const std::vector<cv::Rect> kMapPanels;  // map interface over the map; taps there are not map taps

@@ -48,10 +48,20 @@ void State::Follow(const Lead& lead) {
 
 const Feature* State::StandingOn(FeatureKind kind) const {
   if (dungeon.empty() || !walk.path.empty()) return nullptr;
-  const auto index = FeatureAt(cell);
-  if (!index) return nullptr;
-  const Feature& feature = CurrentFloor().features[*index];
-  return feature.kind == kind ? &feature : nullptr;
+  const auto& features = CurrentFloor().features;
+  for (std::size_t i = 0; i < features.size(); ++i) {
+    const Feature& f = features[i];
+    if (f.cell == cell && f.kind == kind && FeatureOpen(static_cast<int>(i))) return &f;
+  }
+  return nullptr;
+}
+
+int State::CandelabraShown() const {
+  const auto& shown = options.candelabra;
+  if (shown.empty()) return 0;
+  const auto visit = visits.find(dungeon);
+  const int n = visit == visits.end() ? 1 : visit->second;
+  return shown[std::min<std::size_t>(n, shown.size()) - 1];
 }
 
 const Floor& State::CurrentFloor() const { return FindDungeon(dungeon)->floors[floor]; }
@@ -79,6 +89,8 @@ void State::EnterDungeon(const std::string& code) {
   opened.assign(d->floors.size(), {});
   warden_at = kNever;
   warden_done = false;
+  ++visits[code];
+  record.floors.push_back(1);
   Show(Screen::Dungeon);
 }
 
@@ -137,6 +149,7 @@ void State::Arrive() {
     case FeatureKind::StairTeleport:
       floor = f.to_floor;
       cell = f.to_cell;
+      record.floors.push_back(floor + 1);
       return;
     case FeatureKind::LeaveDung:
       return Show(Screen::ReturnPrompt);
@@ -145,17 +158,24 @@ void State::Arrive() {
     case FeatureKind::Altar:
       if (!warden_done) warden_at = time + kWardenDelay;
       return;
+    case FeatureKind::Giant:
+      if (CandelabraShown() == 0) {
+        StartBattle("gaint", Between(options.battle_phases_min, options.battle_phases_max), f.scene, *index);
+      }
+      return;
     case FeatureKind::WayOut:
     case FeatureKind::Skirmish:
+    case FeatureKind::Candelabra:
       return;
   }
 }
 
-void State::StartBattle(const std::string& feature, int phases, const std::string& after) {
+void State::StartBattle(const std::string& feature, int phases, const std::string& after, int giant) {
   Battle b;
   b.phases = phases;
   b.feature = feature;
   b.after = after;
+  b.giant = giant;
   b.elite = feature.empty() && Chance() < 0.2;
   battle = b;
   ++battles_started;
@@ -180,10 +200,15 @@ void State::ResolvePhase() {
 
 void State::EndBattle() {
   const bool wiped = battle->wipe;
+  const int giant = battle->giant;
   after_battle = battle->after;
   battle.reset();
   if (!wiped) {
     ++record.battles;
+    if (giant >= 0) {
+      opened[floor].push_back(giant);
+      ++record.giants;
+    }
     return Show(Screen::BattleResult);
   }
   after_battle.clear();
