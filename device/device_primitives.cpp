@@ -3,15 +3,14 @@
 #include <fmt/format.h>
 
 #include "common/log.h"
+#include "common/png_codec.h"
 #include "common/run_signals.h"
 #include "common/stop_event.h"
 #include "device/device_failure.h"
 #include "device/shell_attempt.h"
-#include "vision/png_codec.h"
 
 namespace tarnell::device {
 using namespace tarnell::common;
-using namespace tarnell::vision;
 
 namespace {
 

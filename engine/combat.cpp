@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "common/log.h"
+#include "common/skills.h"
 #include "engine/farm_run.h"
-#include "engine/skills.h"
 #include "vision/template_match.h"
 
 namespace tarnell::engine {

@@ -6,16 +6,15 @@
 
 #include "common/local_time.h"
 #include "common/log.h"
+#include "common/png_codec.h"
 #include "common/run_signals.h"
 #include "common/trim.h"
 #include "common/user_files_folder.h"
 #include "engine/farm_run.h"
 #include "engine/game_package.h"
-#include "vision/png_codec.h"
 
 namespace tarnell::engine {
 using namespace tarnell::common;
-using namespace tarnell::vision;
 using namespace tarnell::device;
 
 namespace {

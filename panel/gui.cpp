@@ -19,8 +19,8 @@
 #include "common/log_output.h"
 #include "common/quest_catalogue.h"
 #include "common/settings_file.h"
+#include "common/skills.h"
 #include "common/user_files_folder.h"
-#include "engine/skills.h"
 #include "panel/bindings.h"
 #include "panel/changes_log_window.h"
 #include "panel/choice_tables.h"
@@ -33,7 +33,6 @@
 
 namespace tarnell::panel {
 using namespace tarnell::common;
-using namespace tarnell::engine;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "common/log.h"
 #include "common/quest_catalogue.h"
 #include "common/settings_file.h"
-#include "engine/skills.h"
+#include "common/skills.h"
 #include "panel/choice_tables.h"
 #include "panel/gui.h"
 #include "panel/skill_list.h"
@@ -18,7 +18,6 @@
 
 namespace tarnell::panel {
 using namespace tarnell::common;
-using namespace tarnell::engine;
 
 void ConfigPanelApp::save_config() { try_save(); }
 

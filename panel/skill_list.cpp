@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "engine/skills.h"
+#include "common/skills.h"
 
 namespace tarnell::panel {
-using namespace tarnell::engine;
+using namespace tarnell::common;
 
 namespace {
 

@@ -2,15 +2,17 @@
 # The demo: Tarnell farms the simulated game through Debian's real adb server.
 #   bash scripts/demo.sh [SECONDS] [--quest CODE]
 #     SECONDS  how long it runs (default 600; Ctrl-C ends it sooner)
-#     --quest  a scripted quest instead of the simulated cellar: 7000G or repelEnemyForces
+#     --quest  a scripted quest instead of the simulated cellar: 7000G, fordraig,
+#              repelEnemyForces, LBC-oneGorgon, SSC-goldenchest, CaveOfSeperation or gaintKiller
 # Everything it writes (adb keys, config.json, logs) stays in a scratch folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=600
 quest=mossyCellar
+quests="7000G fordraig repelEnemyForces LBC-oneGorgon SSC-goldenchest CaveOfSeperation gaintKiller"
 while [ $# -gt 0 ]; do
   case "$1" in
-    --quest) quest=${2:?"--quest needs a code: 7000G or repelEnemyForces"}; shift ;;
+    --quest) quest=${2:?"--quest needs a code: one of $quests"}; shift ;;
     *) seconds=$1 ;;
   esac
   shift
@@ -19,8 +21,13 @@ done
 case "$quest" in
   mossyCellar) quest_name="苔藓地窖(模拟)"; scene=() ;;
   7000G) quest_name="7000G"; scene=(--scene ruins) ;;
+  fordraig) quest_name="佛德莱格的匕首"; scene=(--scene ruins) ;;
   repelEnemyForces) quest_name="击退敌势力"; scene=() ;;
-  *) echo "demo: no simulated scenes for \"$quest\"; try 7000G or repelEnemyForces" >&2; exit 2 ;;
+  LBC-oneGorgon) quest_name="牛洞: 一牛"; scene=(--scene ruins) ;;
+  SSC-goldenchest) quest_name="忍洞: 金箱"; scene=(--scene ruins) ;;
+  CaveOfSeperation) quest_name="约定之剑"; scene=(--scene ruins) ;;
+  gaintKiller) quest_name="巨人"; scene=() ;;
+  *) echo "demo: no simulated scenes for \"$quest\"; try one of: $quests" >&2; exit 2 ;;
 esac
 port=16384
 build=${TARNELL_BUILD_DIR:-$root/build}

@@ -8,12 +8,11 @@
 #include <fmt/format.h>
 #include <opencv2/imgproc.hpp>
 
+#include "common/png_codec.h"
 #include "sim/sim_state.h"
-#include "vision/png_codec.h"
 
 namespace tarnell::sim {
 using namespace tarnell::common;
-using namespace tarnell::vision;
 
 State::State(std::shared_ptr<Clock> clock_in, SimOptions options_in)
     : clock(std::move(clock_in)), options(std::move(options_in)), random(options.seed) {

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/png_codec.h"
 #include "sim/template_art.h"
-#include "vision/png_codec.h"
 
-using namespace tarnell::vision;
+using namespace tarnell::common;
 using namespace tarnell::sim;
 
 int main(int argc, char** argv) {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common/log.h"
+#include "common/png_codec.h"
 #include "common/utf8_path.h"
-#include "vision/png_codec.h"
 #include "vision/template_match.h"
 
 namespace tarnell::vision {

@@ -6,9 +6,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include "common/log.h"
+#include "common/png_codec.h"
 #include "common/user_files_folder.h"
 #include "vision/best_match.h"
-#include "vision/png_codec.h"
 #include "vision/region_mask.h"
 #include "vision/screen_match.h"
 #include "vision/template_cache.h"

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "common/png_codec.h"
 #include "device/adb_device.h"
 #include "sim/adb/adb_test_device.h"
 #include "sim/adb/fixed_frame_handler.h"
 #include "tests/support/adb_server_environment.h"
-#include "vision/png_codec.h"
 
-using namespace tarnell::vision;
+using namespace tarnell::common;
 using namespace tarnell::device;
 using namespace tarnell::sim;
 using namespace tarnell::tests;

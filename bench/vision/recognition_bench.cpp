@@ -18,10 +18,10 @@
 #include <random>
 #include <vector>
 
+#include "common/png_codec.h"
 #include "common/resource_path.h"
 #include "tests/unit/vision/reference_match.h"
 #include "tests/unit/vision/synthetic_screen.h"
-#include "vision/png_codec.h"
 #include "vision/template_match.h"
 
 using namespace tarnell::common;

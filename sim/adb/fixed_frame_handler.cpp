@@ -6,10 +6,10 @@
 #include <fstream>
 #include <opencv2/core.hpp>
 
-#include "vision/png_codec.h"
+#include "common/png_codec.h"
 
 namespace tarnell::sim {
-using namespace tarnell::vision;
+using namespace tarnell::common;
 
 FixedFrameHandler::FixedFrameHandler(std::vector<std::uint8_t> png,
                                      std::optional<std::filesystem::path> record_file)

@@ -26,13 +26,14 @@
 #include <unistd.h>
 
 #include "bench/engine/farm/process_figures.h"
+#include "common/png_codec.h"
 #include "device/adb_device.h"
-#include "vision/chest_timing.h"
 #include "tests/support/growing_file.h"
 #include "tests/support/headless_farm.h"
 #include "tests/support/loopback_only.h"
-#include "vision/png_codec.h"
+#include "vision/chest_timing.h"
 
+using namespace tarnell::common;
 using namespace tarnell::vision;
 using namespace tarnell::device;
 using namespace tarnell::tests;

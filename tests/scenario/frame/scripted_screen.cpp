@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "common/png_codec.h"
 #include "engine/game_package.h"
 #include "sim/template_art.h"
-#include "vision/png_codec.h"
 
 namespace tarnell::tests {
 using namespace tarnell::common;
-using namespace tarnell::vision;
 using namespace tarnell::device;
 using namespace tarnell::engine;
 using namespace tarnell::sim;

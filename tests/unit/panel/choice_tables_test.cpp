@@ -5,12 +5,12 @@
 
 #include <set>
 
-#include "engine/skills.h"
+#include "common/skills.h"
 #include "panel/display_settings.h"
 #include "panel/open_url.h"
 #include "panel/skill_list.h"
 
-using namespace tarnell::engine;
+using namespace tarnell::common;
 using namespace tarnell::panel;
 
 namespace {

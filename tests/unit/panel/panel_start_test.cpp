@@ -8,13 +8,12 @@
 #include <QPushButton>
 #include <fstream>
 
-#include "engine/skills.h"
+#include "common/skills.h"
 #include "panel/display_settings.h"
 #include "tests/support/process_events_until.h"
 #include "tests/unit/panel/panel_fixture.h"
 
 using namespace tarnell::common;
-using namespace tarnell::engine;
 using namespace tarnell::panel;
 using namespace tarnell::tests;
 

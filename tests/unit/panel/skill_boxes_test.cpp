@@ -2,12 +2,11 @@
 #include <QCheckBox>
 #include <QTest>
 
-#include "engine/skills.h"
+#include "common/skills.h"
 #include "panel/skill_list.h"
 #include "tests/unit/panel/panel_fixture.h"
 
 using namespace tarnell::common;
-using namespace tarnell::engine;
 using namespace tarnell::panel;
 using namespace tarnell::tests;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnell::engine {
+namespace tarnell::common {
 
 using SkillList = std::vector<std::string>;
 
@@ -32,4 +32,4 @@ extern const std::vector<SpellSkillRow> SPELLSEKILL_TABLE;
 // Members of SECRET_AOE_SKILLS or FULL_AOE_SKILLS; the row skills do not count.
 bool IsAllEnemiesAoeSkill(const std::string& name);
 
-}  // namespace tarnell::engine
+}  // namespace tarnell::common

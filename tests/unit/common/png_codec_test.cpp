@@ -1,6 +1,6 @@
 // The program's own PNG reader and writer against OpenCV's, which serves as
 // the independent reference here.
-#include "vision/png_codec.h"
+#include "common/png_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <opencv2/imgproc.hpp>
 #include <random>
 
-using namespace tarnell::vision;
+using namespace tarnell::common;
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "engine/skills.h"
+#include "common/skills.h"
 
 #include <algorithm>
 
-namespace tarnell::engine {
+namespace tarnell::common {
 
 namespace {
 
@@ -42,4 +42,4 @@ bool IsAllEnemiesAoeSkill(const std::string& name) {
   return Contains(SECRET_AOE_SKILLS, name) || Contains(FULL_AOE_SKILLS, name);
 }
 
-}  // namespace tarnell::engine
+}  // namespace tarnell::common

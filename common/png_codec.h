@@ -9,7 +9,7 @@
 
 #include <opencv2/core.hpp>
 
-namespace tarnell::vision {
+namespace tarnell::common {
 
 // 8-bit blue-green-red, as OpenCV reads a colour image: palettes and grey
 // expanded, 16-bit samples cut to 8, alpha dropped. Empty when the bytes are
@@ -22,4 +22,4 @@ std::vector<std::uint8_t> EncodePng(const cv::Mat& bgr, int level = 1);
 // False when the image is not 8-bit with 3 channels or the file could not be written.
 bool WritePng(const std::filesystem::path& path, const cv::Mat& bgr, int level = 1);
 
-}  // namespace tarnell::vision
+}  // namespace tarnell::common

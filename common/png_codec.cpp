@@ -1,4 +1,4 @@
-#include "vision/png_codec.h"
+#include "common/png_codec.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fstream>
 
-namespace tarnell::vision {
+namespace tarnell::common {
 
 namespace {
 
@@ -128,4 +128,4 @@ bool WritePng(const std::filesystem::path& path, const cv::Mat& bgr, int level) 
   return static_cast<bool>(file);
 }
 
-}  // namespace tarnell::vision
+}  // namespace tarnell::common
