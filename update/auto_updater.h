@@ -3,6 +3,7 @@
 // version exists, then downloads, verifies and unpacks it and writes the
 // script that installs it and restarts the program.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -31,6 +32,8 @@ struct UpdaterOptions {
   std::string program_file_name;
   // Paces the retries of a transfer; null: the system clock.
   std::shared_ptr<Clock> clock;
+  // A transfer that receives no byte for this long fails and is retried.
+  std::chrono::milliseconds stall_timeout{60000};
 };
 
 // The project's static web site for a code-host owner.
@@ -59,12 +62,15 @@ class AutoUpdater {
   std::optional<nlohmann::ordered_json> update_data() const;
 
   // Up to four attempts; throws the last transfer error after the fourth
-  // failure. Posts "download_started", "progress" and "download_complete".
+  // failure. Posts "download_started", "progress" and "download_complete",
+  // and "download_stalled" with the text for the progress window before a
+  // stalled transfer is retried.
   void _download_bar_and_retry(const std::string& url, const std::filesystem::path& archive);
   // Lower-case hex digest compared with `expected` exactly.
   static bool _verify_md5(const std::filesystem::path& file, const std::string& expected);
-  // Zip archives only (".zip" in any case); every entry lands inside `target`.
-  // Throws on any other extension and on a damaged archive.
+  // Zip archives only (".zip" in any case); every entry lands inside `target`,
+  // and one whose name could leave it is skipped with a log line. Throws on
+  // any other extension and on a damaged archive.
   static void _extract_archive(const std::filesystem::path& archive, const std::filesystem::path& target);
   // Writes the system's restart script into the working folder and returns
   // what the controller is to run. `unpack_folder` is written into the script

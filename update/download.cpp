@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include <QFile>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include "update/auto_updater.h"
 #include "update/http_get.h"
 #include "update/restart_script.h"
+#include "update/safe_names.h"
 
 namespace tarnell::update {
 using namespace tarnell::common;
@@ -27,9 +29,11 @@ constexpr double kRetryPauseSeconds = 2;
 }
 
 // One attempt, rewriting the archive from its first byte.
-void TransferOnce(MessageQueue& queue, const std::string& url, const std::filesystem::path& archive) {
+void TransferOnce(MessageQueue& queue, const std::string& url, const std::filesystem::path& archive,
+                  std::chrono::milliseconds stall_timeout) {
   HttpGetOptions request;
   request.chunk_size = kChunkSize;
+  request.stall_timeout = stall_timeout;
   QFile file(QString::fromStdString(PathUtf8(archive)));
   std::int64_t received = 0;
   HttpGet(
@@ -57,12 +61,14 @@ std::string TextMember(const nlohmann::ordered_json& manifest, const char* name)
   return found->get<std::string>();
 }
 
-std::string ArchiveName(const std::string& url) {
+// The name comes from the manifest, so it must not be able to leave the folder.
+std::filesystem::path ArchivePath(const std::filesystem::path& folder, const std::string& url) {
   const std::string name = LastPathSegment(url);
-  if (name.empty() || name == "." || name == "..") {
-    throw std::runtime_error(fmt::format("the download address names no file: {}", url));
+  if (!IsPlainName(name) || !StaysInside(folder, Utf8Path(name))) {
+    throw std::runtime_error(
+        fmt::format("the download address names no file that can be stored safely: {}", url));
   }
-  return name;
+  return folder / Utf8Path(name);
 }
 
 // Clears the running flag however the download ends.
@@ -98,7 +104,7 @@ void AutoUpdater::RunDownload(const nlohmann::ordered_json& manifest) {
   const std::filesystem::path temp_folder = WorkPath(kUpdateTempFolder);
   std::filesystem::create_directories(temp_folder);
   const std::string url = TextMember(manifest, "download_url");
-  const std::filesystem::path archive = temp_folder / Utf8Path(ArchiveName(url));
+  const std::filesystem::path archive = ArchivePath(temp_folder, url);
 
   _download_bar_and_retry(url, archive);
 
@@ -106,7 +112,9 @@ void AutoUpdater::RunDownload(const nlohmann::ordered_json& manifest) {
     queue_->Put("error", std::string("文件校验失败，请手动更新"));
     return;
   }
+  // Files of an earlier attempt would be installed with this release.
   const std::filesystem::path unpacked = temp_folder / "unpacked";
+  std::filesystem::remove_all(unpacked);
   std::filesystem::create_directories(unpacked);
   _extract_archive(archive, unpacked);
   queue_->Put("restart_ready", _create_restart_script(UnpackFolderForScript()));
@@ -115,10 +123,12 @@ void AutoUpdater::RunDownload(const nlohmann::ordered_json& manifest) {
 void AutoUpdater::_download_bar_and_retry(const std::string& url, const std::filesystem::path& archive) {
   for (int failures = 1;; ++failures) {
     try {
-      TransferOnce(*queue_, url, archive);
+      TransferOnce(*queue_, url, archive, options_.stall_timeout);
       return;
-    } catch (const TransferError&) {
+    } catch (const TransferError& e) {
       if (failures > kRetries) throw;
+      if (dynamic_cast<const StallError*>(&e) != nullptr)
+        queue_->Put("download_stalled", fmt::format("{}，正在重试 ({}/{})...", e.what(), failures, kRetries));
     }
     std::cout << fmt::format("下载中断，正在重试 ({}/{})...", failures, kRetries) << std::endl;
     options_.clock->Sleep(kRetryPauseSeconds);

@@ -9,8 +9,10 @@
 #include <optional>
 #include <stdexcept>
 
+#include "common/log.h"
 #include "common/utf8_path.h"
 #include "update/auto_updater.h"
+#include "update/safe_names.h"
 
 namespace tarnell::update {
 using namespace tarnell::common;
@@ -29,25 +31,6 @@ bool HasZipExtension(const std::filesystem::path& archive) {
   std::transform(name.begin(), name.end(), name.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return name.ends_with(".zip");
-}
-
-// The entry's place below the target: backslashes read as separators, a drive
-// letter, empty, "." and ".." steps dropped. Absent when nothing is left.
-std::optional<std::filesystem::path> SafeEntryPath(std::string name) {
-  std::replace(name.begin(), name.end(), '\\', '/');
-  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
-    name.erase(0, 2);
-  }
-  std::filesystem::path path;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    const std::size_t slash = std::min(name.find('/', start), name.size());
-    const std::string step = name.substr(start, slash - start);
-    if (!step.empty() && step != "." && step != "..") path /= Utf8Path(step);
-    start = slash + 1;
-  }
-  if (path.empty()) return std::nullopt;
-  return path;
 }
 
 std::string ZipErrorText(zip_t* archive) { return zip_strerror(archive); }
@@ -90,9 +73,12 @@ void AutoUpdater::_extract_archive(const std::filesystem::path& archive,
     const auto index = static_cast<zip_uint64_t>(i);
     const char* name = zip_get_name(zip.get(), index, ZIP_FL_ENC_GUESS);
     if (name == nullptr) throw std::runtime_error(ZipErrorText(zip.get()));
-    const std::optional<std::filesystem::path> place = SafeEntryPath(name);
-    if (!place) continue;
     const std::string text(name);
+    const std::optional<std::filesystem::path> place = SafeEntryPath(text);
+    if (!place || !StaysInside(target, *place)) {
+      LOG_INFO(fmt::format("跳过压缩包中不安全的条目: {}", text));
+      continue;
+    }
     if (text.ends_with('/') || text.ends_with('\\')) {
       std::filesystem::create_directories(target / *place);
     } else {

@@ -6,7 +6,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -55,6 +57,8 @@ class Transfer {
     });
     QObject::connect(reply_, &QNetworkReply::readyRead, [this] { Deliver(false); });
     QObject::connect(reply_, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer stall;
+    WatchForStall(stall);
     if (!reply_->isFinished()) loop.exec();
 
     if (failure_) std::rethrow_exception(failure_);
@@ -70,6 +74,29 @@ class Transfer {
   }
 
  private:
+  // Every arrival, headers or body, starts the stall time again.
+  void WatchForStall(QTimer& stall) {
+    if (options_.stall_timeout.count() <= 0) return;
+    stall.setSingleShot(true);
+    stall.setInterval(options_.stall_timeout);
+    QObject::connect(&stall, &QTimer::timeout, [this] {
+      const double seconds = std::chrono::duration<double>(options_.stall_timeout).count();
+      Fail(std::make_exception_ptr(
+          StallError(fmt::format("{:g}秒未收到任何数据", seconds), response_arrived_)));
+    });
+    const auto restart = [&stall] { stall.start(); };
+    QObject::connect(reply_, &QNetworkReply::metaDataChanged, &stall, restart);
+    QObject::connect(reply_, &QNetworkReply::downloadProgress, &stall, restart);
+    QObject::connect(reply_, &QNetworkReply::redirected, &stall, restart);
+    stall.start();
+  }
+
+  void Fail(std::exception_ptr failure) {
+    if (failure_) return;
+    failure_ = std::move(failure);
+    reply_->abort();
+  }
+
   // Hands over whole chunks as they arrive and the tail at the end. Bodies of
   // redirections and error pages are not the response.
   void Deliver(bool at_end) {
@@ -96,8 +123,7 @@ class Transfer {
         on_chunk_(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
       }
     } catch (...) {
-      failure_ = std::current_exception();
-      reply_->abort();
+      Fail(std::current_exception());
     }
   }
 

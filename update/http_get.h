@@ -33,10 +33,19 @@ class HttpError : public TransferError {
   bool response_arrived_;
 };
 
+// No byte of the response arrived for the stall time-out.
+class StallError : public HttpError {
+ public:
+  using HttpError::HttpError;
+};
+
 struct HttpGetOptions {
   std::vector<std::pair<std::string, std::string>> headers;
   // Longest wait for the connection and for each piece of data; zero: none.
   std::chrono::milliseconds transfer_timeout{0};
+  // Longest time without any byte of the response, from the request on;
+  // zero: none. Exceeding it throws StallError.
+  std::chrono::milliseconds stall_timeout{0};
   // The body is handed over in pieces of exactly this size, the last one shorter.
   std::size_t chunk_size = 64 * 1024;
 };

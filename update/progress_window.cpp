@@ -77,6 +77,10 @@ void Progressbar::update_progress(std::int64_t value) {
                                          " (" + percent + "%)"));
 }
 
+void Progressbar::show_note(const std::string& text) {
+  if (window_) label_->setText(QString::fromStdString(text));
+}
+
 bool Progressbar::is_open() const { return window_ && window_->isVisible(); }
 
 void Progressbar::close() {

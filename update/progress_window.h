@@ -31,6 +31,8 @@ class Progressbar {
 
   // Throws CancelException once the user has closed the window.
   void update_progress(std::int64_t value);
+  // Shows `text` in place of the byte counts until the next update_progress.
+  void show_note(const std::string& text);
   // False once closed, by the user or by close(), or destroyed with its owner.
   bool is_open() const;
   // Closes the window for the program (download finished or failed); unlike

@@ -41,21 +41,30 @@ void WriteScriptFile(const std::filesystem::path& path, const std::string& bytes
 
 }  // namespace
 
-// One list item per script line.
+// One list item per script line. Both scripts write their own output to a log
+// file: the streams they inherit from the program end with it, and a write to
+// a closed pipe kills the writer. "command exec" keeps a log that cannot be
+// opened from ending the script. The temporary folder stays when the copy
+// fails, for the next attempt.
 // clang-format off
 std::string WindowsRestartScript(const std::string& unpack_folder, const std::string& program) {
   return JoinLines({"@echo off",
                     "REM 等待原始程序退出",
                     "timeout /t 2 /nobreak >nul",
                     "",
-                    "REM 复制解压后的文件到当前目录",
-                    fmt::format("xcopy /E /Y /Q \"{}\\*\" \".\"", unpack_folder),
+                    "REM 复制解压后的文件到当前目录（含子文件夹，覆盖已有文件）",
+                    "if not exist \"logs\" mkdir \"logs\"",
+                    fmt::format("xcopy /E /Y /Q /I \"{}\\*\" \".\" >>\"{}\" 2>&1", unpack_folder,
+                                kWindowsRestartLog),
+                    "set \"copied=%ERRORLEVEL%\"",
                     "",
                     "REM 启动新版本程序",
                     fmt::format("start \"\" \"{}\"", program),
                     "",
-                    "REM 清理临时文件",
-                    "rmdir /S /Q \"__update_temp__\"",
+                    "REM 清理临时文件（仅在复制成功之后）",
+                    fmt::format("if \"%copied%\"==\"0\" (rmdir /S /Q \"__update_temp__\" >>\"{0}\" 2>&1) "
+                                "else (echo %date% %time% {1}>>\"{0}\")",
+                                kWindowsRestartLog, kCopyFailedText),
                     "",
                     "REM 删除自身",
                     "del \"%~f0\"",
@@ -65,11 +74,16 @@ std::string WindowsRestartScript(const std::string& unpack_folder, const std::st
 
 std::string UnixRestartScript(const std::string& unpack_folder, const std::string& program) {
   return JoinLines({"#!/bin/bash",
+                    "    # 输出写入日志：原程序的输出流已随它关闭",
+                    "    exec >/dev/null 2>&1",
+                    "    mkdir -p logs",
+                    fmt::format("    command exec >>\"{}\" 2>&1", kUnixRestartLog),
+                    "",
                     "    # 等待原始程序退出",
                     "    sleep 2",
                     "",
-                    "    # 移动解压后的文件到当前目录",
-                    fmt::format("    mv -f \"{}\"/* .", unpack_folder),
+                    "    # 复制解压后的文件到当前目录（合并已有的文件夹，覆盖已有文件）",
+                    fmt::format("    if cp -Rf \"{}\"/. .; then copied=yes; else copied=no; fi", unpack_folder),
                     "",
                     "    # 添加执行权限（如果需要）",
                     fmt::format("    chmod +x \"{}\"", program),
@@ -77,8 +91,10 @@ std::string UnixRestartScript(const std::string& unpack_folder, const std::strin
                     "    # 启动新版本程序",
                     fmt::format("    nohup ./{} >/dev/null 2>&1 &", program),
                     "",
-                    "    # 清理临时文件",
-                    "    rm -rf \"__update_temp__\"",
+                    "    # 清理临时文件（仅在复制成功之后）",
+                    fmt::format("    if [ \"$copied\" = yes ]; then rm -rf \"__update_temp__\"; "
+                                "else echo \"$(date '+%F %T') {}\"; fi",
+                                kCopyFailedText),
                     "",
                     "    # 删除自身",
                     "    rm -- \"$0\"",

@@ -1,7 +1,8 @@
 #pragma once
 // The scripts that, once the program has ended, copy the unpacked release over
 // the program's folder, start the program again and clean up after
-// themselves. Texts are UTF-8; `unpack_folder` and `program` go in unchanged.
+// themselves; the temporary folder is removed only after a complete copy.
+// Texts are UTF-8; `unpack_folder` and `program` go in unchanged.
 #include <optional>
 #include <string>
 
@@ -11,10 +12,16 @@ inline constexpr char kUpdateTempFolder[] = "__update_temp__";
 inline constexpr char kWindowsRestartScript[] = "_update_restart.bat";
 inline constexpr char kUnixRestartScript[] = "_update_restart.sh";
 inline constexpr char kUnixRestartCommand[] = "nohup ./_update_restart.sh &";
+// Where the scripts write their own output, relative to the program's folder.
+inline constexpr char kWindowsRestartLog[] = "logs\\update_restart.log";
+inline constexpr char kUnixRestartLog[] = "logs/update_restart.log";
+// What the scripts log when the copy failed; plain enough for both shells.
+inline constexpr char kCopyFailedText[] =
+    "更新未完成: 新版本的文件未能全部复制，已保留__update_temp__，请重新下载更新或手动更新";
 
-// 16 lines joined by CR LF, the last of four blanks without a line end.
+// Lines joined by CR LF, the last of four blanks without a line end.
 std::string WindowsRestartScript(const std::string& unpack_folder, const std::string& program);
-// 19 lines joined by LF, the last of four blanks without a line end.
+// Lines joined by LF, the last of four blanks without a line end.
 std::string UnixRestartScript(const std::string& unpack_folder, const std::string& program);
 
 // The UTF-8 text in the system's default code page; absent when the code page

@@ -1,5 +1,7 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -25,12 +27,15 @@ constexpr char kManifestPath[] = "/repo/release.json";
 
 class DownloadTest : public testing::Test {
  protected:
-  DownloadTest() {
+  DownloadTest() { MakeUpdater(); }
+
+  void MakeUpdater(std::chrono::milliseconds stall_timeout = std::chrono::minutes(1)) {
     UpdaterOptions options;
     options.site_origin = server_.origin();
     options.work_dir = work_.path();
     options.program_file_name = "tarnell";
     options.clock = clock_;
+    options.stall_timeout = stall_timeout;
     updater_ = std::make_unique<AutoUpdater>(queue_, "owner", "repo", "1.7.13", options);
   }
 
@@ -85,6 +90,63 @@ TEST_F(DownloadTest, TransferBrokenThreeTimesSucceedsOnTheFourthAttempt) {
   EXPECT_EQ(commands.back(), "restart_ready");
   EXPECT_EQ(ReadFile(Temp("release.zip")), archive);
   EXPECT_EQ(ReadFile(Temp("unpacked/tarnell")).size(), 2000000u);
+}
+
+// A transfer that stops sending, before its headers or in its body, fails
+// like a broken one and says so in the progress window before the retry.
+TEST_F(DownloadTest, AStalledTransferIsRetriedAndTheProgressWindowIsToldWhy) {
+  MakeUpdater(std::chrono::milliseconds(300));
+  const std::string archive = MakeZip({{"tarnell", Incompressible(3000)}});
+  const ServedResponse stalled = StalledAfter(Reply(200, archive), 1000);
+  struct Case {
+    const char* name;
+    std::vector<ServedResponse> script;
+    std::size_t retries;
+    const char* last;
+  };
+  const Case cases[] = {
+      {"InTheBody", {stalled, Reply(200, archive)}, 1, "restart_ready"},
+      {"BeforeTheHeaders", {Hang(), Reply(200, archive)}, 1, "restart_ready"},
+      {"EveryTime", {stalled}, 3, "error"},
+  };
+  for (const Case& c : cases) {
+    server_.Serve("/release.zip", c.script);
+    Announce(server_.origin() + "/release.zip", Md5Hex(archive));
+    std::vector<Message> messages;
+    const std::vector<std::string> lines = StdoutLines([&] { messages = Download(); });
+
+    std::vector<std::string> retry_lines;
+    std::vector<std::string> window_notes;
+    for (std::size_t i = 1; i <= c.retries; ++i) {
+      retry_lines.push_back(fmt::format("下载中断，正在重试 ({}/3)...", i));
+      window_notes.push_back(fmt::format("0.3秒未收到任何数据，正在重试 ({}/3)...", i));
+    }
+    EXPECT_EQ(lines, retry_lines) << c.name;
+    std::vector<std::string> notes;
+    for (const Message& message : messages)
+      if (message.command == "download_stalled") notes.push_back(std::get<std::string>(message.value));
+    EXPECT_EQ(notes, window_notes) << c.name;
+    EXPECT_EQ(messages.back().command, c.last) << c.name;
+    if (std::string(c.last) == "error") {
+      EXPECT_EQ(LastText(messages), "更新失败: 0.3秒未收到任何数据");
+    }
+  }
+}
+
+// Stale files there would be copied over the program with the new release.
+TEST_F(DownloadTest, FilesLeftInTheUnpackingFolderByAnEarlierAttemptAreGone) {
+  WriteFile(Temp("unpacked/stale.dll"), "from 1.7.12");
+  WriteFile(Temp("unpacked/resources/images/old.png"), "from 1.7.12");
+  const std::string archive = MakeZip({{"tarnell", "new program"}, {"resources/images/new.png", "new"}});
+  server_.Serve("/release.zip", {Reply(200, archive)});
+  Announce(server_.origin() + "/release.zip", Md5Hex(archive));
+
+  EXPECT_EQ(Download().back().command, "restart_ready");
+
+  EXPECT_EQ(ReadFile(Temp("unpacked/tarnell")), "new program");
+  EXPECT_EQ(ReadFile(Temp("unpacked/resources/images/new.png")), "new");
+  EXPECT_FALSE(std::filesystem::exists(Temp("unpacked/stale.dll")));
+  EXPECT_FALSE(std::filesystem::exists(Temp("unpacked/resources/images/old.png")));
 }
 
 TEST_F(DownloadTest, FourFailedAttemptsEndInOneError) {
@@ -204,6 +266,15 @@ TEST_F(DownloadTest, DefectiveManifestsAndArchivesEndInUpdateFailed) {
        true},
       {{{"version", "1.7.14"}, {"download_url", server_.origin() + "/"}, {"md5", Md5Hex(archive)}},
        "更新失败: "},
+      // On Windows these would be written outside "__update_temp__".
+      {{{"version", "1.7.14"},
+        {"download_url", server_.origin() + "/C:config.json"},
+        {"md5", Md5Hex(archive)}},
+       "更新失败: the download address names no file that can be stored safely: "},
+      {{{"version", "1.7.14"},
+        {"download_url", server_.origin() + "/..\\config.json"},
+        {"md5", Md5Hex(archive)}},
+       "更新失败: the download address names no file that can be stored safely: "},
       {{{"version", "1.7.14"}, {"download_url", "file://" + PathUtf8(local_file)}, {"md5", Md5Hex(archive)}},
        "更新失败: not an http or https address: "},
   };
@@ -222,6 +293,8 @@ TEST_F(DownloadTest, DefectiveManifestsAndArchivesEndInUpdateFailed) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(work_.path() / "_update_restart.sh"));
+  for (const ReceivedRequest& request : server_.Requests())
+    EXPECT_EQ(request.path.find("config.json"), std::string::npos) << request.path;
 }
 
 TEST_F(DownloadTest, DownloadBeforeAnyAnnouncementFails) {

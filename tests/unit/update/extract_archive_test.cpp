@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "common/log_capture.h"
 #include "tests/unit/update/update_test_support.h"
 #include "update/auto_updater.h"
 
@@ -43,7 +45,7 @@ TEST(ExtractArchiveTest, ZipInAnyCaseIsUnpackedWithFoldersAndReplacesFiles) {
   }
 }
 
-TEST(ExtractArchiveTest, EntriesThatPointOutsideStayInsideTheTarget) {
+TEST(ExtractArchiveTest, EntriesThatPointOutsideStayInsideTheTargetOrAreSkipped) {
   TempFolder folder;
   const fs::path target = folder.path() / "deep" / "unpacked";
   WriteFile(folder.path() / "evil.zip", MakeZip({{"../../escaped.txt", "1"},
@@ -52,15 +54,22 @@ TEST(ExtractArchiveTest, EntriesThatPointOutsideStayInsideTheTarget) {
                                                  {"a/../../b/./up.txt", "4"},
                                                  {"..\\..\\back.txt", "5"},
                                                  {"//twice/slashed.txt", "6"},
-                                                 {"..", "7"}}));
+                                                 {"..", "7"},
+                                                 {"x/C:y", "8"},
+                                                 {"C:..\\x", "9"}}));
 
+  const LogCapture log;
   AutoUpdater::_extract_archive(folder.path() / "evil.zip", target);
 
   EXPECT_EQ(FilesBelow(folder.path()),
             (std::set<std::string>{"evil.zip", "deep/unpacked/escaped.txt", "deep/unpacked/etc/absolute.txt",
-                                   "deep/unpacked/Windows/drive.txt", "deep/unpacked/a/b/up.txt",
-                                   "deep/unpacked/back.txt", "deep/unpacked/twice/slashed.txt"}));
+                                   "deep/unpacked/a/b/up.txt", "deep/unpacked/back.txt",
+                                   "deep/unpacked/twice/slashed.txt"}));
   EXPECT_EQ(ReadFile(target / "a/b/up.txt"), "4");
+  EXPECT_EQ(log.Messages(),
+            (std::vector<std::string>{"跳过压缩包中不安全的条目: C:\\Windows\\drive.txt",
+                                      "跳过压缩包中不安全的条目: ..", "跳过压缩包中不安全的条目: x/C:y",
+                                      "跳过压缩包中不安全的条目: C:..\\x"}));
 }
 
 TEST(ExtractArchiveTest, OtherFormatsAreRefusedWithTheirExtension) {

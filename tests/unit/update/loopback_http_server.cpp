@@ -64,8 +64,13 @@ void Answer(QTcpSocket* socket, const ServedResponse& response, const std::funct
   head += "\r\n";
   socket->write(head.data(), static_cast<qint64>(head.size()));
   const std::size_t length =
-      std::min(response.break_after.value_or(response.body.size()), response.body.size());
+      std::min(response.break_after.value_or(response.stall_after.value_or(response.body.size())),
+               response.body.size());
   socket->write(response.body.data(), static_cast<qint64>(length));
+  if (response.stall_after) {
+    advance();
+    return;
+  }
   if (!response.break_after) {
     advance();
     socket->disconnectFromHost();
@@ -187,6 +192,11 @@ ServedResponse BrokenAfter(ServedResponse response, std::size_t bytes) {
 ServedResponse Hang() {
   ServedResponse response;
   response.hang = true;
+  return response;
+}
+
+ServedResponse StalledAfter(ServedResponse response, std::size_t bytes) {
+  response.stall_after = bytes;
   return response;
 }
 

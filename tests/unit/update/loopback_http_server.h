@@ -23,6 +23,9 @@ struct ServedResponse {
   bool content_length = true;
   // Closes the connection after this many bytes of the body.
   std::optional<std::size_t> break_after;
+  // Sends this many bytes of the body, then nothing more, keeping the
+  // connection open.
+  std::optional<std::size_t> stall_after;
   // Accepts the request and never answers.
   bool hang = false;
   // Holds this server's thread until the future is ready, then answers.
@@ -69,6 +72,8 @@ ServedResponse Reply(int status, std::string body);
 // `response` with its connection closed after `bytes` of the body.
 ServedResponse BrokenAfter(ServedResponse response, std::size_t bytes);
 ServedResponse Hang();
+// `response` that stops sending after `bytes` of the body and stays connected.
+ServedResponse StalledAfter(ServedResponse response, std::size_t bytes);
 // A response that redirects to `location`.
 ServedResponse Redirect(const std::string& location);
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tests/unit/update/update_test_support.h"
 #include "update/auto_updater.h"
@@ -27,12 +30,49 @@ TEST(RestartScriptTest, UnixScriptMatchesByteForByte) {
 TEST(RestartScriptTest, TextsKeepTheirLineCountsAndEndings) {
   const std::string windows = WindowsRestartScript("F", "P");
   const std::string unix_text = UnixRestartScript("F", "P");
-  EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 15);
-  EXPECT_EQ(windows.find("\n"), windows.find("\r\n") + 1);
+  EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 17);
+  EXPECT_EQ(std::count(windows.begin(), windows.end(), '\r'), 17);
   EXPECT_TRUE(windows.ends_with("\r\n    "));
-  EXPECT_EQ(std::count(unix_text.begin(), unix_text.end(), '\n'), 18);
+  EXPECT_EQ(std::count(unix_text.begin(), unix_text.end(), '\n'), 23);
   EXPECT_EQ(unix_text.find('\r'), std::string::npos);
   EXPECT_TRUE(unix_text.ends_with("\"$0\"\n    "));
+}
+
+// The Windows script cannot run here; its lines are checked for what they do:
+// the tree copied with its subfolders over existing files without a question,
+// the script's output in the log, and the cleanup only after a copy that
+// succeeded (the errorlevel read right after xcopy, before "start" resets it).
+TEST(RestartScriptTest, WindowsScriptCopiesTheTreeLogsAndCleansUpOnlyAfterSuccess) {
+  const std::string text = WindowsRestartScript("__update_temp__\\unpacked", "tarnell.exe");
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find("\r\n", start), text.size());
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  const auto line_with = [&lines](const std::string& part) {
+    return std::find_if(lines.begin(), lines.end(),
+                        [&part](const std::string& line) { return line.find(part) != std::string::npos; });
+  };
+  const auto copy = line_with("xcopy ");
+  ASSERT_NE(copy, lines.end());
+  for (const char* option : {" /E ", " /Y ", " /I "})
+    EXPECT_NE(copy->find(option), std::string::npos) << option;
+  EXPECT_TRUE(copy->starts_with("xcopy /E /Y /Q /I \"__update_temp__\\unpacked\\*\" \".\""));
+  EXPECT_TRUE(copy->ends_with(" >>\"logs\\update_restart.log\" 2>&1")) << *copy;
+  EXPECT_LT(line_with("mkdir \"logs\""), copy);
+  EXPECT_EQ(*(copy + 1), "set \"copied=%ERRORLEVEL%\"");
+
+  const auto cleanup = line_with("rmdir ");
+  ASSERT_NE(cleanup, lines.end());
+  EXPECT_GT(cleanup, line_with("start \"\" \"tarnell.exe\""));
+  EXPECT_TRUE(cleanup->starts_with("if \"%copied%\"==\"0\" (rmdir /S /Q \"__update_temp__\" "));
+  EXPECT_NE(cleanup->find(std::string("else (echo %date% %time% ") + kCopyFailedText +
+                          ">>\"logs\\update_restart.log\")"),
+            std::string::npos)
+      << *cleanup;
+  // Parentheses would end the else branch early.
+  EXPECT_EQ(std::string(kCopyFailedText).find_first_of("()&|<>^%\""), std::string::npos);
 }
 
 TEST(RestartScriptTest, SegmentsAndFolderFollowTheSystem) {
