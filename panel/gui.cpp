@@ -27,6 +27,7 @@
 #include "panel/display_settings.h"
 #include "panel/scrolled_text_handler.h"
 #include "panel/skill_list.h"
+#include "panel/start_stop_button.h"
 #include "panel/stored_settings.h"
 #include "panel/ui_post.h"
 #include "panel/widget_looks.h"
@@ -39,15 +40,16 @@ namespace {
 constexpr const char* kStars = "**********************************";
 
 // A horizontal strip of the settings area holding `cells` from the left;
-// `gap` pixels above and below.
-void AddStrip(QVBoxLayout* area, std::initializer_list<QWidget*> cells, bool left_aligned = false,
-              int gap = 5) {
+// `gap` pixels above and below. Returns the strip's layout.
+QHBoxLayout* AddStrip(QVBoxLayout* area, std::initializer_list<QWidget*> cells, bool left_aligned = false,
+                      int gap = 5) {
   auto* strip = new QWidget;
   auto* row = new QHBoxLayout(strip);
   row->setContentsMargins(0, gap, 0, gap);
   for (QWidget* cell : cells) row->addWidget(cell);
   row->addStretch(1);
   area->addWidget(strip, 0, left_aligned ? Qt::AlignLeft : Qt::Alignment());
+  return row;
 }
 
 QFrame* MakeSeparator() {
@@ -92,9 +94,11 @@ QLineEdit* MakeDigitsEntry(const char* name, PanelVariable& var) {
   return entry;
 }
 
+// The version it shows comes from the release manifest: never markup.
 QLabel* MakeRedLabel(const char* name) {
   auto* label = new QLabel;
   label->setObjectName(name);
+  label->setTextFormat(Qt::PlainText);
   label->setStyleSheet("color: red;");
   return label;
 }
@@ -284,7 +288,8 @@ void ConfigPanelApp::build_skill_boxes(QVBoxLayout* area) {
   auto* skills_button_frame = new QFrame;
   skills_button_frame->setObjectName("skills_button_frame");
   auto* boxes = new QGridLayout(skills_button_frame);
-  boxes->setContentsMargins(0, 0, 0, 0);
+  // 2 pixels around every box: neighbours' spaces add up between them.
+  boxes->setContentsMargins(2, 2, 2, 2);
   boxes->setSpacing(4);
   for (const SpellSkillRow& row : SPELLSEKILL_TABLE) {
     const std::string label = "启用" + row.label;
@@ -308,7 +313,13 @@ void ConfigPanelApp::build_update_row(QVBoxLayout* area) {
   button_auto_download_ = MakeButton("自动下载", "button_auto_download", 7);
   button_manual_download_ = MakeButton("手动下载最新版", "button_manual_download", 7);
   connect(button_manual_download_, &QPushButton::clicked, this, &ConfigPanelApp::open_url);
-  AddStrip(area, {find_update_, update_text_, button_auto_download_, button_manual_download_}, true, 0);
+  QHBoxLayout* row =
+      AddStrip(area, {find_update_, update_text_, button_auto_download_, button_manual_download_}, true, 0);
+  // The widest row of the area: cells side by side, "自动下载" with 5 pixels
+  // of its own on either side (the space after it inserted first).
+  row->setSpacing(0);
+  row->insertSpacing(3, 5);
+  row->insertSpacing(2, 5);
   for (QWidget* widget : std::initializer_list<QWidget*>{update_sep_, find_update_, update_text_,
                                                          button_auto_download_, button_manual_download_})
     widget->hide();
@@ -330,7 +341,7 @@ QWidget* ConfigPanelApp::build_start_area() {
     filler->setContentsMargins(5, 5, 5, 5);
     strip->addWidget(filler, 0, cell);
   }
-  start_stop_btn_ = new QPushButton("脚本, 启动!");
+  start_stop_btn_ = new StartStopButton({kStartText, kStopText});
   start_stop_btn_->setObjectName("start_stop_btn");
   start_stop_btn_->setFont(QFont("微软雅黑", 15));
   start_stop_btn_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -379,11 +390,13 @@ void ConfigPanelApp::show_emulator_status() {
   adb_status_label_->setStyleSheet(set ? "color: green;" : "color: red;");
 }
 
-void ConfigPanelApp::show_update_notice(const std::string& latest_version) {
+bool ConfigPanelApp::show_update_notice(const std::string& latest_version) {
+  const bool was_hidden = update_text_->isHidden();
   for (QWidget* widget : std::initializer_list<QWidget*>{find_update_, update_text_, button_auto_download_,
                                                          button_manual_download_, update_sep_})
     widget->show();
   vars_["latest_version"].Set(latest_version);
+  return was_hidden;
 }
 
 QPushButton* ConfigPanelApp::button_auto_download() { return button_auto_download_; }

@@ -24,6 +24,10 @@ class QVBoxLayout;
 namespace tarnell::panel {
 using namespace tarnell::common;
 
+// The start/stop button's two texts.
+inline constexpr const char* kStartText = "脚本, 启动!";
+inline constexpr const char* kStopText = "停止";
+
 class ScrolledTextHandler;
 class UiPost;
 
@@ -40,8 +44,9 @@ class ConfigPanelApp : public QWidget {
   // to the closing text for good.
   void turn_to_7000G();
   void save_config();
-  // Shows the hidden update row with this version; the controller does the rest.
-  void show_update_notice(const std::string& latest_version);
+  // Shows the update row with this version; the controller does the rest.
+  // True when the row was hidden until now.
+  bool show_update_notice(const std::string& latest_version);
   QPushButton* button_auto_download();
 
   // Safe from any thread; never waits for the UI thread.

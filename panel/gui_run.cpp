@@ -27,9 +27,6 @@ using namespace tarnell::common;
 
 namespace {
 
-constexpr const char* kStartText = "脚本, 启动!";
-constexpr const char* kStopText = "停止";
-
 // The record of a start, or absent (the reason logged) when the file cannot
 // give one: a failed save may have left keys out.
 std::shared_ptr<FarmConfig> RecordFromFile() {

@@ -5,8 +5,11 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
 
 namespace tarnell::panel {
 
@@ -54,8 +57,12 @@ void SetEntryWidth(QLineEdit* entry, int chars) {
   entry->setFixedWidth(CharsWidth(entry, chars) + kControlFrame);
 }
 
-void SetButtonWidth(QWidget* button, int chars) {
-  button->setMinimumWidth(CharsWidth(button, chars) + kControlFrame);
+void SetButtonWidth(QPushButton* button, int chars) {
+  const QStyle* style = button->style();
+  const int frame = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                         style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+  const int text = button->fontMetrics().horizontalAdvance(button->text());
+  button->setMinimumWidth(std::max(CharsWidth(button, chars), text) + frame);
 }
 
 void SetComboWidth(QComboBox* combo, int chars) {

@@ -6,6 +6,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace tarnell::panel {
@@ -16,9 +17,10 @@ void ApplyCheckLook(QCheckBox* box, CheckLook look);
 // Accepts an edit only when the resulting text is empty or all decimal digits.
 void MakeDigitsOnly(QLineEdit* entry);
 // Widths in average characters of the widget's font: an entry exactly, a
-// button at least (its text never clipped), a combo box by its contents.
+// button at least, and never narrower than its present text needs (a squeezed
+// row takes the room from elsewhere), a combo box by its contents.
 void SetEntryWidth(QLineEdit* entry, int chars);
-void SetButtonWidth(QWidget* button, int chars);
+void SetButtonWidth(QPushButton* button, int chars);
 void SetComboWidth(QComboBox* combo, int chars);
 
 // A read-only, word-wrapping view whose natural size is given in characters and lines.

@@ -1,29 +1,68 @@
-// Renders the panel idle, running and after the turn to the gold routine into
-// PNG files of the build folder, for a person to look at; each picture must
-// show the change of its moment where the control that changed sits.
+// Renders the panel idle, running, after the turn to the gold routine and with
+// the update notice, and the download's progress window, into PNG files for a
+// person to look at: in the test's folder, or in the folder that
+// TARNELL_PANEL_SCREENSHOTS names. Each picture must show the change of its
+// moment where the control that changed sits.
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
+#include <utility>
 
 #include "common/log.h"
+#include "common/utf8_path.h"
 #include "tests/unit/panel/panel_fixture.h"
+#include "update/progress_window.h"
 
 using namespace tarnell::common;
 using namespace tarnell::panel;
 using namespace tarnell::tests;
+using tarnell::update::Progressbar;
 
 namespace {
 
-using PanelScreenshots = PanelTest;
+class PanelScreenshots : public PanelTest {
+ protected:
+  QImage Save(QWidget* window, const char* name) const {
+    const QByteArray chosen = qgetenv("TARNELL_PANEL_SCREENSHOTS");
+    const QString folder = chosen.isEmpty() ? QString::fromStdString(PathUtf8(folder_)) : QString(chosen);
+    QDir().mkpath(folder);
+    const QString file = folder + "/" + name;
+    const QImage picture = window->grab().toImage();
+    EXPECT_TRUE(picture.save(file)) << file.toStdString();
+    EXPECT_EQ(picture.size(), window->size() * window->devicePixelRatio()) << name;
+    return picture;
+  }
+};
 
-QImage Save(QWidget* panel, const char* name) {
-  QDir().mkpath(PANEL_SCREENSHOT_DIR);
-  const QString file = QString(PANEL_SCREENSHOT_DIR) + "/" + name;
-  const QImage picture = panel->grab().toImage();
-  EXPECT_TRUE(picture.save(file)) << file.toStdString();
-  EXPECT_EQ(picture.size(), panel->size() * panel->devicePixelRatio()) << name;
-  return picture;
+// The control's rectangle in the coordinates of `window`.
+QRect PlaceIn(QWidget* control, QWidget* window) {
+  return {control->mapTo(window, QPoint(0, 0)), control->size()};
+}
+
+// The room a label or button gives its text, and the text's width; zeros for
+// other controls.
+std::pair<int, int> TextRoom(QWidget* control) {
+  if (auto* label = qobject_cast<QLabel*>(control))
+    return {label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text())};
+  if (auto* button = qobject_cast<QPushButton*>(control)) {
+    // The style wants its margin and frame on either side of the text.
+    const QStyle* style = button->style();
+    const int sides = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                           style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+    return {button->width() - sides, button->fontMetrics().horizontalAdvance(button->text())};
+  }
+  return {0, 0};
+}
+
+// Shown whole: inside the window, its text with room enough.
+void ExpectUnclipped(QWidget* control, QWidget* window) {
+  const std::string name = control->objectName().toStdString() + " " + control->metaObject()->className();
+  EXPECT_TRUE(window->rect().contains(PlaceIn(control, window))) << name;
+  const auto [room, text] = TextRoom(control);
+  EXPECT_GE(room, text) << name;
 }
 
 // The part of a picture of the panel that one of its controls covers.
@@ -31,6 +70,14 @@ QImage Part(const QImage& picture, QWidget* panel, QWidget* control) {
   const qreal ratio = panel->devicePixelRatio();
   const QRect area(control->mapTo(panel, QPoint(0, 0)) * ratio, control->size() * ratio);
   return picture.copy(area);
+}
+
+// Something is drawn there: not every pixel is the same.
+bool HasDrawing(const QImage& part) {
+  for (int y = 0; y < part.height(); ++y)
+    for (int x = 0; x < part.width(); ++x)
+      if (part.pixel(x, y) != part.pixel(0, 0)) return true;
+  return false;
 }
 
 TEST_F(PanelScreenshots, IdleRunningAndGoldRoutine) {
@@ -57,6 +104,37 @@ TEST_F(PanelScreenshots, IdleRunningAndGoldRoutine) {
   const QImage gold = Save(panel_.get(), "panel_7000G.png");
   auto* closing = Find<QWidget>("closing_text");
   EXPECT_NE(Part(gold, panel_.get(), closing), Part(running, panel_.get(), closing));
+}
+
+// The notice row as the controller shows it (it grows the window by the
+// row's 50 pixels), and the progress window part way through a download.
+TEST_F(PanelScreenshots, UpdateNoticeAndProgressWindow) {
+  WriteConfig(CompleteConfig({{"_EMUPATH", "C:/Emu/HD-Player.exe"}}));
+  MakePanel();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
+  auto* log_view = Find<QWidget>("log_display");
+  const int log_width = log_view->width();
+
+  ASSERT_TRUE(panel_->show_update_notice("1.7.14"));
+  panel_->resize(panel_->width(), panel_->height() + 50);
+  Settle();
+  const QImage notice = Save(panel_.get(), "panel_update_notice.png");
+  EXPECT_EQ(log_view->width(), log_width);
+  for (const char* name : {"find_update", "update_text", "button_auto_download", "button_manual_download"}) {
+    QWidget* control = Find<QWidget>(name);
+    ExpectUnclipped(control, Find<QWidget>("main_frame"));
+    EXPECT_TRUE(HasDrawing(Part(notice, panel_.get(), control))) << name;
+  }
+
+  Progressbar progress(panel_.get(), "下载中...", 52428800);
+  progress.update_progress(1638400);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(progress.window()));
+  const QImage window = Save(progress.window(), "progress_window.png");
+  EXPECT_EQ(progress.label_text(), "1.56 MB / 50.0 MB (3.12%)");
+  for (QWidget* part : progress.window()->findChildren<QWidget*>()) {
+    ExpectUnclipped(part, progress.window());
+    EXPECT_TRUE(HasDrawing(Part(window, progress.window(), part))) << part->metaObject()->className();
+  }
 }
 
 }  // namespace
