@@ -56,6 +56,7 @@ const std::map<std::string, AppController::Reaction>& AppController::Reactions()
       {"progress", &AppController::progress},
       {"download_complete", &AppController::download_complete},
       {"error", &AppController::error},
+      {"download_stalled", &AppController::download_stalled},
       {"restart_ready", &AppController::restart_ready},
   };
   return reactions;
@@ -182,9 +183,11 @@ void AppController::turn_to_7000G(const MessageValue&) {
 void AppController::update_available(const MessageValue& value) {
   if (!main_window_) return;
   const auto& manifest = std::get<nlohmann::ordered_json>(value);
-  main_window_->show_update_notice(manifest.at("version").get<std::string>());
+  const bool newly_shown = main_window_->show_update_notice(manifest.at("version").get<std::string>());
   main_window_->save_config();
-  main_window_->resize(main_window_->width(), main_window_->height() + 50);
+  // The hourly check announces the same release again; the row's height is
+  // added once.
+  if (newly_shown) main_window_->resize(main_window_->width(), main_window_->height() + 50);
   QObject::disconnect(download_binding_);
   download_binding_ = connect(main_window_->button_auto_download(), &QPushButton::clicked, this,
                               [download = updater_.download] { run_in_thread(download); });
@@ -211,16 +214,37 @@ void AppController::download_complete(const MessageValue&) { CloseProgressWindow
 void AppController::error(const MessageValue& value) {
   CloseProgressWindow();
   if (!main_window_) return;
-  QMessageBox::critical(main_window_, QString::fromUtf8("错误"),
-                        QString::fromStdString(std::get<std::string>(value)));
+  const std::string& text = std::get<std::string>(value);
+  // The box is gone once answered; the log keeps what it said.
+  LOG_ERROR(text);
+  // The text may carry names from the release manifest: never markup.
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8("错误"), QString::fromStdString(text),
+                  QMessageBox::Ok, main_window_);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void AppController::download_stalled(const MessageValue& value) {
+  if (!progress_window_ || !progress_window_->is_open()) return;
+  progress_window_->show_note(std::get<std::string>(value));
 }
 
 void AppController::restart_ready(const MessageValue& value) {
   if (!main_window_) return;
   QMessageBox::information(main_window_, QString::fromUtf8("更新完成"),
                            QString::fromUtf8("新版本已准备就绪，应用程序即将重启！"));
+  if (!StopRunBeforeRestart()) return;
   StartRestartScript(std::get<std::string>(value));
   delete root_.data();
+}
+
+// The script replaces the files a run is using (on Windows the program file
+// is locked while it runs), and a program that cannot end would be started
+// twice: the run ends first.
+bool AppController::StopRunBeforeRestart() {
+  if (!worker_alive()) return true;
+  if (quest_setting_->forcestoping) quest_setting_->forcestoping->Set();
+  return WaitForRunEnd([this] { return worker_alive(); }, parts_.restart_wait);
 }
 
 }  // namespace tarnell::app

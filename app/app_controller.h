@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/run_end_wait.h"
 #include "app/updater_hooks.h"
 #include "common/farm_config.h"
 #include "common/message_queue.h"
@@ -38,6 +39,8 @@ struct ControllerParts {
   // Headless start's output registration (console, then file); tests of the
   // controller keep their own process's streams.
   std::function<void()> register_outputs;
+  // How long a restart for an update waits for the run it stops.
+  RunEndWait restart_wait;
 };
 
 // The production parts: the engine's Factory, AutoUpdater, the real outputs.
@@ -85,8 +88,11 @@ class AppController : public QObject {
   void progress(const MessageValue& value);
   void download_complete(const MessageValue& value);
   void error(const MessageValue& value);
+  void download_stalled(const MessageValue& value);
   void restart_ready(const MessageValue& value);
   void CloseProgressWindow();
+  // False (logged) when a running run did not end in time.
+  bool StopRunBeforeRestart();
 
   ControllerParts parts_;
   QPointer<QWidget> root_;

@@ -14,7 +14,8 @@ ControllerParts ProductionParts() {
             // file registration redirects it into the log.
             RegisterConsoleHandler();
             RegisterFileHandler();
-          }};
+          },
+          RunEndWait{}};
 }
 
 }  // namespace tarnell::app
