@@ -85,8 +85,14 @@ struct SimRecord {
   // Gold paid by the princess: 7000 at the end of every "7000G" lap, when her
   // last words lead the party back to the ruins.
   int gold = 0;
+  std::vector<std::string> requests;  // guild requests accepted, by template ("LBC/Request", ...)
+  int traps = 0;                      // traps passed: walls pushed open, switches turned off
+  int foes = 0;                       // foes of the dungeon maps beaten (the gorgons)
+  // Markers tapped off a scene, by sprite name ("decoy:" first for a look-alike).
+  std::vector<std::string> marked;
   int giants = 0;           // battles with the giant won
   std::vector<int> floors;  // the floor (from 1) of each entry into a dungeon and of each stair taken
+  std::vector<std::string> met;     // the scenes of the people met on arrival, in order ("cos_ena", ...)
   std::vector<std::string> faults;  // names of the faults shown, in order
   std::vector<std::string> screens;  // each screen change: "town", "map", "ruins", ...
 };
@@ -109,6 +115,18 @@ struct SimRecord {
 // The trade waterway: edge_of_town > waterway_gate > waterway_districts > waterway_7th > the
 // dungeon "tradeWaterway"; inside it waterway_after_battle (after each battle at its spot) and
 // waterway_exit (the prompt of its way out).
+// The special requests: cursed_wheel > special_requests > request_fordraig or request_ssc > ..._ok >
+// ..._leaping > fordraig_arrival (to royal_city) or ssc_arrival (to fortress_town).
+// The guild's board: royal_city > guild_hall > guild_requests > guild_list > (a fling) guild_list_end
+// (the dagger's and the gorgons' requests) > (small drags down) guild_list_end_1 > ... > guild_list_end_3
+// (the golden chest's) > guild_request_taken > guild_hall.
+// The dagger: world_map_luknalia > world_map_fordraig > fordraig_entrance > fordraig_gate > the dungeon
+// "fordraig"; inside it fordraig_wall > fordraig_push (at each of its two walls), fordraig_dagger,
+// fordraig_insert, and fordraig_exit out to world_map_luknalia.
+// The gorgons: fortress_chapter_bottom > lbc_leap_confirm (> lbc_alliance and back) > leaping;
+// world_map_luknalia > world_map_gorgons > the dungeon "LBC", whose way out leads to royal_city.
+// The golden chest: world_map > the dungeon "SSC"; inside it ssc_trap_switch > ssc_trap_off,
+// ssc_dotdotdot and ssc_shadow; its way out leads to royal_city.
 // The giant's floor: edge_of_town > fortress_floors > fortress_b7f_gate > the dungeon "fortressB7F";
 // inside it fortress_exit (the prompt of its ways out, at the giant's spot and where the giant stood).
 std::vector<std::string> SceneNames();

@@ -20,13 +20,6 @@ bool HitSprite(const std::string& sprite, cv::Point top_left, cv::Point p) {
   return Hit(layout::Placed(sprite, top_left), p);
 }
 
-bool HitShown(const Scene& scene, const std::string& sprite, cv::Point p) {
-  for (const auto& [shown, at] : scene.shows) {
-    if (shown == sprite && HitSprite(sprite, at, p)) return true;
-  }
-  return false;
-}
-
 // Spells of every group but the physical skills ask for a confirmation; row
 // skills take a row; physical skills a single target.
 enum class SkillUse { Confirm, Row, Target, Immediate };
@@ -84,6 +77,9 @@ void State::SwipeScene(Way way) {
 }
 
 void State::SwipeDungeon(Way way) {
+  if (const Feature* mechanism = StandingOn(FeatureKind::Mechanism); mechanism && mechanism->way == way) {
+    return GoTo(mechanism->scene);
+  }
   const Feature* skirmish = StandingOn(FeatureKind::Skirmish);
   if (way != Way::Up || !skirmish) return;
   StartBattle("", Between(options.battle_phases_min, options.battle_phases_max), skirmish->scene);
@@ -99,7 +95,7 @@ void State::Back() {
     case Screen::Scene:
       if (scene->back) Follow(*scene->back);
       return;
-    case Screen::Inn: return Show(Screen::Town);
+    case Screen::Inn: return inn_town.empty() ? Show(Screen::Town) : GoTo(inn_town);
     case Screen::InnRooms: return Show(Screen::Inn);
     case Screen::InnConfirm: return Show(Screen::InnRooms);
     case Screen::EdgeOfTown: return Show(Screen::Town);
@@ -234,10 +230,28 @@ void State::TapDungeon(cv::Point p) {
   if (walk.path.empty() && Hit(kCampButton, p)) Show(Screen::Camp);
 }
 
+std::optional<std::size_t> State::ShownAt(const std::string& sprite, cv::Point p) const {
+  for (std::size_t i = 0; i < scene->shows.size(); ++i) {
+    const auto& [shown, at] = scene->shows[i];
+    const bool ticked_off = std::find(hidden.begin(), hidden.end(), i) != hidden.end();
+    if (shown == sprite && !ticked_off && HitSprite(sprite, at, p)) return i;
+  }
+  return std::nullopt;
+}
+
 // Buttons first; a dialogue turns its page at any other tap.
 void State::TapScene(cv::Point p) {
   for (const SceneTap& tap : scene->taps) {
-    if (tap.sprite.empty() ? Hit(tap.area, p) : HitShown(*scene, tap.sprite, p)) return Follow(tap.lead);
+    if (tap.sprite.empty()) {
+      if (Hit(tap.area, p)) return Follow(tap.lead);
+      continue;
+    }
+    const auto shown = ShownAt(tap.sprite, p);
+    if (!shown) continue;
+    if (tap.lead.kind != LeadKind::Mark) return Follow(tap.lead);
+    hidden.push_back(*shown);
+    record.marked.push_back(tap.sprite);
+    return;
   }
   if (scene->turn && ++scene_page >= scene->pages) Follow(*scene->turn);
 }

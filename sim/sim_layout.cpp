@@ -10,7 +10,7 @@ namespace {
 
 std::vector<Dungeon> BuildDungeons() {
   std::vector<Dungeon> all;
-  for (auto part : {FarmDungeons, GiantDungeons}) {
+  for (auto part : {FarmDungeons, FordraigDungeons, GorgonDungeons, GoldenChestDungeons, GiantDungeons}) {
     for (Dungeon& d : part()) all.push_back(std::move(d));
   }
   return all;
@@ -21,6 +21,29 @@ std::vector<Dungeon> BuildDungeons() {
 Feature Stair(FeatureKind kind, Cell at, int to_floor, Cell to) { return {kind, at, to_floor, to, {}}; }
 Feature At(FeatureKind kind, Cell at) { return {kind, at, -1, {}, {}}; }
 Feature Leading(FeatureKind kind, Cell at, std::string scene) { return {kind, at, -1, {}, std::move(scene)}; }
+
+Feature Contraption(Cell at, Way way, std::string scene) {
+  Feature f = Leading(FeatureKind::Mechanism, at, std::move(scene));
+  f.way = way;
+  return f;
+}
+
+Feature ExitTo(Cell at, std::string icon, std::string scene) {
+  Feature f = Leading(FeatureKind::Exit, at, std::move(scene));
+  f.icon = std::move(icon);
+  return f;
+}
+
+Feature StairSeen(FeatureKind kind, Corner corner, cv::Point screen, int to_floor, Cell to) {
+  Feature f = Stair(kind, Seen(corner, screen), to_floor, to);
+  f.mark = OnMap(corner, screen);
+  return f;
+}
+
+cv::Point OnMap(Corner corner, cv::Point screen) {
+  static const cv::Point offsets[] = {{0, 0}, {kMaxOffsetX, 0}, {kMaxOffsetX, kMaxOffsetY}, {0, kMaxOffsetY}};
+  return screen + offsets[static_cast<int>(corner)];
+}
 
 std::vector<Dungeon> FarmDungeons() {
   using K = FeatureKind;
@@ -70,7 +93,8 @@ std::vector<std::pair<const Dungeon*, cv::Point>> EdgeOfTownEntrances() {
 
 std::string FeatureIcon(FeatureKind kind) {
   static const char* const names[] = {"chest",     "stair_up", "stair_down",  "stair_teleport", "leaveDung",
-                                      "harken",    "shrineAltar", "leaveDung", "", "", ""};
+                                      "harken",    "shrineAltar", "leaveDung", "", "", "", "",
+                                      "",          "",         "",            ""};
   return names[static_cast<int>(kind)];
 }
 
@@ -82,6 +106,8 @@ std::string ScreenLabel(Screen screen) {
       "return_prompt", "return_to_town", "blank", "scene"};
   return labels[static_cast<int>(screen)];
 }
+
+std::string IconOf(const Feature& feature) { return feature.icon.empty() ? FeatureIcon(feature.kind) : feature.icon; }
 
 bool IsScreenLabel(const std::string& label) {
   for (int i = 0; i < static_cast<int>(Screen::Scene); ++i) {

@@ -237,9 +237,9 @@ cv::Mat State::PaintMap() {
   const cv::Rect view(map_offset, kScreen);
   cv::Mat frame = whole(view).clone();
   AddGrain(frame, ++paints);
-  const auto put_on_map = [&](const std::string& sprite, Cell c) {
+  const auto put_on_map = [&](const std::string& sprite, cv::Point on_map) {
     const cv::Mat& image = Sprite(sprite);
-    const cv::Point centre = CellCentre(c) - map_offset;
+    const cv::Point centre = on_map - map_offset;
     const cv::Rect place(centre - cv::Point(image.cols / 2, image.rows / 2), image.size());
     const cv::Rect shown = place & cv::Rect({0, 0}, kScreen);
     if (shown.empty()) return;
@@ -247,10 +247,11 @@ cv::Mat State::PaintMap() {
   };
   const auto& features = CurrentFloor().features;
   for (std::size_t i = 0; i < features.size(); ++i) {
-    const std::string icon = FeatureIcon(features[i].kind);
-    if (!icon.empty() && FeatureOpen(static_cast<int>(i))) put_on_map(icon, features[i].cell);
+    const std::string icon = IconOf(features[i]);
+    const cv::Point at = features[i].mark.value_or(CellCentre(features[i].cell));
+    if (!icon.empty() && FeatureOpen(static_cast<int>(i))) put_on_map(icon, at);
   }
-  put_on_map("cursor_" + std::to_string(facing), cell);
+  put_on_map("cursor_" + std::to_string(facing), CellCentre(cell));
   for (const cv::Rect& panel : kMapPanels) Box(frame, panel, "", {50, 45, 40});
   Put(frame, "mapFlag", kMapFlag);
   if (floor < 3) Put(frame, "stair_" + std::to_string(floor + 1), kFloorMarker);
@@ -302,7 +303,10 @@ cv::Mat State::PaintScene() {
   for (const SceneTap& tap : scene->taps) {
     if (tap.sprite.empty()) Box(frame, tap.area, "");
   }
-  for (const auto& [sprite, at] : scene->shows) Put(frame, sprite, at);
+  for (std::size_t i = 0; i < scene->shows.size(); ++i) {
+    const auto& [sprite, at] = scene->shows[i];
+    if (std::find(hidden.begin(), hidden.end(), i) == hidden.end()) Put(frame, sprite, at);
+  }
   if (!scene->caption.empty()) Label(frame, scene->caption, {60, 560});
   return frame;
 }

@@ -18,12 +18,17 @@ enum class LeadKind {
   View,    // the dungeon view where the party stands
   Battle,  // a battle where the party stands; its victory leads to the scene named
   Town,    // out of the dungeon, back to town (a lap)
+  Out,     // out of the dungeon to the scene named (a lap)
+  Inn,     // into the inn of the town scene shown; its back key returns there
+  Mark,    // the sprite tapped stops showing until the scene is left (SimRecord::marked)
 };
 
 struct Lead {
   LeadKind kind = LeadKind::Scene;
   std::string name = {};
   int gold = 0;  // paid to the party on the way
+  std::string request = {};  // a guild request accepted on the way (SimRecord::requests)
+  bool trap = false;         // a trap passed on the way (SimRecord::traps)
 };
 
 inline Lead To(std::string scene, int gold = 0) { return {LeadKind::Scene, std::move(scene), gold}; }
@@ -31,6 +36,17 @@ inline Lead Into(std::string dungeon) { return {LeadKind::Enter, std::move(dunge
 inline Lead BackToView() { return {LeadKind::View, {}}; }
 inline Lead Fight(std::string after) { return {LeadKind::Battle, std::move(after)}; }
 inline Lead OutToTown() { return {LeadKind::Town, {}}; }
+inline Lead OutTo(std::string scene) { return {LeadKind::Out, std::move(scene)}; }
+inline Lead IntoTheInn() { return {LeadKind::Inn, {}}; }
+inline Lead MarkOff() { return {LeadKind::Mark, {}}; }
+inline Lead Accepting(std::string request, Lead next) {
+  next.request = std::move(request);
+  return next;
+}
+inline Lead PastTrap(Lead next) {
+  next.trap = true;
+  return next;
+}
 
 // A tap on a sprite the scene shows, or anywhere inside an area.
 struct SceneTap {
@@ -71,6 +87,11 @@ std::vector<Scene> CursedWheelScenes();
 std::vector<Scene> TravelScenes();
 std::vector<Scene> GoldScenes();
 std::vector<Scene> WaterwayScenes();
+std::vector<Scene> SpecialRequestScenes();
+std::vector<Scene> GuildScenes();
+std::vector<Scene> FordraigScenes();
+std::vector<Scene> GorgonScenes();
+std::vector<Scene> GoldenChestScenes();
 std::vector<Scene> GiantScenes();
 
 // Builders for the common kinds of scene.
@@ -83,6 +104,8 @@ Scene Choice(std::string name, std::string background, std::string option, cv::P
 // A dungeon's way out: a modal prompt whose "returnText" leads out to town;
 // the back key does not close it.
 Scene WayOutPrompt(std::string name, std::string background, std::string caption);
+// The scene shown inside a dungeon: the party keeps its place, a relaunch returns to the view.
+Scene InDungeon(Scene scene);
 // A wait that takes no input and leads on after `seconds`.
 Scene Passage(std::string name, std::string background, std::string caption, double seconds, Lead next,
               std::string resume);

@@ -8,7 +8,8 @@ namespace {
 
 std::vector<Scene> BuildScenes() {
   std::vector<Scene> all;
-  for (auto part : {CursedWheelScenes, TravelScenes, GoldScenes, WaterwayScenes, GiantScenes}) {
+  for (auto part : {CursedWheelScenes, TravelScenes, GoldScenes, WaterwayScenes, SpecialRequestScenes, GuildScenes,
+                     FordraigScenes, GorgonScenes, GoldenChestScenes, GiantScenes}) {
     for (Scene& scene : part()) all.push_back(std::move(scene));
   }
   return all;
@@ -51,6 +52,11 @@ Scene WayOutPrompt(std::string name, std::string background, std::string caption
   scene.shows = {{"returnText", layout::kReturnText}};
   scene.caption = std::move(caption);
   scene.taps = {{"returnText", {}, OutToTown()}};
+  scene.in_dungeon = true;
+  return scene;
+}
+
+Scene InDungeon(Scene scene) {
   scene.in_dungeon = true;
   return scene;
 }

@@ -45,7 +45,16 @@ std::vector<Scene> GoldScenes() {
   const std::string disagree = "princess_disagree_talk", request = "princess_request_talk";
   std::vector<Scene> scenes = {
       // Stage -1: the guild's summons and the way to the princess.
-      Dialogue("guild_hall", "guild", "A messenger waits at the guild.", 2, To("guild_summons"), guild),
+      // The guild's request desk is open beside the messenger.
+      {.name = "guild_hall",
+       .background = "guild",
+       .shows = {{"guildRequest", {560, 1300}}},
+       .caption = "A messenger waits at the guild.",
+       .taps = {{"guildRequest", {}, To("guild_requests")}},
+       .pages = 2,
+       .turn = To("guild_summons"),
+       .back = To(guild),
+       .resume = guild},
       Choice("guild_summons", "guild", "7000G/illgonow", kOption, To("princess_journey"), guild),
       Passage("princess_journey", "palace", "To the palace...", 10, To("princess_hall"), guild),
       Dialogue("princess_hall", "palace", "The princess receives the party.", 2, To("princess_hungry"),

@@ -1,7 +1,10 @@
 // After the leap: the arrival at the fortress, its town, the world map and
 // the royal city. The fortress town keeps its world-map button in a side
 // menu opened at its bottom-left corner; the royal city lies west of the
-// fortress, off the map until the map is dragged to the right.
+// fortress, off the map until the map is dragged to the right; the
+// labyrinth of Fordraig further west still, the gorgons' cave south of the
+// city, the golden chest's cave on the fortress's side. The royal city has
+// an inn to rest at and a way to the ruins.
 #include "sim/sim_scene.h"
 #include "sim/sim_state.h"
 
@@ -34,7 +37,8 @@ std::vector<Scene> TravelScenes() {
        .resume = fortress},
       {.name = "world_map",
        .background = "world",
-       .shows = {{"worldmapflag", world_map_flag}},
+       .shows = {{"worldmapflag", world_map_flag}, {"SSC/SSC", {500, 900}}},
+       .taps = {{"SSC/SSC", {}, Into("SSC")}},
        .swipes = {{Way::Right, To("world_map_luknalia")}},
        .back = To(fortress),
        .resume = fortress},
@@ -42,15 +46,20 @@ std::vector<Scene> TravelScenes() {
        .background = "world_west",
        .shows = {{"worldmapflag", world_map_flag}, {"RoyalCityLuknalia", {300, 700}}},
        .taps = {{"RoyalCityLuknalia", {}, To("luknalia_road")}},
-       .swipes = {{Way::Left, To("world_map")}},
+       .swipes = {{Way::Left, To("world_map")},
+                  {Way::Right, To("world_map_fordraig")},
+                  {Way::Down, To("world_map_gorgons")}},
        .back = To(fortress),
        .resume = fortress},
       Passage("luknalia_road", "world_west", "On the road to the royal city...", 3, To("royal_city"),
               "royal_city"),
       {.name = "royal_city",
        .background = "royal_city",
-       .shows = {{"Inn", kInn}, {"guild", kGuild}, {"intoWorldMap", into_world_map}},
-       .taps = {{"guild", {}, To("guild_hall")}, {"intoWorldMap", {}, To("world_map_luknalia")}},
+       .shows = {{"Inn", kInn}, {"guild", kGuild}, {"intoWorldMap", into_world_map}, {"ruins", {620, 300}}},
+       .taps = {{"guild", {}, To("guild_hall")},
+                {"intoWorldMap", {}, To("world_map_luknalia")},
+                {"Inn", {}, IntoTheInn()},
+                {"ruins", {}, To("ruins")}},
        .resume = "royal_city"},
   };
 }

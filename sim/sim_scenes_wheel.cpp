@@ -2,6 +2,8 @@
 // ruins, through its chapters to the fortress's arrival and the leap there.
 // The fortress chapter is on the wheel's second page, and its arrival lies
 // below the list's fold: a fling overshoots it and a small drag back shows it.
+// The wheel's menu also turns to that page at once, and opens the special
+// requests; the fortress chapter ends with the ghosts of yore.
 #include "sim/sim_scene.h"
 #include "sim/sim_state.h"
 
@@ -24,8 +26,12 @@ std::vector<Scene> CursedWheelScenes() {
        .resume = ruins},
       {.name = "cursed_wheel",
        .background = "wheel",
-       .shows = {{"cursedWheel_timeLeap", {300, 600}}, {"specialRequest", {300, 800}}},
-       .taps = {{"cursedWheel_timeLeap", {}, To("wheel_chapters")}},
+       .shows = {{"cursedWheel_timeLeap", {300, 600}},
+                 {"specialRequest", {300, 800}},
+                 {"cursedWheelTapRight", {560, 1000}}},
+       .taps = {{"cursedWheel_timeLeap", {}, To("wheel_chapters")},
+                {"specialRequest", {}, To("special_requests")},
+                {"cursedWheelTapRight", {}, To("wheel_chapters_fortress")}},
        .back = To(ruins),
        .resume = ruins},
       {.name = "wheel_chapters",
@@ -50,7 +56,9 @@ std::vector<Scene> CursedWheelScenes() {
        .resume = ruins},
       {.name = "fortress_chapter_bottom",
        .background = "chapter",
+       .shows = {{"LBC/GhostsOfYore", {300, 700}}},
        .caption = "The end of the list",
+       .taps = {{"LBC/GhostsOfYore", {}, To("lbc_leap_confirm")}},
        .swipes = {{Way::Down, To("fortress_chapter_arrival")}},
        .back = To("wheel_chapters_fortress"),
        .resume = ruins},

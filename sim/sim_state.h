@@ -35,16 +35,30 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 inline cv::Point CellCentre(Cell c) { return {c.x * kCell + kCell / 2, c.y * kCell + kCell / 2}; }
+inline Cell CellOf(cv::Point map_pixel) { return {map_pixel.x / kCell, map_pixel.y / kCell}; }
+// The map's corner drags: each leaves the window at its corner of the map.
+enum class Corner { UpperLeft, UpperRight, LowerRight, LowerLeft };
+// The map pixel under a screen point once the corner's drag is made.
+cv::Point OnMap(Corner corner, cv::Point screen);
+// The cell under it: where a quest's map point lies.
+inline Cell Seen(Corner corner, cv::Point screen) { return CellOf(OnMap(corner, screen)); }
 
 // WayOut: standing on it, the view shows "leaveDung", whose tap leads to the
 // feature's scene. Skirmish: standing on it, an upward drag on the view
 // starts a battle whose victory leads to the feature's scene. Candelabra:
 // standing on it, the view shows the giant's candelabra while the giant is
 // away. Giant: arriving there while the giant is in, a battle with it; once
-// won, the cell's next feature takes over. A cell may hold several features:
+// won, the cell's next feature takes over. Meeting: arriving there, the
+// feature's scene shows, once a visit. A cell may hold several features:
 // arrivals meet the first one still open.
+// Mechanism: standing on it, a drag on the view the feature's way shows its
+// scene. Ambush: stepping into it, a battle, once a visit. Foe: arriving
+// there, a battle with it, until it is beaten this visit. Exit: arriving
+// there leads out of the dungeon to the feature's scene (a lap); the map
+// shows it as the feature's icon.
 enum class FeatureKind {
-  Chest, StairUp, StairDown, StairTeleport, LeaveDung, Harken, Altar, WayOut, Skirmish, Candelabra, Giant
+  Chest, StairUp, StairDown, StairTeleport, LeaveDung, Harken, Altar, WayOut, Skirmish, Candelabra, Giant, Meeting,
+  Mechanism, Ambush, Foe, Exit
 };
 
 struct Feature {
@@ -53,6 +67,9 @@ struct Feature {
   int to_floor = -1;  // stairs: where they lead
   Cell to_cell;
   std::string scene = {};  // a way out's prompt, a skirmish's after-battle talk
+  Way way = Way::Up;                   // a mechanism's drag
+  std::string icon = {};               // an exit's map icon
+  std::optional<cv::Point> mark = {};  // the map pixel its icon is centred on; absent: its cell's centre
 };
 
 struct Floor {
@@ -71,16 +88,25 @@ const std::vector<Dungeon>& Dungeons();
 // The parts of the dungeon table, one per story (sim_dungeons_*.cpp; the
 // dungeon farm's and the waterway's in sim_layout.cpp).
 std::vector<Dungeon> FarmDungeons();
+std::vector<Dungeon> FordraigDungeons();
+std::vector<Dungeon> GorgonDungeons();
+std::vector<Dungeon> GoldenChestDungeons();
 std::vector<Dungeon> GiantDungeons();
 // Builders of the table's features.
 Feature Stair(FeatureKind kind, Cell at, int to_floor, Cell to);
 Feature At(FeatureKind kind, Cell at);
 Feature Leading(FeatureKind kind, Cell at, std::string scene);
+Feature Contraption(Cell at, Way way, std::string scene);
+Feature ExitTo(Cell at, std::string icon, std::string scene);
+// A staircase whose icon is centred on the map pixel under `screen` after the corner's drag.
+Feature StairSeen(FeatureKind kind, Corner corner, cv::Point screen, int to_floor, Cell to);
 const Dungeon* FindDungeon(const std::string& code);
 // The Edge-of-Town buttons: each dungeon with an entrance, and where its button is.
 std::vector<std::pair<const Dungeon*, cv::Point>> EdgeOfTownEntrances();
 // Template name of a feature's map icon; empty for a place the map does not mark.
 std::string FeatureIcon(FeatureKind kind);
+// The map icon of a feature: its own, else its kind's.
+std::string IconOf(const Feature& feature);
 
 enum class Screen {
   Home, Splash, Title, Town, Inn, InnRooms, InnConfirm, InnRested, EdgeOfTown, EnterDungeon, Dungeon, Map,
@@ -110,6 +136,7 @@ struct Battle {
   bool wipe = false;
   std::string feature;  // spell-sequence feature shown in command phases, or empty
   std::string after;    // the scene its victory leads to, or empty: the dungeon view
+  int foe = -1;         // the floor's foe feature fought, or -1
   int giant = -1;       // the floor's feature of the giant fought, or -1
   std::vector<std::string> lv1_skills;  // skills whose button shows the level-1 variant
 };
@@ -163,6 +190,8 @@ struct State {
   std::optional<ChestRun> chest;
   double warden_at = kNever;
   bool warden_done = false;
+  std::string inn_town;             // the town scene whose inn the party is in; empty: the town
+  std::vector<std::size_t> hidden;  // sprites of the scene shown tapped off it, by index into its shows
   std::map<std::string, int> visits;  // entries into each dungeon
   int candelabra_paints = 0;          // views painted at the candelabra: its flame's phase
 
@@ -207,6 +236,8 @@ struct State {
   void TapLock();
   void Cast(const std::string& cast, bool spell);
   void TapScene(cv::Point p);
+  // The shown, not hidden, instance of the scene's sprite under the point.
+  std::optional<std::size_t> ShownAt(const std::string& sprite, cv::Point p) const;
   void SwipeScene(Way way);
   void SwipeDungeon(Way way);
   void TapDungeon(cv::Point p);

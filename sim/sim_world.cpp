@@ -13,7 +13,11 @@ void State::Show(Screen next, const Scene* to) {
     FireDue(FaultTrigger::Screen, ++shown[label], label);
   }
   const bool launcher = next == Screen::Home || next == Screen::Splash || next == Screen::Title;
-  if (!launcher) resume_scene = to ? to->resume : std::string();
+  const bool inn = next == Screen::Inn || next == Screen::InnRooms || next == Screen::InnConfirm ||
+                   next == Screen::InnRested;
+  if (!launcher && !inn) inn_town.clear();
+  // A town's inn resumes where the town does.
+  if (!launcher) resume_scene = to ? to->resume : inn_town.empty() ? std::string() : FindScene(inn_town)->resume;
   if (to && !to->in_dungeon) {
     dungeon.clear();
     walk = {};
@@ -24,6 +28,7 @@ void State::Show(Screen next, const Scene* to) {
     next = Screen::Blank;
     to = nullptr;
   }
+  if (to != scene) hidden.clear();
   screen = next;
   scene = to;
   scene_page = 0;
@@ -36,6 +41,8 @@ void State::GoTo(const std::string& scene_name) { Show(Screen::Scene, FindScene(
 
 void State::Follow(const Lead& lead) {
   record.gold += lead.gold;
+  if (!lead.request.empty()) record.requests.push_back(lead.request);
+  if (lead.trap) ++record.traps;
   switch (lead.kind) {
     case LeadKind::Scene: return GoTo(lead.name);
     case LeadKind::Enter: return EnterDungeon(lead.name);
@@ -43,6 +50,13 @@ void State::Follow(const Lead& lead) {
     case LeadKind::Battle:
       return StartBattle("", Between(options.battle_phases_min, options.battle_phases_max), lead.name);
     case LeadKind::Town: return ReturnToTown();
+    case LeadKind::Out:
+      ++record.laps;
+      return GoTo(lead.name);
+    case LeadKind::Inn:
+      inn_town = scene->name;
+      return Show(Screen::Inn);
+    case LeadKind::Mark: return;  // the tap itself ticks the sprite off
   }
 }
 
@@ -125,6 +139,11 @@ void State::Step() {
   facing = next.y < cell.y ? 0 : next.x > cell.x ? 1 : next.y > cell.y ? 2 : 3;
   cell = next;
   warden_done = false;
+  if (const auto index = FeatureAt(cell); index && CurrentFloor().features[*index].kind == FeatureKind::Ambush) {
+    opened[floor].push_back(*index);
+    walk = {};
+    return StartBattle("", Between(options.battle_phases_min, options.battle_phases_max));
+  }
   if (walk.path.empty()) {
     walk = {};
     return Arrive();
@@ -163,6 +182,18 @@ void State::Arrive() {
         StartBattle("gaint", Between(options.battle_phases_min, options.battle_phases_max), f.scene, *index);
       }
       return;
+    case FeatureKind::Meeting:
+      opened[floor].push_back(*index);
+      record.met.push_back(f.scene);
+      return GoTo(f.scene);
+    case FeatureKind::Foe:
+      StartBattle("", Between(options.battle_phases_min, options.battle_phases_max));
+      battle->foe = *index;
+      return;
+    case FeatureKind::Exit:
+      return Follow(OutTo(f.scene));
+    case FeatureKind::Mechanism:
+    case FeatureKind::Ambush:
     case FeatureKind::WayOut:
     case FeatureKind::Skirmish:
     case FeatureKind::Candelabra:
@@ -200,11 +231,16 @@ void State::ResolvePhase() {
 
 void State::EndBattle() {
   const bool wiped = battle->wipe;
+  const int foe = battle->foe;
   const int giant = battle->giant;
   after_battle = battle->after;
   battle.reset();
   if (!wiped) {
     ++record.battles;
+    if (foe >= 0) {
+      opened[floor].push_back(foe);
+      ++record.foes;
+    }
     if (giant >= 0) {
       opened[floor].push_back(giant);
       ++record.giants;

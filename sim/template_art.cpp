@@ -1,6 +1,7 @@
 #include "sim/template_art.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -132,6 +133,26 @@ void PaintLabel(cv::Mat& image, const std::string& name) {
   cv::putText(image, label, origin, kFont, scale, cv::Scalar(255, 255, 255), thickness, cv::LINE_AA);
 }
 
+// Where the engine's filter drops a channel, the sprite carries a harsh
+// pattern of its own there: its file is the same, and only the filtered
+// search finds the sprite.
+void ScrambleDroppedChannels(cv::Mat& image, const ColourFilter& filter, std::uint32_t seed, int block) {
+  std::mt19937 random(seed ^ 0x5bd1e995u);
+  const double factors[3] = {filter.b, filter.g, filter.r};
+  for (int y = 0; y < image.rows; y += block) {
+    for (int x = 0; x < image.cols; x += block) {
+      const cv::Rect cell = cv::Rect(x, y, block, block) & cv::Rect({0, 0}, image.size());
+      for (int c = 0; c < 3; ++c) {
+        const auto value = static_cast<std::uint8_t>(random() % 2 ? 255 : 0);
+        if (factors[c] != 0) continue;
+        for (int row = cell.y; row < cell.br().y; ++row) {
+          for (int col = cell.x; col < cell.br().x; ++col) image.at<cv::Vec3b>(row, col)[c] = value;
+        }
+      }
+    }
+  }
+}
+
 cv::Mat DrawLockCursor(const TemplateArt& art) {
   // A tall narrow marker: the label runs along it, drawn sideways.
   cv::Mat sideways(art.size.width, art.size.height, CV_8UC3);
@@ -166,8 +187,10 @@ cv::Mat DrawSprite(const TemplateArt& art) {
   if (art.size == kFullScreen) return DrawBlackScreen(art);
   if (art.size == kLockCursor) return DrawLockCursor(art);
   cv::Mat image(art.size, CV_8UC3);
-  PaintBlocks(image, NameSeed(art.name), art.size.height <= kMarker.height ? 4 : 8);
+  const int block = art.size.height <= kMarker.height ? 4 : 8;
+  PaintBlocks(image, NameSeed(art.name), block);
   PaintLabel(image, art.name);
+  if (art.filter) ScrambleDroppedChannels(image, *art.filter, NameSeed(art.name), block);
   return image;
 }
 
@@ -184,6 +207,25 @@ cv::Mat ApplyColourFilter(const cv::Mat& image, const ColourFilter& filter) {
   return out;
 }
 
+cv::Mat DrawDecoy(const TemplateArt& art) {
+  const ColourFilter filter = art.filter.value_or(ColourFilter{});
+  const double factors[3] = {filter.b, filter.g, filter.r};
+  std::vector<cv::Mat> channels;
+  cv::split(TemplateFileImage(art), channels);
+  for (int c = 0; c < 3; ++c) {
+    if (factors[c] == 0) {
+      channels[c].setTo(0);
+    } else if (factors[c] > 1) {
+      // From the lowest value the filter lifts to 255 up to 255, in step with the template.
+      const double low = std::ceil(255 / factors[c]);
+      channels[c].convertTo(channels[c], CV_8U, (255 - low) / 255, low);
+    }
+  }
+  cv::Mat decoy;
+  cv::merge(channels, decoy);
+  return decoy;
+}
+
 cv::Mat TemplateFileImage(const TemplateArt& art) {
   cv::Mat sprite = DrawSprite(art);
   return art.filter ? ApplyColourFilter(sprite, *art.filter) : sprite;
@@ -195,9 +237,10 @@ const cv::Mat& Sprite(const std::string& name) {
   std::lock_guard lock(mutex);
   auto it = cache.find(name);
   if (it != cache.end()) return it->second;
-  const TemplateArt* art = FindTemplateArt(name);
-  if (!art) throw std::out_of_range("no sprite for template " + name);
-  return cache.emplace(name, DrawSprite(*art)).first->second;
+  const bool decoy = name.rfind(kDecoyPrefix, 0) == 0;
+  const TemplateArt* art = FindTemplateArt(decoy ? name.substr(std::string(kDecoyPrefix).size()) : name);
+  if (!art || (decoy && !art->filter)) throw std::out_of_range("no sprite for template " + name);
+  return cache.emplace(name, decoy ? DrawDecoy(*art) : DrawSprite(*art)).first->second;
 }
 
 }  // namespace tarnell::sim

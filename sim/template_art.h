@@ -36,7 +36,16 @@ cv::Mat TemplateFileImage(const TemplateArt& art);
 // The same arithmetic as the engine's colour filter: scale, clip, truncate.
 cv::Mat ApplyColourFilter(const cv::Mat& image, const ColourFilter& filter);
 
-// Sprite of a name, cached; throws std::out_of_range for a name outside the set.
+// A look-alike of a filtered template, shown beside the real marker: the
+// plain search takes it for the template, the filtered search does not (in a
+// channel the filter scales up it is bright enough to clip to flat white, a
+// channel the filter drops is flat, the others keep the template's values).
+// The real sprite is the reverse: only the filtered search finds it. Sprite
+// names "decoy:" + a filtered template's name stand for these pictures.
+inline constexpr char kDecoyPrefix[] = "decoy:";
+cv::Mat DrawDecoy(const TemplateArt& art);
+
+// Sprite of a name (or of a decoy), cached; throws std::out_of_range for a name outside the set.
 const cv::Mat& Sprite(const std::string& name);
 
 }  // namespace tarnell::sim

@@ -64,6 +64,12 @@ SimOptions Calm() {
 
 void SimTest::Start(SimOptions options) { game_ = std::make_shared<SimGame>(clock_, std::move(options)); }
 
+void SimTest::StartAt(const std::string& scene) {
+  SimOptions options = Calm();
+  options.start_scene = scene;
+  Start(options);
+}
+
 void SimTest::Tap(int x, int y, double wait) {
   Shell(fmt::format("input tap {} {}", x, y));
   Wait(wait);
@@ -123,6 +129,17 @@ void SimTest::WalkTo(const int (&drag)[4], cv::Point point) {
     if (cv::mean(diff)[0] / 255 < 0.1) return;
     before = now;
   }
+}
+
+void SimTest::WalkAllTheWay(const int (&drag)[4], cv::Point point) {
+  WalkTo(drag, point);
+  Wait(35);  // at most 50 + 83 cells, a quarter of a second each
+}
+
+void SimTest::WinBattle() {
+  for (int turn = 0; turn < 20 && game_->ScreenName() == "battle"; ++turn) Tap(850, 1100, 3);
+  ASSERT_EQ(game_->ScreenName(), "battle_result");
+  Tap(1, 1);
 }
 
 void SimTest::WalkToAChest() {

@@ -38,6 +38,8 @@ SimOptions Calm();
 class SimTest : public ::testing::Test {
  protected:
   void Start(SimOptions options = {});
+  // A calm game that starts at a story scene.
+  void StartAt(const std::string& scene);
   void Tap(int x, int y, double wait = 1);
   // Taps the template's centre; fails the test when it is not on screen.
   void TapOn(const std::string& name, double wait = 1);
@@ -59,6 +61,11 @@ class SimTest : public ::testing::Test {
   void StartInBattle(SimOptions options);
   // With the map open: drag a corner preset, tap a map point and the move button, wait for the stop.
   void WalkTo(const int (&drag)[4], cv::Point point);
+  // The same, then as long as the longest walk of a floor takes: a long
+  // walk's view may look still for a moment before the party stops.
+  void WalkAllTheWay(const int (&drag)[4], cv::Point point);
+  // In a battle: attacks phase after phase until it is won, then taps the result away.
+  void WinBattle();
 
   std::shared_ptr<VirtualClock> clock_ = std::make_shared<VirtualClock>();
   std::shared_ptr<SimGame> game_;

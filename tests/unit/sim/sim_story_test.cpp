@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <opencv2/imgproc.hpp>
 
 #include "sim/sim_scene.h"
 #include "sim/template_art.h"
@@ -91,6 +92,24 @@ class StoryScenes : public StoryTest {
 
 bool Has(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+cv::Point CentreOf(const std::string& sprite, cv::Point at) {
+  const cv::Mat& image = Sprite(sprite);
+  return at + cv::Point(image.cols / 2, image.rows / 2);
+}
+
+// Whether the sprite's picture is painted at its place. A scene may show a
+// sprite twice, so the look stays near the place.
+bool PaintedAt(const cv::Mat& frame, const std::string& sprite, cv::Point at) {
+  const cv::Mat& image = Sprite(sprite);
+  const cv::Rect around = cv::Rect(at - cv::Point(4, 4), image.size() + cv::Size(8, 8)) & cv::Rect(0, 0, 900, 1600);
+  cv::Mat scores;
+  cv::matchTemplate(frame(around), image, scores, cv::TM_CCOEFF_NORMED);
+  double best = 0;
+  cv::Point loc;
+  cv::minMaxLoc(scores, nullptr, &best, nullptr, &loc);
+  return best >= 0.8 && loc + around.tl() == at;
 }
 
 TEST_F(StoryScenes, TwoGoldLapsFromTheTimeLeapScreenEachPay7000AndEndAtTheRuins) {
@@ -279,16 +298,30 @@ TEST(StoryTable, EveryScenePaintsItsSpritesAndEveryLeadArrivesSomewhere) {
     EXPECT_TRUE(scene.resume.empty() || FindScene(scene.resume)) << scene.resume;
     const cv::Mat frame = start_at(scene)->Render();
     for (const auto& [sprite, at] : scene.shows) {
+      EXPECT_TRUE(PaintedAt(frame, sprite, at)) << sprite << " at " << at;
+      const auto times = std::count_if(scene.shows.begin(), scene.shows.end(),
+                                       [&](const auto& shown) { return shown.first == sprite; });
+      if (sprite.starts_with(kDecoyPrefix) || times > 1) continue;  // a decoy has no template; twins share one
       const auto seen = Find(frame, sprite);
       ASSERT_TRUE(seen) << sprite;
-      const cv::Mat& image = Sprite(sprite);
-      EXPECT_EQ(*seen, at + cv::Point(image.cols / 2, image.rows / 2)) << sprite;
+      EXPECT_EQ(*seen, CentreOf(sprite, at)) << sprite;
     }
     for (const SceneTap& tap : scene.taps) {
       auto game = start_at(scene);
       cv::Point p = (tap.area.tl() + tap.area.br()) / 2;
-      if (!tap.sprite.empty()) p = *Find(frame, tap.sprite);
+      cv::Point shown_at;
+      for (const auto& [sprite, at] : scene.shows) {
+        if (tap.sprite.empty() || sprite != tap.sprite) continue;
+        p = CentreOf(sprite, at);
+        shown_at = at;
+        break;
+      }
       game->Shell(fmt::format("input tap {} {}", p.x, p.y));
+      if (tap.lead.kind == LeadKind::Mark) {
+        EXPECT_EQ(game->ScreenName(), scene.name) << "the marker at " << p;
+        EXPECT_FALSE(PaintedAt(game->Render(), tap.sprite, shown_at)) << "the marker at " << p << " is off";
+        continue;
+      }
       EXPECT_NE(game->ScreenName(), scene.name) << "the tap at " << p;
       arrives(*game, "the tap at " + std::to_string(p.x) + "," + std::to_string(p.y));
     }
