@@ -21,10 +21,14 @@
 //   die       capture 90            the device dies while it takes the capture: in
 //                                   tarnell-sim the process ends at once (SIGKILL);
 //                                   in-process the link resets and stays gone
+//   kill      walk 3                the game's process ends (the launcher shows) halfway
+//                                   through the third walk; relaunched, the party stands
+//                                   where it was
 //
 // Triggers count from 1: the n-th capture, the n-th shell command, the n-th
-// battle, the n-th time the game goes to the screen named by "on=" (a name
-// of SimGame::ScreenName), or a time in seconds since the game was made.
+// battle, the n-th walk on a dungeon map (at its halfway cell), the n-th time
+// the game goes to the screen named by "on=" (a name of SimGame::ScreenName),
+// or a time in seconds since the game was made.
 // Faults armed while the game runs (SimGame::Arm) count from that moment.
 #include <optional>
 #include <string>
@@ -48,10 +52,11 @@ enum class FaultKind {
   Wipe,
   Endless,
   Nowhere,
-  Die
+  Die,
+  Kill
 };
 
-enum class FaultTrigger { Capture, Command, Battle, Time, Screen };
+enum class FaultTrigger { Capture, Command, Battle, Walk, Time, Screen };
 
 struct FaultEvent {
   FaultKind kind = FaultKind::Retry;

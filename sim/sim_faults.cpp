@@ -16,13 +16,14 @@ const std::pair<const char*, FaultKind> kFaultNames[] = {
     {"wrongsize", FaultKind::WrongSize}, {"corrupt", FaultKind::Corrupt},        {"empty", FaultKind::Empty},
     {"hang", FaultKind::Hang},           {"drop", FaultKind::Drop},              {"gone", FaultKind::Gone},
     {"wipe", FaultKind::Wipe},           {"endless", FaultKind::Endless},        {"nowhere", FaultKind::Nowhere},
-    {"die", FaultKind::Die},
+    {"die", FaultKind::Die},             {"kill", FaultKind::Kill},
 };
 
 const std::pair<const char*, FaultTrigger> kTriggerNames[] = {
     {"capture", FaultTrigger::Capture},
     {"command", FaultTrigger::Command},
     {"battle", FaultTrigger::Battle},
+    {"walk", FaultTrigger::Walk},
     {"time", FaultTrigger::Time},
     {"screen", FaultTrigger::Screen},
 };
@@ -149,6 +150,9 @@ void State::Fire(const FaultEvent& fault) {
     case FaultKind::Die:
       dying = true;
       break;
+    case FaultKind::Kill:
+      ForceStop();
+      break;
   }
 }
 
@@ -158,6 +162,7 @@ void State::Arm(const std::vector<FaultEvent>& faults) {
       case FaultTrigger::Capture: fault.at += record.captures; break;
       case FaultTrigger::Command: fault.at += commands; break;
       case FaultTrigger::Battle: fault.at += battles_started; break;
+      case FaultTrigger::Walk: fault.at += walks; break;
       case FaultTrigger::Time: fault.at += time - start_time; break;
       case FaultTrigger::Screen: fault.at += shown[fault.screen]; break;
     }

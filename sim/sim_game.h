@@ -37,7 +37,8 @@ struct SimOptions {
   // by its dungeon's code ("mossyCellar", "ashenShrine", "saltMarsh"); the
   // trade waterway's ("tradeWaterway") by "TradeWaterway", through its gate;
   // the fortress's seventh basement's ("fortressB7F") by "impregnableFortress",
-  // through the fortress's list of floors.
+  // through the fortress's list of floors; the cave of separation's
+  // ("caveOfSeparation") by "COS/COS", through its gate.
   std::string start_dungeon;
   // Empty: as `start_dungeon` says. Otherwise the story scene it starts at
   // (a name of SceneNames(): "time_leap" for the screen the party meets when
@@ -90,8 +91,8 @@ struct SimRecord {
   int foes = 0;                       // foes of the dungeon maps beaten (the gorgons)
   // Markers tapped off a scene, by sprite name ("decoy:" first for a look-alike).
   std::vector<std::string> marked;
-  int giants = 0;           // battles with the giant won
-  std::vector<int> floors;  // the floor (from 1) of each entry into a dungeon and of each stair taken
+  int giants = 0;                   // battles with the giant won
+  std::vector<int> floors;          // the floor (from 1) of each entry into a dungeon and of each stair taken
   std::vector<std::string> met;     // the scenes of the people met on arrival, in order ("cos_ena", ...)
   std::vector<std::string> faults;  // names of the faults shown, in order
   std::vector<std::string> screens;  // each screen change: "town", "map", "ruins", ...
@@ -129,6 +130,11 @@ struct SimRecord {
 // ssc_dotdotdot and ssc_shadow; its way out leads to royal_city.
 // The giant's floor: edge_of_town > fortress_floors > fortress_b7f_gate > the dungeon "fortressB7F";
 // inside it fortress_exit (the prompt of its ways out, at the giant's spot and where the giant stood).
+// The cave of separation: fortress_chapter_bottom > cos_leap_confirm (> cos_arnas_past and back) >
+// leaping, into the chapter in which royal_city's guild leads to cos_guild > cos_guild_accepted >
+// royal_city; edge_of_town > cos_gate > the dungeon "caveOfSeparation", whose floors meet
+// cos_take_him (floor 1), cos_ena (floor 2) and cos_request_was_for (floor 3); its way out leads
+// to royal_city.
 std::vector<std::string> SceneNames();
 
 // How a command or capture is answered at the transport level; Die: the

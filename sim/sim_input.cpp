@@ -242,6 +242,7 @@ std::optional<std::size_t> State::ShownAt(const std::string& sprite, cv::Point p
 // Buttons first; a dialogue turns its page at any other tap.
 void State::TapScene(cv::Point p) {
   for (const SceneTap& tap : scene->taps) {
+    if (!tap.chapter.empty() && tap.chapter != chapter) continue;
     if (tap.sprite.empty()) {
       if (Hit(tap.area, p)) return Follow(tap.lead);
       continue;

@@ -10,7 +10,7 @@ namespace {
 
 std::vector<Dungeon> BuildDungeons() {
   std::vector<Dungeon> all;
-  for (auto part : {FarmDungeons, FordraigDungeons, GorgonDungeons, GoldenChestDungeons, GiantDungeons}) {
+  for (auto part : {FarmDungeons, FordraigDungeons, GorgonDungeons, GoldenChestDungeons, GiantDungeons, SeparationDungeons}) {
     for (Dungeon& d : part()) all.push_back(std::move(d));
   }
   return all;
@@ -149,8 +149,9 @@ const cv::Rect kLockButton{400, 850, 240, 150};
 const cv::Rect kReviveButton{300, 650, 300, 200};
 const cv::Rect kRestedContinue{0, 0, 900, 1600};
 // The map's own interface: top and bottom bars, side buttons, the compass boxes.
-const std::vector<cv::Rect> kMapPanels{{0, 0, 900, 208},   {0, 1265, 900, 335},  {0, 636, 137, 222},
-                                       {763, 636, 137, 222}, {336, 208, 228, 77}, {336, 1168, 228, 97}};
+// The side buttons are narrow: the quests tap map points beside them.
+const std::vector<cv::Rect> kMapPanels{{0, 0, 900, 208},   {0, 1265, 900, 335},  {0, 636, 48, 222},
+                                       {852, 636, 48, 222}, {336, 208, 228, 77}, {336, 1168, 228, 97}};
 
 cv::Point SlotCentre(int slot) { return {258 + (slot % 3) * 258, 1161 + ((slot / 3) % 2) * 184}; }
 cv::Point FearMarkAt(int slot) { return SlotCentre(slot) + cv::Point(-40, -75); }

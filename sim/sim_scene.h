@@ -21,6 +21,7 @@ enum class LeadKind {
   Out,     // out of the dungeon to the scene named (a lap)
   Inn,     // into the inn of the town scene shown; its back key returns there
   Mark,    // the sprite tapped stops showing until the scene is left (SimRecord::marked)
+  EdgeOfTown,  // the town's Edge of Town, whose entrances lead into the dungeons
 };
 
 struct Lead {
@@ -29,6 +30,8 @@ struct Lead {
   int gold = 0;  // paid to the party on the way
   std::string request = {};  // a guild request accepted on the way (SimRecord::requests)
   bool trap = false;         // a trap passed on the way (SimRecord::traps)
+  // The story moves on to this chapter on the way (a time leap, a request answered).
+  std::optional<std::string> chapter = {};
 };
 
 inline Lead To(std::string scene, int gold = 0) { return {LeadKind::Scene, std::move(scene), gold}; }
@@ -39,6 +42,7 @@ inline Lead OutToTown() { return {LeadKind::Town, {}}; }
 inline Lead OutTo(std::string scene) { return {LeadKind::Out, std::move(scene)}; }
 inline Lead IntoTheInn() { return {LeadKind::Inn, {}}; }
 inline Lead MarkOff() { return {LeadKind::Mark, {}}; }
+inline Lead ToTheEdgeOfTown() { return {LeadKind::EdgeOfTown, {}}; }
 inline Lead Accepting(std::string request, Lead next) {
   next.request = std::move(request);
   return next;
@@ -47,13 +51,21 @@ inline Lead PastTrap(Lead next) {
   next.trap = true;
   return next;
 }
+inline Lead InChapter(std::string chapter, Lead next) {
+  next.chapter = std::move(chapter);
+  return next;
+}
 
 // A tap on a sprite the scene shows, or anywhere inside an area.
 struct SceneTap {
   std::string sprite = {};  // empty: the area
   cv::Rect area = {};
   Lead lead = {};
+  std::string chapter = {};  // non-empty: the tap leads so only in this chapter of the story
 };
+
+// From the leap to the cave of separation's chapter until its guild request is answered.
+inline constexpr char kSeparationChapter[] = "COS";
 
 // A swipe's main direction: the way the finger moves.
 enum class Way { Up, Down, Left, Right };
@@ -93,6 +105,7 @@ std::vector<Scene> FordraigScenes();
 std::vector<Scene> GorgonScenes();
 std::vector<Scene> GoldenChestScenes();
 std::vector<Scene> GiantScenes();
+std::vector<Scene> SeparationScenes();
 
 // Builders for the common kinds of scene.
 // A dialogue of `pages` taps anywhere, showing `shows`.

@@ -4,7 +4,7 @@
 // fortress, off the map until the map is dragged to the right; the
 // labyrinth of Fordraig further west still, the gorgons' cave south of the
 // city, the golden chest's cave on the fortress's side. The royal city has
-// an inn to rest at and a way to the ruins.
+// an inn to rest at, its Edge of Town and a way to the ruins.
 #include "sim/sim_scene.h"
 #include "sim/sim_state.h"
 
@@ -55,11 +55,17 @@ std::vector<Scene> TravelScenes() {
               "royal_city"),
       {.name = "royal_city",
        .background = "royal_city",
-       .shows = {{"Inn", kInn}, {"guild", kGuild}, {"intoWorldMap", into_world_map}, {"ruins", {620, 300}}},
-       .taps = {{"guild", {}, To("guild_hall")},
+       .shows = {{"Inn", kInn},
+                 {"guild", kGuild},
+                 {"intoWorldMap", into_world_map},
+                 {"ruins", {620, 300}},
+                 {"EdgeOfTown", kEdgeOfTown}},
+       .taps = {{"guild", {}, To("cos_guild"), kSeparationChapter},
+                {"guild", {}, To("guild_hall")},
                 {"intoWorldMap", {}, To("world_map_luknalia")},
                 {"Inn", {}, IntoTheInn()},
-                {"ruins", {}, To("ruins")}},
+                {"ruins", {}, To("ruins")},
+                {"EdgeOfTown", {}, ToTheEdgeOfTown()}},
        .resume = "royal_city"},
   };
 }

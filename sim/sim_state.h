@@ -92,6 +92,7 @@ std::vector<Dungeon> FordraigDungeons();
 std::vector<Dungeon> GorgonDungeons();
 std::vector<Dungeon> GoldenChestDungeons();
 std::vector<Dungeon> GiantDungeons();
+std::vector<Dungeon> SeparationDungeons();
 // Builders of the table's features.
 Feature Stair(FeatureKind kind, Cell at, int to_floor, Cell to);
 Feature At(FeatureKind kind, Cell at);
@@ -150,6 +151,7 @@ struct ChestRun {
 
 struct Walk {
   std::vector<Cell> path;  // cells still to enter
+  std::size_t length = 0;  // cells of the whole walk
   double next_step = kNever;
 };
 
@@ -193,6 +195,8 @@ struct State {
   std::string inn_town;             // the town scene whose inn the party is in; empty: the town
   std::vector<std::size_t> hidden;  // sprites of the scene shown tapped off it, by index into its shows
   std::map<std::string, int> visits;  // entries into each dungeon
+  std::string chapter;                // where the story stands (Lead::chapter)
+  int walks = 0;                      // walks begun
   int candelabra_paints = 0;          // views painted at the candelabra: its flame's phase
 
   bool fast_forward_on = false;

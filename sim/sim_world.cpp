@@ -43,6 +43,7 @@ void State::Follow(const Lead& lead) {
   record.gold += lead.gold;
   if (!lead.request.empty()) record.requests.push_back(lead.request);
   if (lead.trap) ++record.traps;
+  if (lead.chapter) chapter = *lead.chapter;
   switch (lead.kind) {
     case LeadKind::Scene: return GoTo(lead.name);
     case LeadKind::Enter: return EnterDungeon(lead.name);
@@ -57,6 +58,7 @@ void State::Follow(const Lead& lead) {
       inn_town = scene->name;
       return Show(Screen::Inn);
     case LeadKind::Mark: return;  // the tap itself ticks the sprite off
+    case LeadKind::EdgeOfTown: return Show(Screen::EdgeOfTown);
   }
 }
 
@@ -127,6 +129,8 @@ void State::StartWalk() {
   Cell at = cell;
   while (at.x != destination->x) walk.path.push_back(at = {at.x + (destination->x > at.x ? 1 : -1), at.y});
   while (at.y != destination->y) walk.path.push_back(at = {at.x, at.y + (destination->y > at.y ? 1 : -1)});
+  walk.length = walk.path.size();
+  ++walks;
   destination.reset();
   warden_at = kNever;
   walk.next_step = time + kStepSeconds;
@@ -144,6 +148,8 @@ void State::Step() {
     walk = {};
     return StartBattle("", Between(options.battle_phases_min, options.battle_phases_max));
   }
+  if (walk.path.size() == walk.length / 2) FireDue(FaultTrigger::Walk, walks);
+  if (walk.next_step == kNever) return;  // a fault ended the walk
   if (walk.path.empty()) {
     walk = {};
     return Arrive();

@@ -29,13 +29,6 @@ std::set<int> RestedLaps(const SimRecord& record) {
   return rested;
 }
 
-// Messages logged before the first one that begins with `prefix`.
-std::vector<std::string> MessagesBefore(const TimedLog& log, const std::string& prefix) {
-  const std::vector<std::string> all = log.Messages();
-  const auto end = std::ranges::find_if(all, [&](const std::string& m) { return m.starts_with(prefix); });
-  return {all.begin(), end};
-}
-
 struct RestCase {
   int interval;
   int laps;
@@ -62,7 +55,7 @@ TEST(GiantKiller, TheInnRestFollowsTheLapCountAfterGiantLapsOnly) {
     StopWhenLogged stop(quest.setting->forcestoping, last_summary, 1);
     const SimRecord record = quest.Farm();
     // The lap under way at the stop runs out without acting; its look at a town finds no candelabra.
-    const std::vector<std::string> done = MessagesBefore(quest.log, last_summary);
+    const std::vector<std::string> done = quest.MessagesBefore(last_summary);
 
     int giant_laps = 0;
     for (int lap = 1; lap <= laps; ++lap) giant_laps += c.candelabra[std::min<std::size_t>(lap, c.candelabra.size()) - 1] == 0;

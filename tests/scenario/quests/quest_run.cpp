@@ -16,7 +16,9 @@ SimRecord QuestRun::Farm() {
   auto device = std::make_shared<SimDevice>(game, clock);
   FarmRun run(setting, RunEnvironment{clock, [device](FarmConfig&) -> std::shared_ptr<DeviceHandle> { return device; },
                                       5});
+  this->run = &run;
   run.Farm();
+  this->run = nullptr;
   return game->Record();
 }
 
@@ -25,17 +27,6 @@ std::vector<TimedLog::Line> QuestRun::Summaries() const {
   for (const TimedLog::Line& line : log.Lines())
     if (line.summary) summaries.push_back(line);
   return summaries;
-}
-
-std::vector<double> QuestRun::LapSeconds(const std::string& first_step) const {
-  std::vector<double> seconds;
-  double from = 0;
-  for (const TimedLog::Line& summary : Summaries()) {
-    const auto start = log.TimeOf(first_step, from);
-    seconds.push_back(start ? summary.time - *start : -1);
-    from = summary.time;
-  }
-  return seconds;
 }
 
 std::vector<std::string> QuestRun::Errors() const {
@@ -48,6 +39,12 @@ std::vector<std::string> QuestRun::Errors() const {
 std::vector<std::string> QuestRun::CommandsFrom(const SimRecord& record, const std::string& prefix) const {
   const auto first = std::ranges::find_if(record.commands, [&](const std::string& c) { return c.starts_with(prefix); });
   return {first == record.commands.end() ? record.commands.begin() : first, record.commands.end()};
+}
+
+std::vector<std::string> QuestRun::MessagesBefore(const std::string& prefix) const {
+  const std::vector<std::string> all = log.Messages();
+  const auto end = std::ranges::find_if(all, [&](const std::string& m) { return m.starts_with(prefix); });
+  return {all.begin(), end};
 }
 
 SimOptions AtScene(const std::string& scene) {

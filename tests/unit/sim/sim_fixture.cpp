@@ -53,6 +53,13 @@ bool MarkerAt(const cv::Mat& frame, cv::Point point) {
   return false;
 }
 
+const int (&CornerDrag(const std::string& direction))[4] {
+  if (direction == "左上") return kUpperLeft;
+  if (direction == "右上") return kUpperRight;
+  if (direction == "右下") return kLowerRight;
+  return kLowerLeft;
+}
+
 SimOptions Calm() {
   SimOptions options;
   options.encounter_rate = 0;

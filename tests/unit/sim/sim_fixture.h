@@ -76,5 +76,7 @@ inline constexpr int kUpperLeft[4] = {100, 250, 700, 1200};
 inline constexpr int kUpperRight[4] = {700, 250, 100, 1200};
 inline constexpr int kLowerRight[4] = {700, 1200, 100, 250};
 inline constexpr int kLowerLeft[4] = {100, 1200, 700, 250};
+// The preset of a quest's direction: "左上", "右上", "右下" or "左下".
+const int (&CornerDrag(const std::string& direction))[4];
 
 }  // namespace tarnell::tests

@@ -14,13 +14,6 @@ namespace {
 constexpr int kLooks = 20;  // the engine's retry limit in a new settings record
 const cv::Rect kFastForwardProbe{190, 1440, 100, 100};
 
-const int (&Corner(const std::string& corner))[4] {
-  if (corner == "左上") return kUpperLeft;
-  if (corner == "右上") return kUpperRight;
-  if (corner == "右下") return kLowerRight;
-  return kLowerLeft;
-}
-
 // The fixture's Find, sped up: a look at half size picks the place, the
 // whole-size match around it decides. A lap makes hundreds of looks.
 std::optional<cv::Point> Seen(const cv::Mat& frame, const std::string& name) {
@@ -177,7 +170,7 @@ void StoryTest::PlayBattle() {
 
 // The map search's walk to a position, judged on the map after the same drag.
 void StoryTest::PlayExplore(const Step& step) {
-  const int(&drag)[4] = Corner(step.command);
+  const int(&drag)[4] = CornerDrag(step.command);
   if (!Seen(Screen(), "mapFlag")) Tap(777, 150);
   WalkTo(drag, step.point);
   Tap(777, 150);
