@@ -29,6 +29,17 @@ std::vector<TimedLog::Line> QuestRun::Summaries() const {
   return summaries;
 }
 
+std::vector<double> QuestRun::LapSeconds(const std::string& first_step) const {
+  std::vector<double> seconds;
+  double from = 0;
+  for (const TimedLog::Line& summary : Summaries()) {
+    const auto start = log.TimeOf(first_step, from);
+    seconds.push_back(start ? summary.time - *start : -1);
+    from = summary.time;
+  }
+  return seconds;
+}
+
 std::vector<std::string> QuestRun::Errors() const {
   std::vector<std::string> errors;
   for (const TimedLog::Line& line : log.Lines())

@@ -15,6 +15,9 @@ struct QuestRun {
   // Runs Farm until the run ends; the record of what the game went through.
   SimRecord Farm();
   std::vector<TimedLog::Line> Summaries() const;
+  // For each summary line, the seconds since its lap's first step: the first
+  // `first_step` line after the summary before it.
+  std::vector<double> LapSeconds(const std::string& first_step) const;
   // ERROR lines; a template name that resolves to no file on this file system gives one.
   std::vector<std::string> Errors() const;
   // Shell commands from the first one starting with `prefix` on (all when none does).
