@@ -21,10 +21,10 @@ done
 case "$quest" in
   mossyCellar) quest_name="苔藓地窖(模拟)"; scene=() ;;
   7000G) quest_name="7000G"; scene=(--scene ruins) ;;
-  fordraig) quest_name="佛德莱格的匕首"; scene=(--scene ruins) ;;
+  fordraig) quest_name="佛德莱格的匕首"; scene=(--scene royal_city) ;;
   repelEnemyForces) quest_name="击退敌势力"; scene=() ;;
-  LBC-oneGorgon) quest_name="牛洞: 一牛"; scene=(--scene ruins) ;;
-  SSC-goldenchest) quest_name="忍洞: 金箱"; scene=(--scene ruins) ;;
+  LBC-oneGorgon) quest_name="牛洞: 一牛"; scene=(--scene royal_city) ;;
+  SSC-goldenchest) quest_name="忍洞: 金箱"; scene=(--scene royal_city) ;;
   CaveOfSeperation) quest_name="约定之剑"; scene=(--scene ruins) ;;
   gaintKiller) quest_name="巨人"; scene=() ;;
   *) echo "demo: no simulated scenes for \"$quest\"; try one of: $quests" >&2; exit 2 ;;
