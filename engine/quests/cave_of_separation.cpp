@@ -45,19 +45,7 @@ void SearchFloor(QuestSteps& q, const char* step, std::vector<TargetInfo> target
 void CaveOfSeparation(QuestSteps& q) {
   q.RunLaps([&] {
     QuestLapSummary(q, "约定之剑");
-    q.Block({[&] {
-      LOG_INFO("第一步: 重置因果");
-      StepOne(q);
-    }});
-    q.Wait(10);
-    q.Block({[&] {
-      LOG_INFO("第二步: 返回要塞");
-      ReturnToFortress(q);
-    }});
-    q.Block({[&] {
-      LOG_INFO("第三步: 前往王城");
-      TravelToRoyalCity(q);
-    }});
+    LeapThenTravelToRoyalCity(q, [&] { StepOne(q); });
     q.Block({[&] {
       LOG_INFO("第四步: 领取任务");
       q.Find({"COS/Okay", "guildRequest"}, {"guild", kCorner}, 1);

@@ -46,19 +46,7 @@ void OneGorgon(QuestSteps& q) {
     const TargetInfo Gorgon2 = Target("position", "右上", {500, 395});
     const TargetInfo Gorgon3 = Target("position", "右下", {340, 1027});
     const TargetInfo LBC_quit = MakeTargetInfo("LBC/LBC_quit");
-    q.Block({[&] {
-      LOG_INFO("第一步: 重置因果");
-      StepOne(q, checkCSC);
-    }});
-    q.Wait(10);
-    q.Block({[&] {
-      LOG_INFO("第二步: 返回要塞");
-      ReturnToFortress(q);
-    }});
-    q.Block({[&] {
-      LOG_INFO("第三步: 前往王城");
-      TravelToRoyalCity(q);
-    }});
+    LeapThenTravelToRoyalCity(q, [&] { StepOne(q, checkCSC); });
     q.Block({[&] {
       LOG_INFO("第四步: 领取任务");
       q.run().StateAcceptRequest("LBC/Request", {266, 257});

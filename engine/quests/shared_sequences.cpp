@@ -78,6 +78,22 @@ bool EnterFromWorldMap(QuestSteps& q, const std::string& cave, const std::string
   return true;
 }
 
+void LeapThenTravelToRoyalCity(QuestSteps& q, const std::function<void()>& step_one) {
+  q.Block({[&] {
+    LOG_INFO("第一步: 重置因果");
+    step_one();
+  }});
+  q.Wait(10);
+  q.Block({[&] {
+    LOG_INFO("第二步: 返回要塞");
+    ReturnToFortress(q);
+  }});
+  q.Block({[&] {
+    LOG_INFO("第三步: 前往王城");
+    TravelToRoyalCity(q);
+  }});
+}
+
 void QuestLapSummary(QuestSteps& q, const std::string& quest_word) {
   FarmConfig& s = q.setting();
   if (s.laptime != 0) {

@@ -26,6 +26,9 @@ void TapEveryMarker(QuestSteps& q, const std::string& name, ColourWeights weight
 // once when the cave's button or the dungeon view already shows; true when it
 // went by the world map.
 bool EnterFromWorldMap(QuestSteps& q, const std::string& cave, const std::string& swipe);
+// The first three steps of the chapter leaps: the leap `step_one`, the way
+// back to the fortress and on to the royal city, each a block of its own.
+void LeapThenTravelToRoyalCity(QuestSteps& q, const std::function<void()>& step_one);
 // At the top of a lap: reports the lap that ended, then starts counting the next.
 void QuestLapSummary(QuestSteps& q, const std::string& quest_word);
 
