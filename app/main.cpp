@@ -13,8 +13,8 @@
 #include "common/resource_path.h"
 
 #ifdef _WIN32
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #endif
 
 using namespace tarnell::common;

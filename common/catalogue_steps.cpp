@@ -67,8 +67,10 @@ FallbackPlan FallbackPlanFromJson(const Json& value) {
 }
 
 EotStep EotStepFromRow(const Json& row) {
-  if (!row.is_array() || row.size() != 4 || !row[0].is_string() || !row[3].is_number()) Malformed("步骤", row);
-  return {row[0] == "press", TargetPatternFromJson(row[1]), FallbackPlanFromJson(row[2]), row[3].get<double>()};
+  if (!row.is_array() || row.size() != 4 || !row[0].is_string() || !row[3].is_number())
+    Malformed("步骤", row);
+  return {row[0] == "press", TargetPatternFromJson(row[1]), FallbackPlanFromJson(row[2]),
+          row[3].get<double>()};
 }
 
 }  // namespace tarnell::common

@@ -50,8 +50,8 @@ struct FallbackStep {
 struct FallbackPlan {
   FallbackPlan() = default;
   template <typename Step>
-    requires std::constructible_from<FallbackStep, Step>
-  FallbackPlan(Step&& lone) : steps{FallbackStep(std::forward<Step>(lone))} {}
+  requires std::constructible_from<FallbackStep, Step> FallbackPlan(Step&& lone)
+      : steps{FallbackStep(std::forward<Step>(lone))} {}
   FallbackPlan(std::initializer_list<FallbackStep> list) : steps(list), paced(true) {}
   static FallbackPlan List(std::vector<FallbackStep> steps) {
     FallbackPlan plan;

@@ -23,9 +23,13 @@ struct LogRecord {
 void LogWrite(LogLevel level, const char* file, const char* function, int line, std::string message,
               bool summary = false);
 
-#define LOG_DEBUG(msg) ::tarnell::common::LogWrite(::tarnell::common::LogLevel::Debug, __FILE__, __func__, __LINE__, (msg))
-#define LOG_INFO(msg) ::tarnell::common::LogWrite(::tarnell::common::LogLevel::Info, __FILE__, __func__, __LINE__, (msg))
-#define LOG_ERROR(msg) ::tarnell::common::LogWrite(::tarnell::common::LogLevel::Error, __FILE__, __func__, __LINE__, (msg))
-#define LOG_SUMMARY(msg) ::tarnell::common::LogWrite(::tarnell::common::LogLevel::Info, __FILE__, __func__, __LINE__, (msg), true)
+#define LOG_DEBUG(msg) \
+  ::tarnell::common::LogWrite(::tarnell::common::LogLevel::Debug, __FILE__, __func__, __LINE__, (msg))
+#define LOG_INFO(msg) \
+  ::tarnell::common::LogWrite(::tarnell::common::LogLevel::Info, __FILE__, __func__, __LINE__, (msg))
+#define LOG_ERROR(msg) \
+  ::tarnell::common::LogWrite(::tarnell::common::LogLevel::Error, __FILE__, __func__, __LINE__, (msg))
+#define LOG_SUMMARY(msg) \
+  ::tarnell::common::LogWrite(::tarnell::common::LogLevel::Info, __FILE__, __func__, __LINE__, (msg), true)
 
 }  // namespace tarnell::common

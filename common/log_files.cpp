@@ -76,7 +76,8 @@ std::string LogFileName(std::chrono::system_clock::time_point time) {
 
 std::shared_ptr<LogOutput> MakeFileOutput(const fs::path& file) {
   std::FILE* stream = OpenForWriting(file);
-  if (!stream) throw std::runtime_error("无法创建日志文件 " + UserFileName(file) + ": " + std::strerror(errno));
+  if (!stream)
+    throw std::runtime_error("无法创建日志文件 " + UserFileName(file) + ": " + std::strerror(errno));
   return std::make_shared<StreamOutput>(stream, LogLevel::Debug, FileLayout);
 }
 

@@ -55,9 +55,10 @@ bool ReadImage(png_structp png, png_infop info, Input& input, cv::Mat& image, st
   png_set_bgr(png);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != static_cast<png_size_t>(png_get_image_width(png, info)) * 3) return false;
-  image.create(static_cast<int>(png_get_image_height(png, info)), static_cast<int>(png_get_image_width(png, info)),
-               CV_8UC3);
+  if (png_get_rowbytes(png, info) != static_cast<png_size_t>(png_get_image_width(png, info)) * 3)
+    return false;
+  image.create(static_cast<int>(png_get_image_height(png, info)),
+               static_cast<int>(png_get_image_width(png, info)), CV_8UC3);
   rows.resize(image.rows);
   for (int y = 0; y < image.rows; ++y) rows[y] = image.ptr(y);
   png_read_image(png, rows.data());
@@ -65,7 +66,8 @@ bool ReadImage(png_structp png, png_infop info, Input& input, cv::Mat& image, st
   return true;
 }
 
-bool WriteImage(png_structp png, png_infop info, const cv::Mat& bgr, int level, std::vector<std::uint8_t>& out) {
+bool WriteImage(png_structp png, png_infop info, const cv::Mat& bgr, int level,
+                std::vector<std::uint8_t>& out) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, &out, AppendToVector, NoFlush);
   png_set_compression_level(png, level);

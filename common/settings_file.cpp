@@ -125,7 +125,8 @@ bool KeepUnreadableConfig(const fs::path& file) {
         UserFileName(file), UserFileName(kept), ec.message()));
     return false;
   }
-  LOG_INFO(fmt::format("无法读取的{}已另存为{}, 原来的设置可从中找回。", UserFileName(file), UserFileName(kept)));
+  LOG_INFO(
+      fmt::format("无法读取的{}已另存为{}, 原来的设置可从中找回。", UserFileName(file), UserFileName(kept)));
   return true;
 }
 

@@ -7,8 +7,8 @@
 #include "engine/farm_run.h"
 #include "engine/game_points.h"
 #include "engine/paced.h"
-#include "vision/template_match.h"
 #include "vision/chest_open.h"
+#include "vision/template_match.h"
 
 namespace tarnell::engine {
 using namespace tarnell::common;
@@ -44,8 +44,8 @@ struct OpenerChoice {
 int ChooseOpener(FarmRun& run, OpenerChoice& choice, const cv::Mat& screen) {
   const int configured = run.setting().whowillopenit - 1;
   while (!choice.available.empty()) {
-    const bool configured_usable = configured != -1 && !choice.configured_tried &&
-                                   std::ranges::count(choice.available, configured) > 0;
+    const bool configured_usable =
+        configured != -1 && !choice.configured_tried && std::ranges::count(choice.available, configured) > 0;
     const int candidate = configured_usable ? configured : RandomOf(run, choice.available);
     if (!CheckIf(screen, "chestfear", FearRect(candidate))) return candidate;
     std::erase(choice.available, candidate);
@@ -82,8 +82,9 @@ std::optional<DungeonState> FarmRun::StateChest() {
   OpenerChoice choice;
 
   while (true) {
-    FindCoordsOrElseExecuteFallbackAndWait({"dungFlag", "combatActive", "chestOpening", "whowillopenit", "RiseAgain"},
-                                           {kCorner, kCorner, "chestFlag"}, 1);
+    FindCoordsOrElseExecuteFallbackAndWait(
+        {"dungFlag", "combatActive", "chestOpening", "whowillopenit", "RiseAgain"},
+        {kCorner, kCorner, "chestFlag"}, 1);
     // The searches return at once when stopping, and nobody may be able to
     // open the chest: without this the loop would spin while the opener
     // dialog or the lock screen stays up. Past its time limit the stay's
@@ -101,8 +102,8 @@ std::optional<DungeonState> FarmRun::StateChest() {
     if (CheckIf(screen, "chestOpening")) {
       dev.Sleep(1);
       if (s.smartdisarmchest) ChestOpen(MakeChestOpenIo(*this));
-      FindCoordsOrElseExecuteFallbackAndWait({"dungFlag", "combatActive", "chestFlag", "RiseAgain"}, DisarmFallback(),
-                                             1);
+      FindCoordsOrElseExecuteFallbackAndWait({"dungFlag", "combatActive", "chestFlag", "RiseAgain"},
+                                             DisarmFallback(), 1);
     }
     if (CheckIf(screen, "RiseAgain")) {
       RiseAgainReset("chest");

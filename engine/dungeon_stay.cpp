@@ -78,8 +78,8 @@ struct Meeting {
 };
 
 const Meeting kMeetings[] = {
-    {&StayLocals::chest_met, &FarmConfig::counterchest, &FarmConfig::skipchestrecover, "进行开启宝箱后的恢复.",
-     "由于面板配置, 进行开启宝箱后恢复.", "由于面板配置, 跳过了开启宝箱后恢复."},
+    {&StayLocals::chest_met, &FarmConfig::counterchest, &FarmConfig::skipchestrecover,
+     "进行开启宝箱后的恢复.", "由于面板配置, 进行开启宝箱后恢复.", "由于面板配置, 跳过了开启宝箱后恢复."},
     {&StayLocals::battle_met, &FarmConfig::countercombat, &FarmConfig::skipcombatrecover, "",
      "由于面板配置, 进行战后恢复.", "由于面板配置, 跳过了战后后恢复."},
 };

@@ -23,7 +23,8 @@ FarmRun::FarmRun(std::shared_ptr<FarmConfig> setting, RunEnvironment env)
 bool FarmRun::StopRequested() const { return setting_->forcestoping && setting_->forcestoping->IsSet(); }
 
 bool FarmRun::TapRetry(const cv::Mat& image) {
-  if (!device().Press(CheckIf(image, "retry")) && !device().Press(CheckIf(image, "retry_blank"))) return false;
+  if (!device().Press(CheckIf(image, "retry")) && !device().Press(CheckIf(image, "retry_blank")))
+    return false;
   LOG_INFO("发现并点击了\"重试\". 你遇到了网络波动.");
   return true;
 }

@@ -48,7 +48,8 @@ class FarmRun {
   // Absent once the stop event is set; after the retry limit the game is
   // relaunched and RestartSignal is thrown.
   std::optional<Position> FindCoordsOrElseExecuteFallbackAndWait(const TargetPattern& targetPattern,
-                                                                 const FallbackPlan& fallback, double waitTime);
+                                                                 const FallbackPlan& fallback,
+                                                                 double waitTime);
 
   // --- restart (restart_game.cpp) and sequencing (restartable_sequence.cpp) ---
   [[noreturn]] void restartGame(bool skipScreenShot = false);

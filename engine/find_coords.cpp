@@ -3,8 +3,8 @@
 #include "common/log.h"
 #include "engine/farm_run.h"
 #include "engine/paced.h"
-#include "vision/template_match.h"
 #include "vision/navigation.h"
+#include "vision/template_match.h"
 
 namespace tarnell::engine {
 using namespace tarnell::common;
@@ -41,8 +41,8 @@ void FarmRun::PerformFallback(const FallbackPlan& plan, const cv::Mat& image) {
 }
 
 std::optional<Position> FarmRun::FindCoordsOrElseExecuteFallbackAndWait(const TargetPattern& targetPattern,
-                                                                         const FallbackPlan& fallback,
-                                                                         double waitTime) {
+                                                                        const FallbackPlan& fallback,
+                                                                        double waitTime) {
   const int attempts = setting().maxretrylimit;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (StopRequested()) return std::nullopt;

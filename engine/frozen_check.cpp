@@ -17,7 +17,8 @@ constexpr double kFrozenAtMost = 0.15;
 
 }  // namespace
 
-std::pair<std::vector<cv::Mat>, bool> FarmRun::GameFrozenCheck(std::vector<cv::Mat> queue, const cv::Mat& scn) {
+std::pair<std::vector<cv::Mat>, bool> FarmRun::GameFrozenCheck(std::vector<cv::Mat> queue,
+                                                               const cv::Mat& scn) {
   if (scn.empty()) throw std::invalid_argument("GameFrozenCheck被传入了一个空值.");
   LOG_INFO("卡死检测截图");
   if (queue.size() > kWindow) queue.clear();

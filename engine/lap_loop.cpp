@@ -44,8 +44,8 @@ void FarmRun::EndLap() {
   FarmConfig& s = setting();
   if (s.laptime != 0) {
     s.totaltime += clock().Now() - s.laptime;
-    const LapFigures figures{s.counterdung,     s.farmtarget_text, s.totaltime,      clock().Now() - s.laptime,
-                             s.counterchest,    s.time_chest_total, s.countercombat, s.time_combat_total};
+    const LapFigures figures{s.counterdung,  s.farmtarget_text,  s.totaltime,     clock().Now() - s.laptime,
+                             s.counterchest, s.time_chest_total, s.countercombat, s.time_combat_total};
     LOG_SUMMARY(LapSummary(figures));
   }
   s.laptime = clock().Now();

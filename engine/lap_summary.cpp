@@ -23,13 +23,16 @@ std::string SummaryNumber(double value) {
 
 std::string LapSummary(const LapFigures& f) {
   std::string text = fmt::format("已完成{}次\"{}\"地下城.\n", f.completed_laps, f.target_name);
-  text += fmt::format("总计{}秒.上次用时:{}秒.\n", SummaryNumber(f.total_seconds), SummaryNumber(f.lap_seconds));
+  text +=
+      fmt::format("总计{}秒.上次用时:{}秒.\n", SummaryNumber(f.total_seconds), SummaryNumber(f.lap_seconds));
   if (f.chests > 0) {
     text += fmt::format("箱子效率{}秒/箱.\n", SummaryNumber(f.total_seconds / f.chests));
-    text += fmt::format("累计开箱{}次,开箱平均耗时{}秒.\n", f.chests, SummaryNumber(f.chest_seconds / f.chests));
+    text +=
+        fmt::format("累计开箱{}次,开箱平均耗时{}秒.\n", f.chests, SummaryNumber(f.chest_seconds / f.chests));
   }
   if (f.battles > 0) {
-    text += fmt::format("累计战斗{}次.战斗平均用时{}秒.", f.battles, SummaryNumber(f.battle_seconds / f.battles));
+    text +=
+        fmt::format("累计战斗{}次.战斗平均用时{}秒.", f.battles, SummaryNumber(f.battle_seconds / f.battles));
   }
   return text;
 }

@@ -9,8 +9,8 @@
 #include "common/log.h"
 #include "engine/farm_run.h"
 #include "engine/game_points.h"
-#include "vision/template_match.h"
 #include "vision/navigation.h"
+#include "vision/template_match.h"
 
 namespace tarnell::engine {
 using namespace tarnell::common;

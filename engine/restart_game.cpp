@@ -23,8 +23,9 @@ constexpr int kRetryLimitCeiling = 50;
 constexpr int kRetryLimitGrowth = 5;
 
 std::string LocalTimeName(double seconds_since_epoch) {
-  const auto time = std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds_since_epoch)));
+  const auto time =
+      std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::duration<double>(seconds_since_epoch)));
   return FormatLocalTime(time, "%Y%m%d_%H%M%S.png");
 }
 

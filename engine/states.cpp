@@ -12,7 +12,9 @@ constexpr std::array<const char*, 5> kDungeonStateNames{"Dungeon", "Map", "Chest
 
 }  // namespace
 
-std::string ToString(State state) { return std::string("State.") + kStateNames.at(static_cast<std::size_t>(state)); }
+std::string ToString(State state) {
+  return std::string("State.") + kStateNames.at(static_cast<std::size_t>(state));
+}
 
 std::string ToString(DungeonState state) {
   return std::string("DungeonState.") + kDungeonStateNames.at(static_cast<std::size_t>(state));
@@ -20,8 +22,6 @@ std::string ToString(DungeonState state) {
 
 std::string ToString(const std::optional<State>& state) { return state ? ToString(*state) : "None"; }
 
-std::string ToString(const std::optional<DungeonState>& state) {
-  return state ? ToString(*state) : "None";
-}
+std::string ToString(const std::optional<DungeonState>& state) { return state ? ToString(*state) : "None"; }
 
 }  // namespace tarnell::engine

@@ -36,7 +36,8 @@ void FarmRun::StateAcceptRequest(const std::string& request, Position pressbias)
     device().DeviceShell("input swipe 150 1000 150 200");
   }
   device().Sleep(2);
-  const auto found = FindCoordsOrElseExecuteFallbackAndWait(request, {Shell{"input swipe 150 200 150 250"}, kCorner}, 1);
+  const auto found =
+      FindCoordsOrElseExecuteFallbackAndWait(request, {Shell{"input swipe 150 200 150 250"}, kCorner}, 1);
   if (!found) return;
   const auto [x, y] = *found;
   if (!CheckIf(device().ScreenShot(), "request_accepted", RegionList{{0, y - 200, 900, 400}})) {

@@ -12,7 +12,7 @@
 namespace tarnell::sim {
 
 struct InboxDelivery {
-  std::vector<FaultEvent> faults;  // of every good file, in the order of their names
+  std::vector<FaultEvent> faults;   // of every good file, in the order of their names
   std::vector<std::string> errors;  // one per file that is not a fault script
 };
 

@@ -61,14 +61,15 @@ enum class FaultTrigger { Capture, Command, Battle, Walk, Time, Screen };
 struct FaultEvent {
   FaultKind kind = FaultKind::Retry;
   FaultTrigger trigger = FaultTrigger::Capture;
-  double at = 0;       // count (from 1) or seconds
-  int times = 1;       // consecutive captures or commands affected
-  double seconds = 0;  // how long the device stays away ("gone")
+  double at = 0;            // count (from 1) or seconds
+  int times = 1;            // consecutive captures or commands affected
+  double seconds = 0;       // how long the device stays away ("gone")
   std::string screen = {};  // the screen of a screen trigger
 };
 
 // The script's faults in order, or absent with `error` set to the first bad line.
-std::optional<std::vector<FaultEvent>> ParseFaultScript(const std::string& text, std::string* error = nullptr);
+std::optional<std::vector<FaultEvent>> ParseFaultScript(const std::string& text,
+                                                        std::string* error = nullptr);
 // The word a script uses for a kind ("retry", "freeze", ...).
 std::string FaultName(FaultKind kind);
 

@@ -17,7 +17,8 @@ std::vector<Dungeon> SeparationDungeons() {
                         Stair(K::StairDown, down_to_2, 1, down_to_2),
                         ExitTo(Seen(C::LowerRight, {660, 919}), "", "royal_city")}};
   const Floor second = {{Leading(K::Meeting, Seen(C::UpperRight, {446, 1088}), "cos_ena"),
-                         Stair(K::StairDown, down_to_3, 2, down_to_3), Stair(K::StairUp, up_to_1, 0, up_to_1)}};
+                         Stair(K::StairDown, down_to_3, 2, down_to_3),
+                         Stair(K::StairUp, up_to_1, 0, up_to_1)}};
   const Floor third = {{Leading(K::Meeting, Seen(C::LowerLeft, {185, 1185}), "cos_request_was_for"),
                         Stair(K::StairUp, up_to_2, 1, up_to_2)}};
   return {{"caveOfSeparation", {30, 60}, {first, second, third}, "COS/COS", "cos_gate"}};

@@ -11,26 +11,33 @@ using namespace tarnell::common;
 namespace {
 
 const std::pair<const char*, FaultKind> kFaultNames[] = {
-    {"retry", FaultKind::Retry},         {"retry_blank", FaultKind::RetryBlank}, {"dialog", FaultKind::UnknownDialog},
-    {"event", FaultKind::EventChoice},   {"freeze", FaultKind::Freeze},          {"landscape", FaultKind::Landscape},
-    {"wrongsize", FaultKind::WrongSize}, {"corrupt", FaultKind::Corrupt},        {"empty", FaultKind::Empty},
-    {"hang", FaultKind::Hang},           {"drop", FaultKind::Drop},              {"gone", FaultKind::Gone},
-    {"wipe", FaultKind::Wipe},           {"endless", FaultKind::Endless},        {"nowhere", FaultKind::Nowhere},
-    {"die", FaultKind::Die},             {"kill", FaultKind::Kill},
+    {"retry", FaultKind::Retry},
+    {"retry_blank", FaultKind::RetryBlank},
+    {"dialog", FaultKind::UnknownDialog},
+    {"event", FaultKind::EventChoice},
+    {"freeze", FaultKind::Freeze},
+    {"landscape", FaultKind::Landscape},
+    {"wrongsize", FaultKind::WrongSize},
+    {"corrupt", FaultKind::Corrupt},
+    {"empty", FaultKind::Empty},
+    {"hang", FaultKind::Hang},
+    {"drop", FaultKind::Drop},
+    {"gone", FaultKind::Gone},
+    {"wipe", FaultKind::Wipe},
+    {"endless", FaultKind::Endless},
+    {"nowhere", FaultKind::Nowhere},
+    {"die", FaultKind::Die},
+    {"kill", FaultKind::Kill},
 };
 
 const std::pair<const char*, FaultTrigger> kTriggerNames[] = {
-    {"capture", FaultTrigger::Capture},
-    {"command", FaultTrigger::Command},
-    {"battle", FaultTrigger::Battle},
-    {"walk", FaultTrigger::Walk},
-    {"time", FaultTrigger::Time},
-    {"screen", FaultTrigger::Screen},
+    {"capture", FaultTrigger::Capture}, {"command", FaultTrigger::Command}, {"battle", FaultTrigger::Battle},
+    {"walk", FaultTrigger::Walk},       {"time", FaultTrigger::Time},       {"screen", FaultTrigger::Screen},
 };
 
 // The event choices the engine answers, one per event.
-const char* const kEventChoices[] = {"blessing", "DontBuyIt", "donthelp",         "adventurersbones",
-                                     "buyNothing", "Nope",    "dontGiveAntitoxin"};
+const char* const kEventChoices[] = {"blessing",   "DontBuyIt", "donthelp",         "adventurersbones",
+                                     "buyNothing", "Nope",      "dontGiveAntitoxin"};
 
 // Faults a seed may draw: each leaves the game playable once answered.
 const FaultKind kRandomKinds[] = {FaultKind::Retry,       FaultKind::RetryBlank, FaultKind::UnknownDialog,
@@ -159,12 +166,24 @@ void State::Fire(const FaultEvent& fault) {
 void State::Arm(const std::vector<FaultEvent>& faults) {
   for (FaultEvent fault : faults) {
     switch (fault.trigger) {
-      case FaultTrigger::Capture: fault.at += record.captures; break;
-      case FaultTrigger::Command: fault.at += commands; break;
-      case FaultTrigger::Battle: fault.at += battles_started; break;
-      case FaultTrigger::Walk: fault.at += walks; break;
-      case FaultTrigger::Time: fault.at += time - start_time; break;
-      case FaultTrigger::Screen: fault.at += shown[fault.screen]; break;
+      case FaultTrigger::Capture:
+        fault.at += record.captures;
+        break;
+      case FaultTrigger::Command:
+        fault.at += commands;
+        break;
+      case FaultTrigger::Battle:
+        fault.at += battles_started;
+        break;
+      case FaultTrigger::Walk:
+        fault.at += walks;
+        break;
+      case FaultTrigger::Time:
+        fault.at += time - start_time;
+        break;
+      case FaultTrigger::Screen:
+        fault.at += shown[fault.screen];
+        break;
     }
     options.faults.push_back(fault);
     fired.push_back(false);

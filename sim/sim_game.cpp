@@ -32,7 +32,8 @@ State::State(std::shared_ptr<Clock> clock_in, SimOptions options_in)
 double State::NextTimedEvent() const {
   double next = std::min({walk.next_step, splash_until, scene_until});
   if (battle && battle->stage == BattleStage::Resolving) next = std::min(next, battle->resolve_until);
-  if (screen == Screen::Dungeon && overlay == Overlay::None && walk.path.empty()) next = std::min(next, warden_at);
+  if (screen == Screen::Dungeon && overlay == Overlay::None && walk.path.empty())
+    next = std::min(next, warden_at);
   return next;
 }
 
@@ -43,7 +44,8 @@ void State::RunTimedEvent() {
     return Show(Screen::Title);
   }
   if (scene_until <= time) return Follow(*scene->elapse);
-  if (battle && battle->stage == BattleStage::Resolving && battle->resolve_until <= time) return ResolvePhase();
+  if (battle && battle->stage == BattleStage::Resolving && battle->resolve_until <= time)
+    return ResolvePhase();
   if (warden_at <= time) {
     warden_at = kNever;
     warden_done = true;
@@ -102,12 +104,14 @@ struct SimGame::Impl {
     if (command == "date +%s.%N") return fmt::format("{:.9f}\n", s.time);
     if (StartsWith(command, "input ")) {
       // No draw without jitter, so a seed plays the same game whether or not the option exists.
-      s.input_delay = s.options.input_latency + (s.options.input_jitter > 0 ? s.Chance() * s.options.input_jitter : 0);
+      s.input_delay =
+          s.options.input_latency + (s.options.input_jitter > 0 ? s.Chance() * s.options.input_jitter : 0);
       s.inputs.push_back({s.time + s.input_delay + s.options.input_reaction, command});
       return "";
     }
     if (StartsWith(command, "cmd package resolve-activity --brief ")) {
-      return sim::ResolveActivity(command.substr(std::string("cmd package resolve-activity --brief ").size()));
+      return sim::ResolveActivity(
+          command.substr(std::string("cmd package resolve-activity --brief ").size()));
     }
     if (StartsWith(command, "am force-stop ")) {
       if (command.substr(14) == kSimGamePackage) s.ForceStop();
@@ -124,7 +128,8 @@ struct SimGame::Impl {
       s.Launch();
       return fmt::format("Starting: Intent {{ cmp={} }}\n", component);
     }
-    return fmt::format("/system/bin/sh: {}: inaccessible or not found\n", command.substr(0, command.find(' ')));
+    return fmt::format("/system/bin/sh: {}: inaccessible or not found\n",
+                       command.substr(0, command.find(' ')));
   }
 };
 

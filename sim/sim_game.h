@@ -45,16 +45,16 @@ struct SimOptions {
   // its revivals are used up, "ruins" where a "7000G" lap ends, ...).
   std::string start_scene;
   // Skill buttons of the battle menu, in menu order (names after "spellskill/").
-  std::vector<std::string> party_skills = {"KANTIOS", "SAoLABADIOS", "SAoLAERLIK", "LAERLIK", "LAHALITO",
-                                           "maerlik",  "FPS",         "defend"};
-  double encounter_rate = 0.04;  // chance per step walked
+  std::vector<std::string> party_skills = {"KANTIOS",  "SAoLABADIOS", "SAoLAERLIK", "LAERLIK",
+                                           "LAHALITO", "maerlik",     "FPS",        "defend"};
+  double encounter_rate = 0.04;                      // chance per step walked
   int battle_phases_min = 1, battle_phases_max = 3;  // drawn per battle, the shrine warden's too
-  double chest_fear_rate = 0.3;      // chance per party slot per opener dialog
-  double chest_trap_battle_rate = 0;  // chance that an opened chest springs a battle
-  double sp_shortage_rate = 0.1;     // chance a confirmed skill lacks SP or MP
-  double lock_period = 1.6;          // seconds of a full left-right-left cursor sweep
-  int lock_zone_width = 130;         // pixels of the lock bar's bright zone
-  int revivals = 3;                  // revival fires before the time-leap screen
+  double chest_fear_rate = 0.3;                      // chance per party slot per opener dialog
+  double chest_trap_battle_rate = 0;                 // chance that an opened chest springs a battle
+  double sp_shortage_rate = 0.1;                     // chance a confirmed skill lacks SP or MP
+  double lock_period = 1.6;                          // seconds of a full left-right-left cursor sweep
+  int lock_zone_width = 130;                         // pixels of the lock bar's bright zone
+  int revivals = 3;                                  // revival fires before the time-leap screen
   bool fast_forward_off_at_launch = true;
   // The giant of the fortress floor "fortressB7F", entry by entry (the last
   // entry stands for every later one): 0, the giant is in; 1 to 3, it is
@@ -77,7 +77,7 @@ struct SimRecord {
   int battle_phases = 0;
   std::vector<std::string> skills_cast;  // "LAHALITO", "LAHALITO/lv1", "attack", "defend", "auto"
   int chests_opened = 0;
-  int fear_refusals = 0;  // opener taps on a party member struck by fear
+  int fear_refusals = 0;               // opener taps on a party member struck by fear
   int lock_hits = 0, lock_misses = 0;  // lock taps judged at landing
   int recoveries = 0;
   int revivals = 0;
@@ -108,9 +108,9 @@ struct SimRecord {
 //   (stage 0) old_district_leaving > old_district_talk > old_district_journey > old_district_arrival >
 //     old_district_choice > capital_return >
 //   (stages 1 to 3, N = 1, 2, 3) capital_N > princess_N_open > princess_N > princess_N_why >
-//     princess_N_after > (3 to 5) princess_leave_child > princess_disagree_talk > princess_disagree > princess_request_talk >
-//     princess_request_olddist > princess_request > princess_illgo > princess_task_talk >
-//     princess_noeasytask > princess_reward > ruins;
+//     princess_N_after > (3 to 5) princess_leave_child > princess_disagree_talk > princess_disagree >
+//     princess_request_talk > princess_request_olddist > princess_request > princess_illgo >
+//     princess_task_talk > princess_noeasytask > princess_reward > ruins;
 // a relaunch resumes at the start of the stage under way (royal_city, old_district_talk, capital_N,
 // princess_disagree_talk, princess_request_talk), before the leap at the ruins, after it at fortress_town.
 // The trade waterway: edge_of_town > waterway_gate > waterway_districts > waterway_7th > the

@@ -31,7 +31,9 @@ SkillUse UseOf(const std::string& skill) {
   return SkillUse::Target;
 }
 
-bool IsSpell(const std::string& skill) { return UseOf(skill) == SkillUse::Confirm || UseOf(skill) == SkillUse::Row; }
+bool IsSpell(const std::string& skill) {
+  return UseOf(skill) == SkillUse::Confirm || UseOf(skill) == SkillUse::Row;
+}
 
 // The finger's main direction; a drag with no movement has none.
 std::optional<Way> WayOf(cv::Point from, cv::Point to) {
@@ -95,17 +97,28 @@ void State::Back() {
     case Screen::Scene:
       if (scene->back) Follow(*scene->back);
       return;
-    case Screen::Inn: return inn_town.empty() ? Show(Screen::Town) : GoTo(inn_town);
-    case Screen::InnRooms: return Show(Screen::Inn);
-    case Screen::InnConfirm: return Show(Screen::InnRooms);
-    case Screen::EdgeOfTown: return Show(Screen::Town);
-    case Screen::EnterDungeon: return Show(Screen::EdgeOfTown);
-    case Screen::Map: return Show(Screen::Dungeon);
-    case Screen::Camp: return Show(Screen::Dungeon);
-    case Screen::Recover: return Show(Screen::Camp);
-    case Screen::ReturnPrompt: return Show(Screen::Dungeon);
-    case Screen::ReturnToTown: return ReturnToTown();
-    default: return;
+    case Screen::Inn:
+      return inn_town.empty() ? Show(Screen::Town) : GoTo(inn_town);
+    case Screen::InnRooms:
+      return Show(Screen::Inn);
+    case Screen::InnConfirm:
+      return Show(Screen::InnRooms);
+    case Screen::EdgeOfTown:
+      return Show(Screen::Town);
+    case Screen::EnterDungeon:
+      return Show(Screen::EdgeOfTown);
+    case Screen::Map:
+      return Show(Screen::Dungeon);
+    case Screen::Camp:
+      return Show(Screen::Dungeon);
+    case Screen::Recover:
+      return Show(Screen::Camp);
+    case Screen::ReturnPrompt:
+      return Show(Screen::Dungeon);
+    case Screen::ReturnToTown:
+      return ReturnToTown();
+    default:
+      return;
   }
 }
 
@@ -323,9 +336,15 @@ void State::TapBattle(cv::Point p) {
       case SkillUse::Immediate:
         record.skills_cast.push_back(skills[i]);
         return StartResolving();
-      case SkillUse::Confirm: b.stage = BattleStage::Confirm; return;
-      case SkillUse::Row: b.stage = BattleStage::RowTarget; return;
-      case SkillUse::Target: b.stage = BattleStage::Target; return;
+      case SkillUse::Confirm:
+        b.stage = BattleStage::Confirm;
+        return;
+      case SkillUse::Row:
+        b.stage = BattleStage::RowTarget;
+        return;
+      case SkillUse::Target:
+        b.stage = BattleStage::Target;
+        return;
     }
   }
 }

@@ -10,7 +10,8 @@ namespace {
 
 std::vector<Dungeon> BuildDungeons() {
   std::vector<Dungeon> all;
-  for (auto part : {FarmDungeons, FordraigDungeons, GorgonDungeons, GoldenChestDungeons, GiantDungeons, SeparationDungeons}) {
+  for (auto part : {FarmDungeons, FordraigDungeons, GorgonDungeons, GoldenChestDungeons, GiantDungeons,
+                    SeparationDungeons}) {
     for (Dungeon& d : part()) all.push_back(std::move(d));
   }
   return all;
@@ -92,22 +93,37 @@ std::vector<std::pair<const Dungeon*, cv::Point>> EdgeOfTownEntrances() {
 }
 
 std::string FeatureIcon(FeatureKind kind) {
-  static const char* const names[] = {"chest",     "stair_up", "stair_down",  "stair_teleport", "leaveDung",
-                                      "harken",    "shrineAltar", "leaveDung", "", "", "", "",
-                                      "",          "",         "",            ""};
+  static const char* const names[] = {"chest",
+                                      "stair_up",
+                                      "stair_down",
+                                      "stair_teleport",
+                                      "leaveDung",
+                                      "harken",
+                                      "shrineAltar",
+                                      "leaveDung",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      ""};
   return names[static_cast<int>(kind)];
 }
 
 std::string ScreenLabel(Screen screen) {
   static const char* const labels[] = {
-      "home",   "splash",        "title",  "town",          "inn",           "inn_rooms",   "inn_confirm",
-      "inn_rested", "edge_of_town", "enter_dungeon", "dungeon", "map",     "battle",      "battle_result",
-      "chest",  "chest_opener",  "chest_lock", "chest_loot", "camp",        "recover",     "rise_again",
-      "return_prompt", "return_to_town", "blank", "scene"};
+      "home",          "splash",         "title",         "town",       "inn",  "inn_rooms", "inn_confirm",
+      "inn_rested",    "edge_of_town",   "enter_dungeon", "dungeon",    "map",  "battle",    "battle_result",
+      "chest",         "chest_opener",   "chest_lock",    "chest_loot", "camp", "recover",   "rise_again",
+      "return_prompt", "return_to_town", "blank",         "scene"};
   return labels[static_cast<int>(screen)];
 }
 
-std::string IconOf(const Feature& feature) { return feature.icon.empty() ? FeatureIcon(feature.kind) : feature.icon; }
+std::string IconOf(const Feature& feature) {
+  return feature.icon.empty() ? FeatureIcon(feature.kind) : feature.icon;
+}
 
 bool IsScreenLabel(const std::string& label) {
   for (int i = 0; i < static_cast<int>(Screen::Scene); ++i) {
@@ -150,7 +166,7 @@ const cv::Rect kReviveButton{300, 650, 300, 200};
 const cv::Rect kRestedContinue{0, 0, 900, 1600};
 // The map's own interface: top and bottom bars, side buttons, the compass boxes.
 // The side buttons are narrow: the quests tap map points beside them.
-const std::vector<cv::Rect> kMapPanels{{0, 0, 900, 208},   {0, 1265, 900, 335},  {0, 636, 48, 222},
+const std::vector<cv::Rect> kMapPanels{{0, 0, 900, 208},    {0, 1265, 900, 335}, {0, 636, 48, 222},
                                        {852, 636, 48, 222}, {336, 208, 228, 77}, {336, 1168, 228, 97}};
 
 cv::Point SlotCentre(int slot) { return {258 + (slot % 3) * 258, 1161 + ((slot / 3) % 2) * 184}; }

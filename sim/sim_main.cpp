@@ -100,7 +100,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   } catch (const std::exception&) {
     return std::nullopt;
   }
-  if (options.port <= 0 || options.port > 65535 || options.png_level < 0 || options.png_level > 9) return std::nullopt;
+  if (options.port <= 0 || options.port > 65535 || options.png_level < 0 || options.png_level > 9)
+    return std::nullopt;
   return options;
 }
 
@@ -126,7 +127,8 @@ int main(int argc, char** argv) {
         stderr,
         "usage: %s [--port N] [--seed N] [--faults FILE] [--fault-inbox FOLDER] [--latency SECONDS]\n"
         "          [--jitter SECONDS] [--reaction SECONDS] [--start DUNGEON] [--scene SCENE]\n"
-        "          [--revivals N] [--encounters RATE] [--random-faults RATE] [--png-level 0-9] [--emulator PATH]\n",
+        "          [--revivals N] [--encounters RATE] [--random-faults RATE] [--png-level 0-9] [--emulator "
+        "PATH]\n",
         argv[0]);
     return 2;
   }

@@ -288,7 +288,8 @@ cv::Mat State::PaintBattle() {
     Put(frame, "combatClose", kCombatClose);
   }
   // The shortage notice opens over the confirmation, which stays up behind it.
-  if (b.stage == BattleStage::Confirm || (b.stage == BattleStage::Notice && b.confirm)) Put(frame, "OK", kBattleOk);
+  if (b.stage == BattleStage::Confirm || (b.stage == BattleStage::Notice && b.confirm))
+    Put(frame, "OK", kBattleOk);
   if (b.stage == BattleStage::Target) Put(frame, "next", kNext);
   if (b.stage == BattleStage::Notice) {
     Put(frame, b.notice_mp ? "notenoughmp" : "notenoughsp", kNotice);
@@ -317,7 +318,8 @@ cv::Mat State::PaintLock() {
   AddGrain(frame, ++paints);
   const cv::Rect band(kBandLeft, kBandTop, kBandRight - kBandLeft, kBandBottom - kBandTop);
   frame(band).setTo(cv::Scalar(50, 50, 50));
-  frame(cv::Rect(chest->zone_left, kBandTop, options.lock_zone_width, band.height)).setTo(cv::Scalar(235, 235, 235));
+  frame(cv::Rect(chest->zone_left, kBandTop, options.lock_zone_width, band.height))
+      .setTo(cv::Scalar(235, 235, 235));
   const cv::Mat& cursor = Sprite("cursor");
   const int centre = std::clamp(static_cast<int>(LockCursorX(time)), cursor.cols / 2, 900 - cursor.cols / 2);
   Put(frame, "cursor", {centre - cursor.cols / 2, kLockCursorTop});

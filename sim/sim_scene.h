@@ -13,21 +13,21 @@
 namespace tarnell::sim {
 
 enum class LeadKind {
-  Scene,   // another scene, by name
-  Enter,   // into the dungeon named, at its entry
-  View,    // the dungeon view where the party stands
-  Battle,  // a battle where the party stands; its victory leads to the scene named
-  Town,    // out of the dungeon, back to town (a lap)
-  Out,     // out of the dungeon to the scene named (a lap)
-  Inn,     // into the inn of the town scene shown; its back key returns there
-  Mark,    // the sprite tapped stops showing until the scene is left (SimRecord::marked)
+  Scene,       // another scene, by name
+  Enter,       // into the dungeon named, at its entry
+  View,        // the dungeon view where the party stands
+  Battle,      // a battle where the party stands; its victory leads to the scene named
+  Town,        // out of the dungeon, back to town (a lap)
+  Out,         // out of the dungeon to the scene named (a lap)
+  Inn,         // into the inn of the town scene shown; its back key returns there
+  Mark,        // the sprite tapped stops showing until the scene is left (SimRecord::marked)
   EdgeOfTown,  // the town's Edge of Town, whose entrances lead into the dungeons
 };
 
 struct Lead {
   LeadKind kind = LeadKind::Scene;
   std::string name = {};
-  int gold = 0;  // paid to the party on the way
+  int gold = 0;              // paid to the party on the way
   std::string request = {};  // a guild request accepted on the way (SimRecord::requests)
   bool trap = false;         // a trap passed on the way (SimRecord::traps)
   // The story moves on to this chapter on the way (a time leap, a request answered).

@@ -8,8 +8,9 @@ namespace {
 
 std::vector<Scene> BuildScenes() {
   std::vector<Scene> all;
-  for (auto part : {CursedWheelScenes, TravelScenes, GoldScenes, WaterwayScenes, SpecialRequestScenes, GuildScenes,
-                     FordraigScenes, GorgonScenes, GoldenChestScenes, GiantScenes, SeparationScenes}) {
+  for (auto part :
+       {CursedWheelScenes, TravelScenes, GoldScenes, WaterwayScenes, SpecialRequestScenes, GuildScenes,
+        FordraigScenes, GorgonScenes, GoldenChestScenes, GiantScenes, SeparationScenes}) {
     for (Scene& scene : part()) all.push_back(std::move(scene));
   }
   return all;

@@ -57,8 +57,22 @@ inline Cell Seen(Corner corner, cv::Point screen) { return CellOf(OnMap(corner, 
 // there leads out of the dungeon to the feature's scene (a lap); the map
 // shows it as the feature's icon.
 enum class FeatureKind {
-  Chest, StairUp, StairDown, StairTeleport, LeaveDung, Harken, Altar, WayOut, Skirmish, Candelabra, Giant, Meeting,
-  Mechanism, Ambush, Foe, Exit
+  Chest,
+  StairUp,
+  StairDown,
+  StairTeleport,
+  LeaveDung,
+  Harken,
+  Altar,
+  WayOut,
+  Skirmish,
+  Candelabra,
+  Giant,
+  Meeting,
+  Mechanism,
+  Ambush,
+  Foe,
+  Exit
 };
 
 struct Feature {
@@ -66,7 +80,7 @@ struct Feature {
   Cell cell;
   int to_floor = -1;  // stairs: where they lead
   Cell to_cell;
-  std::string scene = {};  // a way out's prompt, a skirmish's after-battle talk
+  std::string scene = {};              // a way out's prompt, a skirmish's after-battle talk
   Way way = Way::Up;                   // a mechanism's drag
   std::string icon = {};               // an exit's map icon
   std::optional<cv::Point> mark = {};  // the map pixel its icon is centred on; absent: its cell's centre
@@ -110,9 +124,31 @@ std::string FeatureIcon(FeatureKind kind);
 std::string IconOf(const Feature& feature);
 
 enum class Screen {
-  Home, Splash, Title, Town, Inn, InnRooms, InnConfirm, InnRested, EdgeOfTown, EnterDungeon, Dungeon, Map,
-  Battle, BattleResult, Chest, ChestOpener, ChestLock, ChestLoot, Camp, Recover, RiseAgain, ReturnPrompt,
-  ReturnToTown, Blank, Scene  // Scene: a story scene of the table, State::scene
+  Home,
+  Splash,
+  Title,
+  Town,
+  Inn,
+  InnRooms,
+  InnConfirm,
+  InnRested,
+  EdgeOfTown,
+  EnterDungeon,
+  Dungeon,
+  Map,
+  Battle,
+  BattleResult,
+  Chest,
+  ChestOpener,
+  ChestLock,
+  ChestLoot,
+  Camp,
+  Recover,
+  RiseAgain,
+  ReturnPrompt,
+  ReturnToTown,
+  Blank,
+  Scene  // Scene: a story scene of the table, State::scene
 };
 std::string ScreenLabel(Screen screen);
 // A screen's label or a scene's name.
@@ -135,10 +171,10 @@ struct Battle {
   bool menu_closed = false;
   bool elite = false;
   bool wipe = false;
-  std::string feature;  // spell-sequence feature shown in command phases, or empty
-  std::string after;    // the scene its victory leads to, or empty: the dungeon view
-  int foe = -1;         // the floor's foe feature fought, or -1
-  int giant = -1;       // the floor's feature of the giant fought, or -1
+  std::string feature;                  // spell-sequence feature shown in command phases, or empty
+  std::string after;                    // the scene its victory leads to, or empty: the dungeon view
+  int foe = -1;                         // the floor's foe feature fought, or -1
+  int giant = -1;                       // the floor's feature of the giant fought, or -1
   std::vector<std::string> lv1_skills;  // skills whose button shows the level-1 variant
 };
 
@@ -192,8 +228,8 @@ struct State {
   std::optional<ChestRun> chest;
   double warden_at = kNever;
   bool warden_done = false;
-  std::string inn_town;             // the town scene whose inn the party is in; empty: the town
-  std::vector<std::size_t> hidden;  // sprites of the scene shown tapped off it, by index into its shows
+  std::string inn_town;               // the town scene whose inn the party is in; empty: the town
+  std::vector<std::size_t> hidden;    // sprites of the scene shown tapped off it, by index into its shows
   std::map<std::string, int> visits;  // entries into each dungeon
   std::string chapter;                // where the story stands (Lead::chapter)
   int walks = 0;                      // walks begun
@@ -214,8 +250,8 @@ struct State {
   FaultKind capture_fault = FaultKind::Landscape;
   int command_fault_left = 0;
   FaultKind command_fault = FaultKind::Hang;
-  bool nowhere_next = false;  // the next screen the game goes to is a blank one
-  bool dying = false;         // the next capture or command finds the device dying
+  bool nowhere_next = false;         // the next screen the game goes to is a blank one
+  bool dying = false;                // the next capture or command finds the device dying
   std::map<std::string, int> shown;  // times each screen was gone to
 
   std::deque<PendingInput> inputs;

@@ -17,7 +17,8 @@ void State::Show(Screen next, const Scene* to) {
                    next == Screen::InnRested;
   if (!launcher && !inn) inn_town.clear();
   // A town's inn resumes where the town does.
-  if (!launcher) resume_scene = to ? to->resume : inn_town.empty() ? std::string() : FindScene(inn_town)->resume;
+  if (!launcher)
+    resume_scene = to ? to->resume : inn_town.empty() ? std::string() : FindScene(inn_town)->resume;
   if (to && !to->in_dungeon) {
     dungeon.clear();
     walk = {};
@@ -45,20 +46,26 @@ void State::Follow(const Lead& lead) {
   if (lead.trap) ++record.traps;
   if (lead.chapter) chapter = *lead.chapter;
   switch (lead.kind) {
-    case LeadKind::Scene: return GoTo(lead.name);
-    case LeadKind::Enter: return EnterDungeon(lead.name);
-    case LeadKind::View: return Show(Screen::Dungeon);
+    case LeadKind::Scene:
+      return GoTo(lead.name);
+    case LeadKind::Enter:
+      return EnterDungeon(lead.name);
+    case LeadKind::View:
+      return Show(Screen::Dungeon);
     case LeadKind::Battle:
       return StartBattle("", Between(options.battle_phases_min, options.battle_phases_max), lead.name);
-    case LeadKind::Town: return ReturnToTown();
+    case LeadKind::Town:
+      return ReturnToTown();
     case LeadKind::Out:
       ++record.laps;
       return GoTo(lead.name);
     case LeadKind::Inn:
       inn_town = scene->name;
       return Show(Screen::Inn);
-    case LeadKind::Mark: return;  // the tap itself ticks the sprite off
-    case LeadKind::EdgeOfTown: return Show(Screen::EdgeOfTown);
+    case LeadKind::Mark:
+      return;  // the tap itself ticks the sprite off
+    case LeadKind::EdgeOfTown:
+      return Show(Screen::EdgeOfTown);
   }
 }
 
@@ -143,7 +150,8 @@ void State::Step() {
   facing = next.y < cell.y ? 0 : next.x > cell.x ? 1 : next.y > cell.y ? 2 : 3;
   cell = next;
   warden_done = false;
-  if (const auto index = FeatureAt(cell); index && CurrentFloor().features[*index].kind == FeatureKind::Ambush) {
+  if (const auto index = FeatureAt(cell);
+      index && CurrentFloor().features[*index].kind == FeatureKind::Ambush) {
     opened[floor].push_back(*index);
     walk = {};
     return StartBattle("", Between(options.battle_phases_min, options.battle_phases_max));
@@ -262,7 +270,8 @@ void State::EndBattle() {
 void State::OpenChestDialog() {
   for (bool& fear : chest->fear) fear = Chance() < options.chest_fear_rate;
   chest->lock_phase = Chance() * options.lock_period;
-  chest->zone_left = layout::kBandLeft + Between(0, layout::kBandRight - layout::kBandLeft - options.lock_zone_width);
+  chest->zone_left =
+      layout::kBandLeft + Between(0, layout::kBandRight - layout::kBandLeft - options.lock_zone_width);
   Show(Screen::ChestOpener);
 }
 

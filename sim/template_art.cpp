@@ -28,42 +28,133 @@ constexpr int kButtonHeight = 64;
 
 const char* const kButtons[] = {
     // town, inn, guild, edge of town
-    "Inn", "Stay", "Economy", "OK", "EdgeOfTown", "GotoDung", "guild", "guildRequest", "guildFeatured",
-    "request_accepted", "mossyCellar", "ashenShrine", "saltMarsh",
+    "Inn",
+    "Stay",
+    "Economy",
+    "OK",
+    "EdgeOfTown",
+    "GotoDung",
+    "guild",
+    "guildRequest",
+    "guildFeatured",
+    "request_accepted",
+    "mossyCellar",
+    "ashenShrine",
+    "saltMarsh",
     // screen flags and identification
-    "combatActive", "combatActive_2", "dungFlag", "chestFlag", "whowillopenit", "mapFlag", "someonedead",
-    "returnText", "returntoTown", "openworldmap", "RoyalCityLuknalia", "fortressworldmap", "RiseAgain",
-    "cursedWheel_timeLeap", "ambush", "ignore", "blessing", "DontBuyIt", "donthelp", "adventurersbones",
-    "buyNothing", "Nope", "dontGiveAntitoxin", "multipeopledead", "skull", "startdownload", "totitle",
-    "retry", "retry_blank",
+    "combatActive",
+    "combatActive_2",
+    "dungFlag",
+    "chestFlag",
+    "whowillopenit",
+    "mapFlag",
+    "someonedead",
+    "returnText",
+    "returntoTown",
+    "openworldmap",
+    "RoyalCityLuknalia",
+    "fortressworldmap",
+    "RiseAgain",
+    "cursedWheel_timeLeap",
+    "ambush",
+    "ignore",
+    "blessing",
+    "DontBuyIt",
+    "donthelp",
+    "adventurersbones",
+    "buyNothing",
+    "Nope",
+    "dontGiveAntitoxin",
+    "multipeopledead",
+    "skull",
+    "startdownload",
+    "totitle",
+    "retry",
+    "retry_blank",
     // dungeon, recovery, combat, chest
-    "trait", "recover", "combatClose", "combatSpd", "flee", "next", "notenoughsp", "notenoughmp",
-    "notenough_close", "chestOpening", "stair_1", "stair_2", "stair_3",
+    "trait",
+    "recover",
+    "combatClose",
+    "combatSpd",
+    "flee",
+    "next",
+    "notenoughsp",
+    "notenoughmp",
+    "notenough_close",
+    "chestOpening",
+    "stair_1",
+    "stair_2",
+    "stair_3",
     // scripted quests
-    "cursedWheel", "cursedWheelTapRight", "cursedwheel_impregnableFortress", "FortressArrival", "ruins",
-    "specialRequest", "leap", "intoWorldMap", "worldmapflag", "closePartyInfo", "closePartyInfo_fortress",
-    "TradeWaterway", "7thDist", "CSC", "labyrinthOfFordraig", "impregnableFortress", "fortressb7f",
-    "gaint_candelabra_1", "gaint_candelabra_2", "icanstillgo", "letswithdraw",
-    "7000G/icantagreewithU", "7000G/illgo", "7000G/illgonow", "7000G/iminhungry", "7000G/leavethechild",
-    "7000G/noeasytask", "7000G/olddist", "7000G/royalcapital", "7000G/why",
-    "COS/ArnasPast", "COS/COS", "COS/COSENT", "COS/EnaTheAdventurer", "COS/GhostsOfYore", "COS/Okay",
-    "COS/requestwasfor", "COS/takehimwithyou",
-    "LBC/GhostsOfYore", "LBC/LBC", "LBC/LBC_quit", "LBC/Request", "LBC/symbolofalliance",
-    "SSC/Leap", "SSC/Request", "SSC/SSC", "SSC/SSC_quit", "SSC/dotdotdot", "SSC/shadow", "SSC/trapdeactived",
+    "cursedWheel",
+    "cursedWheelTapRight",
+    "cursedwheel_impregnableFortress",
+    "FortressArrival",
+    "ruins",
+    "specialRequest",
+    "leap",
+    "intoWorldMap",
+    "worldmapflag",
+    "closePartyInfo",
+    "closePartyInfo_fortress",
+    "TradeWaterway",
+    "7thDist",
+    "CSC",
+    "labyrinthOfFordraig",
+    "impregnableFortress",
+    "fortressb7f",
+    "gaint_candelabra_1",
+    "gaint_candelabra_2",
+    "icanstillgo",
+    "letswithdraw",
+    "7000G/icantagreewithU",
+    "7000G/illgo",
+    "7000G/illgonow",
+    "7000G/iminhungry",
+    "7000G/leavethechild",
+    "7000G/noeasytask",
+    "7000G/olddist",
+    "7000G/royalcapital",
+    "7000G/why",
+    "COS/ArnasPast",
+    "COS/COS",
+    "COS/COSENT",
+    "COS/EnaTheAdventurer",
+    "COS/GhostsOfYore",
+    "COS/Okay",
+    "COS/requestwasfor",
+    "COS/takehimwithyou",
+    "LBC/GhostsOfYore",
+    "LBC/LBC",
+    "LBC/LBC_quit",
+    "LBC/Request",
+    "LBC/symbolofalliance",
+    "SSC/Leap",
+    "SSC/Request",
+    "SSC/SSC",
+    "SSC/SSC_quit",
+    "SSC/dotdotdot",
+    "SSC/shadow",
+    "SSC/trapdeactived",
     // "Fordraig/Leap" is this picture too: names that differ only in letter case share one file.
-    "fordraig/Entrance", "fordraig/InsertTheDagger", "fordraig/Leap", "fordraig/RequestAccept",
-    "fordraig/TryPushingIt", "fordraig/thedagger",
+    "fordraig/Entrance",
+    "fordraig/InsertTheDagger",
+    "fordraig/Leap",
+    "fordraig/RequestAccept",
+    "fordraig/TryPushingIt",
+    "fordraig/thedagger",
 };
 
-const char* const kMapIcons[] = {"chest",          "harken",     "leaveDung", "stair_up", "stair_down",
-                                 "stair_teleport", "shrineAltar"};
+const char* const kMapIcons[] = {"chest",      "harken",         "leaveDung",  "stair_up",
+                                 "stair_down", "stair_teleport", "shrineAltar"};
 
 // Skill buttons and the spell-sequence features of the shipped catalogue.
 const char* const kSkills[] = {
-    "KANTIOS", "SAoLABADIOS", "SAoLAERLIK", "SAoLAFOROS", "LAERLIK", "LAMIGAL", "LAZELOS", "LACONES",
-    "LAFOROS", "LAHALITO", "LAFERU", "maerlik", "mahalito", "mamigal", "mazelos", "maferu", "macones",
-    "maforos", "FPS", "tzalik", "QS", "PS", "DTS", "AP", "AB", "BCS", "HA", "FS", "SB",
-    "defend", "lv1", "shrineWarden", "gaint",
+    "KANTIOS", "SAoLABADIOS", "SAoLAERLIK", "SAoLAFOROS",   "LAERLIK", "LAMIGAL",  "LAZELOS",
+    "LACONES", "LAFOROS",     "LAHALITO",   "LAFERU",       "maerlik", "mahalito", "mamigal",
+    "mazelos", "maferu",      "macones",    "maforos",      "FPS",     "tzalik",   "QS",
+    "PS",      "DTS",         "AP",         "AB",           "BCS",     "HA",       "FS",
+    "SB",      "defend",      "lv1",        "shrineWarden", "gaint",
 };
 
 // Matched in WrapImage(screen, r, g, b) by the engine.
@@ -92,7 +183,8 @@ std::vector<TemplateArt> BuildList() {
   list.push_back({"fastforward", kSwitch, std::nullopt});
   list.push_back({"chestfear", kFearMark, std::nullopt});
   for (const char* name : kSkills) list.push_back({std::string("spellskill/") + name, kSkill, std::nullopt});
-  for (const auto& [name, filter] : kFiltered) list.push_back({name, {ButtonWidth(name), kButtonHeight}, filter});
+  for (const auto& [name, filter] : kFiltered)
+    list.push_back({name, {ButtonWidth(name), kButtonHeight}, filter});
   list.push_back({"blackScreen", kFullScreen, std::nullopt});
   return list;
 }
@@ -201,7 +293,8 @@ cv::Mat ApplyColourFilter(const cv::Mat& image, const ColourFilter& filter) {
     auto* row = out.ptr<cv::Vec3b>(y);
     for (int x = 0; x < image.cols; ++x) {
       const double factors[3] = {filter.b, filter.g, filter.r};
-      for (int c = 0; c < 3; ++c) row[x][c] = static_cast<std::uint8_t>(std::clamp(in[x][c] * factors[c], 0.0, 255.0));
+      for (int c = 0; c < 3; ++c)
+        row[x][c] = static_cast<std::uint8_t>(std::clamp(in[x][c] * factors[c], 0.0, 255.0));
     }
   }
   return out;

@@ -116,8 +116,10 @@ const FrameEntry& Frame(MatchContext& context, const cv::Mat& image) {
     }
   }
   // The oldest entry's buffers are taken over: entries never outnumber the limit.
-  if (frames.size() < kCachedFrames) frames.emplace_front();
-  else frames.splice(frames.begin(), frames, std::prev(frames.end()));
+  if (frames.size() < kCachedFrames)
+    frames.emplace_front();
+  else
+    frames.splice(frames.begin(), frames, std::prev(frames.end()));
   FrameEntry* entry = &frames.front();
   entry->ready = false;
   const auto plans = SpectrumPlans::For(TransformSize(image.size()));
@@ -322,7 +324,8 @@ MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ) {
     ZeroRows(context.templ[c], templ.image.rows);
   });
   constexpr int kParts = SpectrumPlans::kColumnParts;
-  InParallel(3 * kParts, [&](int task) { plans.ForwardColumns(context.templ[task / kParts], task % kParts); });
+  InParallel(3 * kParts,
+             [&](int task) { plans.ForwardColumns(context.templ[task / kParts], task % kParts); });
 
   // The inverse transform is unscaled.
   const cv::Size transform = plans.size();

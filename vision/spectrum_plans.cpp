@@ -82,8 +82,8 @@ SpectrumPlans::SpectrumPlans(cv::Size size) : size_(size), plans_(std::make_uniq
   for (int part = 0; part < kColumnParts; ++part) {
     fftwf_complex* start = Complex(real) + p.column_bounds[part];
     const int howmany = p.column_bounds[part + 1] - p.column_bounds[part];
-    p.columns[part] = fftwf_plan_many_dft(1, &h, howmany, start, nullptr, stride, 1, start, nullptr, stride, 1,
-                                          FFTW_FORWARD, kPlanFlags);
+    p.columns[part] = fftwf_plan_many_dft(1, &h, howmany, start, nullptr, stride, 1, start, nullptr, stride,
+                                          1, FFTW_FORWARD, kPlanFlags);
     p.inverse_columns[part] = fftwf_plan_many_dft(1, &h, howmany, start, nullptr, stride, 1, start, nullptr,
                                                   stride, 1, FFTW_BACKWARD, kPlanFlags);
     planned = planned && p.columns[part] && p.inverse_columns[part];

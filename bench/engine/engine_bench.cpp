@@ -3,9 +3,9 @@
 // virtual clock (so only the work is measured, never the pauses).
 #include <benchmark/benchmark.h>
 
+#include "engine/farm_run.h"
 #include "sim/virtual_clock.h"
 #include "tests/scenario/frame/scripted_screen.h"
-#include "engine/farm_run.h"
 
 using namespace tarnell::common;
 using namespace tarnell::device;
@@ -19,7 +19,8 @@ struct Bench {
   explicit Bench(std::vector<std::string> screen_names) {
     screen->Show(std::move(screen_names));
     setting->adbdevice = screen;
-    run = std::make_unique<FarmRun>(setting, RunEnvironment{clock, [s = screen](FarmConfig&) { return s; }, 1});
+    run =
+        std::make_unique<FarmRun>(setting, RunEnvironment{clock, [s = screen](FarmConfig&) { return s; }, 1});
   }
   std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
   std::shared_ptr<ScriptedScreen> screen = std::make_shared<ScriptedScreen>(clock);

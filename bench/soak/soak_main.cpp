@@ -108,15 +108,17 @@ bool PrintFaults(const SoakResult& result) {
 int main(int argc, char** argv) {
   const auto options = ParseOptions(argc, argv);
   if (!options) {
-    std::fprintf(stderr, "usage: %s [LAPS] [--seed N] [--build FOLDER] [--faults NAME,NAME,...]\nfaults:", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s [LAPS] [--seed N] [--build FOLDER] [--faults NAME,NAME,...]\nfaults:", argv[0]);
     for (const SoakFault& fault : SoakFaults()) std::fprintf(stderr, " %s", fault.name.c_str());
     std::fprintf(stderr, "\n");
     return 2;
   }
   if (!EnterLoopbackOnlyNamespace())
     std::printf("no loopback-only namespace here: the release check may use the network\n");
-  std::printf("soak: %d laps, seed %u, %s\n", options->laps, options->seed,
-              options->build ? ("the programs of " + options->build->string()).c_str() : "this build's programs");
+  std::printf(
+      "soak: %d laps, seed %u, %s\n", options->laps, options->seed,
+      options->build ? ("the programs of " + options->build->string()).c_str() : "this build's programs");
   std::fflush(stdout);
 
   SoakResult result;
@@ -133,7 +135,8 @@ int main(int argc, char** argv) {
   for (const std::string& crash : result.crashes) std::printf("  %s\n", crash.c_str());
   for (const std::string& note : result.notes) std::printf("note: %s\n", note.c_str());
   std::printf("\"错误: \" lines in the log: %d\n", result.error_lines);
-  std::printf("config.json byte-identical apart from _KARMAADJUST: %s\n", result.config_unchanged ? "yes" : "no");
+  std::printf("config.json byte-identical apart from _KARMAADJUST: %s\n",
+              result.config_unchanged ? "yes" : "no");
   const bool passed = result.crashes.empty() && result.laps_completed == options->laps && all_survived &&
                       result.config_unchanged;
   return passed ? 0 : 1;

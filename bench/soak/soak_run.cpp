@@ -29,7 +29,7 @@ constexpr auto kPoll = 200ms;
 constexpr auto kLapStartLimit = 15min;  // from one lap's end to the next one's Edge of Town
 constexpr auto kLapLimit = 20min;       // a never-ending battle alone holds a lap for 400 s
 constexpr double kEarliestInjection = 5, kLatestInjection = 120;  // seconds into a lap
-constexpr double kLatestEnd = 60;  // seconds after the last lap
+constexpr double kLatestEnd = 60;                                 // seconds after the last lap
 constexpr auto kEndLimit = 30s;
 
 const std::string kFaultShown = "tarnell-sim: fault ";
@@ -64,14 +64,16 @@ int Count(const std::string& text, const std::string& what) {
 
 int SanitizerReports(const std::string& output) {
   int n = 0;
-  for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) n += Count(output, mark);
+  for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+    n += Count(output, mark);
   return n;
 }
 
 std::string SignalName(int signal) { return signal == SIGTERM ? "SIGTERM" : "SIGINT"; }
 
 std::string EndText(const ProgramEnd& end) {
-  return end.signalled ? fmt::format("ended by signal {}", end.code) : fmt::format("exited with status {}", end.code);
+  return end.signalled ? fmt::format("ended by signal {}", end.code)
+                       : fmt::format("exited with status {}", end.code);
 }
 
 // Where the earliest of the cures ends in the log after `from`, or absent.
@@ -133,7 +135,8 @@ class Soak {
     const std::string& game = game_.Read();
     const std::size_t log_before = log_seen_;
     log_seen_ = log_->Read().size();
-    for (auto at = game.find(kFaultShown, game_seen_); at != std::string::npos; at = game.find(kFaultShown, game_seen_)) {
+    for (auto at = game.find(kFaultShown, game_seen_); at != std::string::npos;
+         at = game.find(kFaultShown, game_seen_)) {
       const auto end = game.find('\n', at);
       if (end == std::string::npos) break;
       Met(game.substr(at + kFaultShown.size(), end - at - kFaultShown.size()), log_before);
@@ -147,7 +150,8 @@ class Soak {
 
   void Met(const std::string& name, std::size_t log_from) {
     for (Injection& injection : result_.injections) {
-      if (injection.met || injection.fault->action != SoakAction::SimulatorScript || injection.fault->name != name)
+      if (injection.met || injection.fault->action != SoakAction::SimulatorScript ||
+          injection.fault->name != name)
         continue;
       injection.met = true;
       injection.log_from = log_from;
@@ -157,8 +161,10 @@ class Soak {
     }
   }
 
-  // Polls until `done` or `limit`; `each` runs at every poll. False when the limit passed or the program ended.
-  bool WaitUntil(const std::function<bool()>& done, Steady::duration limit, const std::function<void()>& each = {}) {
+  // Polls until `done` or `limit`; `each` runs at every poll. False when the limit passed or the program
+  // ended.
+  bool WaitUntil(const std::function<bool()>& done, Steady::duration limit,
+                 const std::function<void()>& each = {}) {
     const auto until = Steady::now() + limit;
     while (true) {
       Poll();
@@ -173,9 +179,10 @@ class Soak {
   const SoakFault* DrawFault() {
     if (bag_.empty()) {
       for (const SoakFault& fault : SoakFaults()) {
-        const bool wanted = options_.kinds.empty() ||
-                            std::find(options_.kinds.begin(), options_.kinds.end(), fault.name) != options_.kinds.end();
-        if (wanted && (fault.most_per_run == 0 || drawn_[fault.name] < fault.most_per_run)) bag_.push_back(&fault);
+        const bool wanted = options_.kinds.empty() || std::find(options_.kinds.begin(), options_.kinds.end(),
+                                                                fault.name) != options_.kinds.end();
+        if (wanted && (fault.most_per_run == 0 || drawn_[fault.name] < fault.most_per_run))
+          bag_.push_back(&fault);
       }
     }
     if (bag_.empty()) return nullptr;
@@ -238,7 +245,9 @@ class Soak {
     };
     const std::string done_text = kLapDone + std::to_string(lap) + "次\"";
     std::size_t done = std::string::npos;
-    const auto completed = [&] { return (done = log_->text().find(done_text, lap_mark_)) != std::string::npos; };
+    const auto completed = [&] {
+      return (done = log_->text().find(done_text, lap_mark_)) != std::string::npos;
+    };
     const bool ended = WaitUntil(completed, kLapLimit, inject_when_due);
     // A lap shorter than the drawn moment hands its fault to the next one.
     if (!injected && !ended_) Inject(*fault, lap, after);
@@ -248,7 +257,8 @@ class Soak {
     }
     lap_mark_ = last_lap_end_ = done + done_text.size();
     result_.laps_completed = lap;
-    std::printf("  lap %d completed after %.0f s\n", lap, std::chrono::duration<double>(Steady::now() - lap_began).count());
+    std::printf("  lap %d completed after %.0f s\n", lap,
+                std::chrono::duration<double>(Steady::now() - lap_began).count());
     std::fflush(stdout);
     return true;
   }
@@ -257,7 +267,8 @@ class Soak {
   void End() {
     if (ended_) return;
     const double wait = Uniform(0, kLatestEnd);
-    WaitUntil([] { return false; }, std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(wait)));
+    WaitUntil([] { return false; },
+              std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(wait)));
     if (ended_) return;
     const int signal = random_() % 2 ? SIGTERM : SIGINT;
     closing_ = true;
@@ -269,9 +280,11 @@ class Soak {
       farm_.Stop();
       return;
     }
-    result_.ending = fmt::format("{} {:.0f} s after the last lap: {}", SignalName(signal), wait, EndText(*end));
+    result_.ending =
+        fmt::format("{} {:.0f} s after the last lap: {}", SignalName(signal), wait, EndText(*end));
     const bool as_asked = end->signalled ? end->code == signal : end->code == 0;
-    if (!as_asked) result_.crashes.push_back(fmt::format("after {} the program {}", SignalName(signal), EndText(*end)));
+    if (!as_asked)
+      result_.crashes.push_back(fmt::format("after {} the program {}", SignalName(signal), EndText(*end)));
   }
 
   void Judge() {

@@ -28,7 +28,7 @@ struct Injection {
   bool judged = false;       // met before the last completed lap ended: farming had the time to go on
   std::size_t log_from = 0;  // where the log may begin to show the cure
   bool cured = false;
-  bool survived = false;     // cured, and a lap was completed after the cure
+  bool survived = false;  // cured, and a lap was completed after the cure
 };
 
 struct SoakResult {

@@ -66,10 +66,14 @@ void Fordraig(QuestSteps& q) {
     LOG_INFO("第三步: 进入地下城.");
     IntoTheLabyrinth(q);
     LOG_INFO("第四步: 陷阱.");
-    q.Block({[&] { q.Explore({Target("position", "左上", {721, 448}), Target("position", "左上", {720, 608})}); },
+    q.Block({[&] {
+               q.Explore({Target("position", "左上", {721, 448}), Target("position", "左上", {720, 608})});
+             },
              [&] { PushThroughTrap(q); }});
     LOG_INFO("已完成第一个陷阱.");
-    q.Block({[&] { q.Explore({Target("stair_down", "左上", {721, 236}), Target("position", "左下", {240, 921})}); },
+    q.Block({[&] {
+               q.Explore({Target("stair_down", "左上", {721, 236}), Target("position", "左下", {240, 921})});
+             },
              [&] { PushThroughTrap(q); }});
     LOG_INFO("已完成第二个陷阱.");
     q.Block({[&] {

@@ -34,14 +34,19 @@ void GiantKiller(QuestSteps& q) {
     QuestLapSummary(q, "巨人");
     q.quest().eot = ToTheGiantsFloor();
     q.Block({[&] { q.run().StateEoT(); }});
-    q.Block({[&] { q.Explore({Target("position", "左上", {560, 928})}); }, [&] { q.Find("dungFlag", kBack, 1); }});
+    q.Block({[&] {
+               q.Explore({Target("position", "左上", {560, 928})});
+             },
+             [&] { q.Find("dungFlag", kBack, 1); }});
     if (!GiantIsThere(q)) {
       LOG_INFO("没发现巨人.");
       q.Block({[&] { ReturnToFortress(q); }});
       return;
     }
     LOG_INFO("发现了巨人.");
-    q.Block({[&] { q.Explore({Target("position", "左上", {560, 982}, true)}); },
+    q.Block({[&] {
+               q.Explore({Target("position", "左上", {560, 982}, true)});
+             },
              [&] { q.Find("dungFlag", kBack, 1); }, [&] { ReturnToFortress(q); }});
     if (RestDue(q.setting())) q.Block({[&] { q.run().StateInn(); }});
   });

@@ -54,7 +54,8 @@ void StepThree(QuestSteps& q) {
 }
 
 void StepFour(QuestSteps& q) {
-  if (EnterFromWorldMap(q, "SSC/SSC", "input swipe 700 100 100 100")) q.Find("dungFlag", {"SSC/SSC", kCorner}, 1);
+  if (EnterFromWorldMap(q, "SSC/SSC", "input swipe 700 100 100 100"))
+    q.Find("dungFlag", {"SSC/SSC", kCorner}, 1);
 }
 
 TargetInfo Chest(const std::string& direction, const nlohmann::ordered_json& regions) {

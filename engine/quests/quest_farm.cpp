@@ -18,12 +18,8 @@ struct Routine {
 };
 
 const Routine kRoutines[] = {
-    {"7000G", Gold7000G},
-    {"fordraig", Fordraig},
-    {"repelEnemyForces", RepelEnemyForces},
-    {"LBC-oneGorgon", OneGorgon},
-    {"SSC-goldenchest", GoldenChest},
-    {"CaveOfSeperation", CaveOfSeparation},
+    {"7000G", Gold7000G},         {"fordraig", Fordraig},           {"repelEnemyForces", RepelEnemyForces},
+    {"LBC-oneGorgon", OneGorgon}, {"SSC-goldenchest", GoldenChest}, {"CaveOfSeperation", CaveOfSeparation},
     {"gaintKiller", GiantKiller},
 };
 

@@ -9,7 +9,8 @@ namespace tarnell::engine {
 using namespace tarnell::common;
 using namespace tarnell::vision;
 
-std::optional<Position> QuestSteps::Find(const TargetPattern& target, const FallbackPlan& fallback, double wait) {
+std::optional<Position> QuestSteps::Find(const TargetPattern& target, const FallbackPlan& fallback,
+                                         double wait) {
   return run_.FindCoordsOrElseExecuteFallbackAndWait(target, fallback, wait);
 }
 
@@ -69,7 +70,8 @@ void QuestSteps::RunLaps(const std::function<void()>& lap) {
   }
 }
 
-TargetInfo Target(const std::string& kind, const std::string& direction, Position point, bool spell_sequence) {
+TargetInfo Target(const std::string& kind, const std::string& direction, Position point,
+                  bool spell_sequence) {
   return MakeTargetInfo(kind, direction, nlohmann::ordered_json::array({point.x, point.y}), spell_sequence);
 }
 

@@ -40,7 +40,8 @@ class QuestSteps {
   // A search on a fresh capture with its colours weighted (WrapImage): markers
   // that differ from their look-alikes by colour only. `save_match` keeps the
   // search's match images.
-  std::optional<Position> SearchWeighted(const std::string& name, ColourWeights weights, bool save_match = false);
+  std::optional<Position> SearchWeighted(const std::string& name, ColourWeights weights,
+                                         bool save_match = false);
   void Swipe(const std::string& command);
   void Back();
   void Tap(Position point);

@@ -69,7 +69,8 @@ void BattleLoop(QuestSteps& q) {
 
 void Cycle(QuestSteps& q) {
   for (int battle = 1; battle <= 2; ++battle) {
-    q.FindTap({"icanstillgo", "combatActive", "combatActive_2"}, {Shell{"input swipe 400 400 400 100"}, kCorner}, 1);
+    q.FindTap({"icanstillgo", "combatActive", "combatActive_2"},
+              {Shell{"input swipe 400 400 400 100"}, kCorner}, 1);
     q.Wait(1);
     // A new battle may use its all-enemies area skill again.
     if (q.setting().aoe_once) q.setting().enough_aoe = false;
@@ -112,10 +113,13 @@ void RepelEnemyForces(QuestSteps& q) {
   q.RunLaps([&] {
     const double start = q.Now();
     q.Block({[&] { q.run().StateInn(); }});
-    q.Block({[&] { q.FindTap("TradeWaterway", "EdgeOfTown", 1); },
-             [&] { q.Find("7thDist", kCorner, 1); },
-             [&] { q.Find("dungFlag", {"7thDist", "GotoDung", kCorner}, 1); }});
-    q.Block({[&] { q.Explore({Target("position", "左下", {559, 599}), Target("position", "左下", {186, 813})}); }});
+    q.Block({[&] { q.FindTap("TradeWaterway", "EdgeOfTown", 1); }, [&] { q.Find("7thDist", kCorner, 1); },
+             [&] {
+               q.Find("dungFlag", {"7thDist", "GotoDung", kCorner}, 1);
+             }});
+    q.Block({[&] {
+      q.Explore({Target("position", "左下", {559, 599}), Target("position", "左下", {186, 813})});
+    }});
     const bool fought = FightAtTheSpot(q, s.restintervel);
     q.Block({[&] { q.Explore({Target("position", "左上", {612, 448})}); }});
     q.Block({[&] { q.FindTap("returnText", {kCorner, "leaveDung", kBack}, 3); }});

@@ -72,7 +72,8 @@ bool HeadlessFarm::Start(const nlohmann::ordered_json& settings, const QProcessE
   // and stop the program in the middle of a log line.
   program_.setStandardOutputFile(QString::fromStdString((work_ / "console.txt").string()), QIODevice::Append);
   program_.setStandardErrorFile(QString::fromStdString((work_ / "console.txt").string()), QIODevice::Append);
-  program_.start(QString::fromStdString(binaries_.program.string()), {"--headless", "--config", "config.json"});
+  program_.start(QString::fromStdString(binaries_.program.string()),
+                 {"--headless", "--config", "config.json"});
   return program_.waitForStarted(10000);
 }
 
@@ -142,7 +143,8 @@ std::string HeadlessFarm::Log() const {
   return file ? ReadText(*file) : std::string();
 }
 
-std::size_t HeadlessFarm::WaitForLog(const std::string& text, std::chrono::seconds limit, std::size_t from) const {
+std::size_t HeadlessFarm::WaitForLog(const std::string& text, std::chrono::seconds limit,
+                                     std::size_t from) const {
   const auto until = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < until) {
     if (const auto at = Log().find(text, from); at != std::string::npos) return at + text.size();

@@ -31,7 +31,8 @@ std::optional<std::string> ListeningInode(std::uint16_t port) {
   while (std::getline(table, line)) {
     std::istringstream fields(line);
     std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-    if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode))
+    if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
+          inode))
       continue;
     const auto colon = local.find(':');
     if (colon == std::string::npos || state != kListen || !Reachable(local.substr(0, colon))) continue;

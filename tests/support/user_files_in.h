@@ -10,7 +10,9 @@ using namespace tarnell::common;
 
 class UserFilesIn {
  public:
-  explicit UserFilesIn(const std::filesystem::path& folder) : old_(UserFilesFolder()) { SetUserFilesFolder(folder); }
+  explicit UserFilesIn(const std::filesystem::path& folder) : old_(UserFilesFolder()) {
+    SetUserFilesFolder(folder);
+  }
   ~UserFilesIn() { SetUserFilesFolder(old_); }
   UserFilesIn(const UserFilesIn&) = delete;
   UserFilesIn& operator=(const UserFilesIn&) = delete;

@@ -84,8 +84,9 @@ int main(int argc, char** argv) {
   for (const double staleness : stalenesses) {
     const Tally t = Measure(trials, staleness);
     const int taps = t.hits + t.misses;
-    std::printf("  captures %3.0f ms old: %d chests opened, %d timed taps, %d hits, %d misses, hit rate %.1f%%\n",
-                1000 * staleness, t.chests, taps, t.hits, t.misses, taps ? 100.0 * t.hits / taps : 0.0);
+    std::printf(
+        "  captures %3.0f ms old: %d chests opened, %d timed taps, %d hits, %d misses, hit rate %.1f%%\n",
+        1000 * staleness, t.chests, taps, t.hits, t.misses, taps ? 100.0 * t.hits / taps : 0.0);
     std::fflush(stdout);
   }
   return 0;

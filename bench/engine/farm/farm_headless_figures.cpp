@@ -177,13 +177,15 @@ int main(int argc, char** argv) {
   const CpuTimes cpu_start = ReadCpuTimes(pid);
   std::optional<double> end;
   std::vector<double> lap_ends{*start};
-  for (int lap = 1; lap <= laps && (end = WaitFor(log, seen, marks.end_prefix + std::to_string(lap) + marks.end_suffix, std::chrono::seconds(900)));
+  for (int lap = 1;
+       lap <= laps && (end = WaitFor(log, seen, marks.end_prefix + std::to_string(lap) + marks.end_suffix,
+                                     std::chrono::seconds(900)));
        ++lap) {
     lap_ends.push_back(*end);
     const PauseFigures lap_paused = SumPauses(pauses, lap_ends[lap - 1], *end);
     const double lap_wall = *end - lap_ends[lap - 1];
-    std::printf("  lap %d: %.1f s, not fixed pauses %.1f s (%.1f%%)\n", lap, lap_wall, lap_wall - lap_paused.requested,
-                100 * (lap_wall - lap_paused.requested) / lap_wall);
+    std::printf("  lap %d: %.1f s, not fixed pauses %.1f s (%.1f%%)\n", lap, lap_wall,
+                lap_wall - lap_paused.requested, 100 * (lap_wall - lap_paused.requested) / lap_wall);
     std::fflush(stdout);
   }
   if (!end) {
@@ -221,23 +223,28 @@ int main(int argc, char** argv) {
   const int checks = Count(whole_log, "搜索到疑似");
   if (captures > 0 && commands > 0) {
     const int inputs = commands - date_commands;
-    std::printf("device traffic per lap: %.1f captures, %.1f input commands, %.1f clock readings; %.1f template "
-                "checks\n",
-                1.0 * captures / laps, 1.0 * inputs / laps, 1.0 * date_commands / laps, 1.0 * checks / laps);
-    std::printf("unit costs: capture through adb %.1f ms (the game's PNG encoding in it %.1f ms), PNG decode %.1f ms, "
-                "cursor search on a whole frame %.1f ms, clock reading %.1f ms, input command %.1f ms (the game "
-                "answers an input once it has landed)\n",
-                1000 * unit.capture, 1000 * unit.encode, 1000 * unit.decode, 1000 * unit.cursor,
-                1000 * unit.date_command, 1000 * unit.input_command);
-    std::printf("estimated per lap: captures %.2f s (the game's encoding %.2f s), decoding %.2f s, input commands "
-                "%.2f s, clock readings %.2f s, matching and the rest of the computing %.2f s\n",
-                captures * unit.capture / laps, captures * unit.encode / laps, captures * unit.decode / laps,
-                inputs * unit.input_command / laps,
-                date_commands * unit.date_command / laps, worker_cpu / laps - captures * unit.decode / laps);
+    std::printf(
+        "device traffic per lap: %.1f captures, %.1f input commands, %.1f clock readings; %.1f template "
+        "checks\n",
+        1.0 * captures / laps, 1.0 * inputs / laps, 1.0 * date_commands / laps, 1.0 * checks / laps);
+    std::printf(
+        "unit costs: capture through adb %.1f ms (the game's PNG encoding in it %.1f ms), PNG decode %.1f "
+        "ms, "
+        "cursor search on a whole frame %.1f ms, clock reading %.1f ms, input command %.1f ms (the game "
+        "answers an input once it has landed)\n",
+        1000 * unit.capture, 1000 * unit.encode, 1000 * unit.decode, 1000 * unit.cursor,
+        1000 * unit.date_command, 1000 * unit.input_command);
+    std::printf(
+        "estimated per lap: captures %.2f s (the game's encoding %.2f s), decoding %.2f s, input commands "
+        "%.2f s, clock readings %.2f s, matching and the rest of the computing %.2f s\n",
+        captures * unit.capture / laps, captures * unit.encode / laps, captures * unit.decode / laps,
+        inputs * unit.input_command / laps, date_commands * unit.date_command / laps,
+        worker_cpu / laps - captures * unit.decode / laps);
     // What any client would wait for: the game's landing of each input and its encoding of each capture.
     const double device_own = inputs * landing + captures * unit.encode;
-    std::printf("the simulated device's own time: %.2f s per lap (%.1f%%); not fixed pauses without it: %.1f%%\n",
-                device_own / laps, 100 * device_own / wall, 100 * (rest - device_own) / wall);
+    std::printf(
+        "the simulated device's own time: %.2f s per lap (%.1f%%); not fixed pauses without it: %.1f%%\n",
+        device_own / laps, 100 * device_own / wall, 100 * (rest - device_own) / wall);
   }
   std::printf("\npeak resident memory (VmHWM): %.1f MB; resident at the end %.1f MB\n", memory.peak_mb,
               memory.resident_mb);
@@ -248,8 +255,8 @@ int main(int argc, char** argv) {
   const int hits = Field(sim_output, R"(lock taps: ([0-9]+) hits)");
   const int misses = Field(sim_output, R"(hits, ([0-9]+) misses)");
   if (hits >= 0 && misses >= 0 && hits + misses > 0)
-    std::printf("\n%s chest opening end to end: %d lock taps, %d hits, %d misses, hit rate %.1f%%\n", chest.c_str(),
-                hits + misses, hits, misses, 100.0 * hits / (hits + misses));
+    std::printf("\n%s chest opening end to end: %d lock taps, %d hits, %d misses, hit rate %.1f%%\n",
+                chest.c_str(), hits + misses, hits, misses, 100.0 * hits / (hits + misses));
   std::printf("%s", sim_output.substr(sim_output.rfind("tarnell-sim: ")).c_str());
   return 0;
 }

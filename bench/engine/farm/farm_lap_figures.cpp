@@ -7,8 +7,8 @@
 #include <string>
 
 #ifdef _WIN32
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 #endif
 
 #include "tests/scenario/dungeon/sim_stay_fixture.h"
@@ -68,7 +68,9 @@ int main(int argc, char** argv) {
   setting->farmtarget = "mossyCellar";
   setting->forcestoping = std::make_shared<StopEvent>();
   auto clock = std::make_shared<PauseCountingClock>(time, setting, laps + 1);
-  FarmRun run(setting, RunEnvironment{clock, [device](FarmConfig&) -> std::shared_ptr<DeviceHandle> { return device; }, 5});
+  FarmRun run(
+      setting,
+      RunEnvironment{clock, [device](FarmConfig&) -> std::shared_ptr<DeviceHandle> { return device; }, 5});
 
   const double virtual_start = time->Now();
   const auto wall_start = std::chrono::steady_clock::now();

@@ -35,8 +35,8 @@ int LogFile() {
 void Record(double start, double requested, double slept) {
   if (LogFile() < 0) return;
   char line[128];
-  const int size = std::snprintf(line, sizeof line, "%ld %.6f %.6f %.6f\n", static_cast<long>(syscall(SYS_gettid)),
-                                 start, requested, slept);
+  const int size = std::snprintf(line, sizeof line, "%ld %.6f %.6f %.6f\n",
+                                 static_cast<long>(syscall(SYS_gettid)), start, requested, slept);
   if (size > 0 && write(LogFile(), line, static_cast<size_t>(size)) < 0) return;
 }
 
@@ -61,8 +61,9 @@ extern "C" int nanosleep(const timespec* request, timespec* remaining) {
 extern "C" int clock_nanosleep(clockid_t clock, int flags, const timespec* request, timespec* remaining) {
   static const auto next = Next<int (*)(clockid_t, int, const timespec*, timespec*)>("clock_nanosleep");
   const double start = ClockSeconds(CLOCK_REALTIME), begun = ClockSeconds(CLOCK_MONOTONIC);
-  const double requested = !request ? 0 : (flags & TIMER_ABSTIME) ? Seconds(*request) - ClockSeconds(clock)
-                                                                  : Seconds(*request);
+  const double requested = !request                  ? 0
+                           : (flags & TIMER_ABSTIME) ? Seconds(*request) - ClockSeconds(clock)
+                                                     : Seconds(*request);
   const int result = next(clock, flags, request, remaining);
   Record(start, requested, ClockSeconds(CLOCK_MONOTONIC) - begun);
   return result;

@@ -39,7 +39,8 @@ std::string MappingName(const std::string& header, double size_kb) {
   // glibc gives each further malloc arena a 64 MB reservation.
   if (size_kb >= 60 * 1024) return "anonymous: malloc arenas of other threads";
   if (size_kb == 8192 || size_kb == 8196) return "anonymous: thread stacks";
-  return perms.find('x') != std::string::npos ? "anonymous: executable" : "anonymous: other (large allocations)";
+  return perms.find('x') != std::string::npos ? "anonymous: executable"
+                                              : "anonymous: other (large allocations)";
 }
 
 }  // namespace

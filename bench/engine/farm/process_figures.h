@@ -12,9 +12,9 @@
 namespace tarnell::bench {
 
 struct CpuTimes {
-  double process = 0;                 // user + system seconds of all threads
-  std::map<long, double> threads;     // thread id -> user + system seconds
-  double Thread(long id) const;       // 0 for a thread not seen
+  double process = 0;              // user + system seconds of all threads
+  std::map<long, double> threads;  // thread id -> user + system seconds
+  double Thread(long id) const;    // 0 for a thread not seen
 };
 CpuTimes ReadCpuTimes(std::int64_t pid);
 
@@ -28,9 +28,9 @@ struct MemoryFigures {
 MemoryFigures ReadMemoryFigures(std::int64_t pid);
 
 struct PauseFigures {
-  long worker = 0;         // the thread that slept the most: the farming worker
-  double requested = 0;    // seconds it asked to sleep within the window
-  double slept = 0;        // seconds it actually slept within the window
+  long worker = 0;       // the thread that slept the most: the farming worker
+  double requested = 0;  // seconds it asked to sleep within the window
+  double slept = 0;      // seconds it actually slept within the window
 };
 // Sums the worker's sleeps from a pause_recorder file over the window
 // [start, end] (system-clock seconds); a sleep across an edge counts in part.

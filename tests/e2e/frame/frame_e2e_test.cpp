@@ -33,9 +33,10 @@ TEST_F(FrameEndToEnd, IdentifiesTheTownWalksIntoTheDungeonAndSurvivesALandscapeF
   ASSERT_NE(town, std::string::npos) << Log();
   ASSERT_NE(WaitForLog("当前状态: State.Dungeon", 120s, town), std::string::npos) << Log();
   // The capture that met the landscape frame goes on, and so does the run.
-  const auto landscape = WaitForLines({"截图尺寸错误: 当前(900, 1600, 3), 为横屏.", "因为外部设置, 跳过了重启前截图.",
-                                       "Kelvane, 启动!", "状态机检查中...(第1次)", "当前状态"},
-                                      120s, town);
+  const auto landscape =
+      WaitForLines({"截图尺寸错误: 当前(900, 1600, 3), 为横屏.", "因为外部设置, 跳过了重启前截图.",
+                    "Kelvane, 启动!", "状态机检查中...(第1次)", "当前状态"},
+                   120s, town);
   ASSERT_NE(landscape, std::string::npos);
 
   // The landscape frame's restart made the searches five looks more patient.

@@ -22,8 +22,8 @@ class QuestEndToEnd : public HeadlessFarmTest {
     if (IsSkipped()) return;
     // The shrine's warden is the first battle; it wipes the party out.
     const std::string faults = FaultScript("wipe battle 1\n");
-    ASSERT_EQ(farm_->MakeEmulator({"--seed", "5", "--encounters", "0", "--start", "ashenShrine", "--revivals", "0",
-                                   "--faults", faults}),
+    ASSERT_EQ(farm_->MakeEmulator({"--seed", "5", "--encounters", "0", "--start", "ashenShrine", "--revivals",
+                                   "0", "--faults", faults}),
               "");
     auto settings = farm_->Settings();
     settings["_FARMTARGET_TEXT"] = "灰烬神殿(模拟)";
@@ -40,8 +40,9 @@ TEST_F(QuestEndToEnd, AWipedPartyWithoutRevivalsTurnsTheRunToTheGoldAndALapIsDon
                                  "第四步: 给我!(伸手)", "第1次\"7000G\"完成. 该次花费时间"},
                                 300s, switched);
   ASSERT_NE(lap, std::string::npos);
-  EXPECT_TRUE(std::regex_search(Log().substr(lap - 100, 250),
-                                std::regex(R"(第1次"7000G"完成\. 该次花费时间[0-9]+\.[0-9]{2}, 每秒收益:[0-9]+\.[0-9]{2}Gps\.)")))
+  EXPECT_TRUE(std::regex_search(
+      Log().substr(lap - 100, 250),
+      std::regex(R"(第1次"7000G"完成\. 该次花费时间[0-9]+\.[0-9]{2}, 每秒收益:[0-9]+\.[0-9]{2}Gps\.)")))
       << Log().substr(lap - 100, 250);
   EXPECT_TRUE(farm_->Running());
 

@@ -37,7 +37,8 @@ class StuckEndToEnd : public HeadlessFarmTest {
     if (IsSkipped()) return;
     // The party starts in the shrine: its warden's battle makes the first arrival in town a rest.
     const std::string faults = FaultScript("nowhere screen 1 on=inn\n");
-    ASSERT_EQ(farm_->MakeEmulator({"--seed", "3", "--encounters", "0", "--start", "ashenShrine", "--faults", faults}),
+    ASSERT_EQ(farm_->MakeEmulator(
+                  {"--seed", "3", "--encounters", "0", "--start", "ashenShrine", "--faults", faults}),
               "");
     auto settings = farm_->Settings();
     settings["_FARMTARGET_TEXT"] = "灰烬神殿(模拟)";
@@ -57,13 +58,15 @@ TEST_F(StuckEndToEnd, RelaunchesTheGameWhenTheInnNeverShowsItsConfirmation) {
       120s, found);
   ASSERT_NE(battle, std::string::npos);
 
-  const auto stuck = WaitForLines({"休息时间到!", "20次截图依旧没有找到目标OK, 疑似卡死. 重启游戏."}, 180s, battle);
+  const auto stuck =
+      WaitForLines({"休息时间到!", "20次截图依旧没有找到目标OK, 疑似卡死. 重启游戏."}, 180s, battle);
   ASSERT_NE(stuck, std::string::npos);
   const auto relaunched = WaitForLog("Kelvane, 启动!", 60s, stuck);
   ASSERT_NE(relaunched, std::string::npos) << Log();
   const std::string restart = Log().substr(stuck, relaunched - stuck);
   std::smatch saved;
-  ASSERT_TRUE(std::regex_search(restart, saved, std::regex(R"(重启前截图已保存在(logs/[0-9]{8}_[0-9]{6}\.png)中\.)")))
+  ASSERT_TRUE(
+      std::regex_search(restart, saved, std::regex(R"(重启前截图已保存在(logs/[0-9]{8}_[0-9]{6}\.png)中\.)")))
       << restart;
   EXPECT_EQ(PngSize(farm_->work() / saved[1].str()), std::make_pair(900, 1600));
   // The inn's second visit shows its rooms: the rest goes through and the lap goes on.

@@ -39,7 +39,9 @@ struct Farmed {
   std::vector<std::string> messages;
   std::shared_ptr<FarmConfig> setting;
 
-  int Count(const std::string& message) const { return static_cast<int>(std::ranges::count(messages, message)); }
+  int Count(const std::string& message) const {
+    return static_cast<int>(std::ranges::count(messages, message));
+  }
 };
 
 // Farms `laps` laps of `quest` from the town; the run stops at the next inn arrival.
@@ -56,8 +58,9 @@ Farmed FarmLaps(const std::string& quest, int laps, SimOptions options, int rest
   setting->finishingcallback = [&finished] { finished = true; };
 
   TimedLog log(time);
-  FarmRun run(setting, RunEnvironment{std::make_shared<LapStopClock>(time, setting, laps + 1),
-                                      [device](FarmConfig&) -> std::shared_ptr<DeviceHandle> { return device; }, 3});
+  FarmRun run(setting,
+              RunEnvironment{std::make_shared<LapStopClock>(time, setting, laps + 1),
+                             [device](FarmConfig&) -> std::shared_ptr<DeviceHandle> { return device; }, 3});
   run.Farm();
   EXPECT_TRUE(finished);
 
@@ -87,7 +90,8 @@ TEST(FarmLaps, ThreeQuietLapsGiveTheirSummariesAndRestByTheInterval) {
   EXPECT_EQ(farmed.setting->counterchest, 6);
   EXPECT_EQ(farmed.setting->countercombat, farmed.record.battles);
   if (farmed.record.battles > 0) {
-    EXPECT_NE(farmed.summaries.back().find(fmt::format("累计战斗{}次", farmed.record.battles)), std::string::npos);
+    EXPECT_NE(farmed.summaries.back().find(fmt::format("累计战斗{}次", farmed.record.battles)),
+              std::string::npos);
   }
   EXPECT_GT(farmed.setting->time_chest_total, 0);
 }

@@ -30,7 +30,8 @@ TEST(MapSearch, APositionTargetIsJudgedOnTheMapAfterItsPan) {
   EXPECT_EQ(stay.run->StateMap_FindSwipeClick(position), (Position{455, 705}));
 
   const auto messages = log.Messages();
-  const auto pan = std::ranges::find_if(messages, [](const std::string& m) { return m.starts_with("拖动地图:"); });
+  const auto pan =
+      std::ranges::find_if(messages, [](const std::string& m) { return m.starts_with("拖动地图:"); });
   const auto judged = std::ranges::find(messages, "当前目标: 地点[455, 705]");
   ASSERT_NE(pan, messages.end());
   ASSERT_NE(judged, messages.end());

@@ -54,7 +54,8 @@ SimStay::SimStay(SimOptions options, const std::string& quest, std::uint32_t see
 
 class TimedLog::Output final : public LogOutput {
  public:
-  explicit Output(std::shared_ptr<Clock> clock) : LogOutput(LogLevel::Debug, MessageLayout), clock_(std::move(clock)) {}
+  explicit Output(std::shared_ptr<Clock> clock)
+      : LogOutput(LogLevel::Debug, MessageLayout), clock_(std::move(clock)) {}
   std::vector<Line> Lines() const {
     std::lock_guard lock(mutex_);
     return lines_;

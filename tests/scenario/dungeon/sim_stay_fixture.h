@@ -58,7 +58,9 @@ struct SimStay {
   explicit SimStay(SimOptions options = {}, const std::string& quest = "mossyCellar", std::uint32_t seed = 7);
 
   // The quest's own target list.
-  std::vector<TargetInfo> Targets() const { return run->quest().targetinfolist.value_or(std::vector<TargetInfo>{}); }
+  std::vector<TargetInfo> Targets() const {
+    return run->quest().targetinfolist.value_or(std::vector<TargetInfo>{});
+  }
   FarmConfig& setting() { return *config; }
   double Now() { return clock->Now(); }
 

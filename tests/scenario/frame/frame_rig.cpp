@@ -46,7 +46,8 @@ std::vector<std::string> FrameRig::Lines(LogLevel level) const {
 
 std::vector<std::string> FrameRig::Taps() const {
   std::vector<std::string> taps;
-  for (const std::string& command : screen->CommandsStartingWith("input tap ")) taps.push_back(command.substr(10));
+  for (const std::string& command : screen->CommandsStartingWith("input tap "))
+    taps.push_back(command.substr(10));
   return taps;
 }
 
@@ -54,7 +55,8 @@ std::string FrameRig::KarmaInFile() const {
   std::ifstream file(folder.path() / "config.json");
   if (!file) return "";
   const auto config = nlohmann::ordered_json::parse(file, nullptr, false);
-  return config.is_object() && config.contains("_KARMAADJUST") ? config["_KARMAADJUST"].get<std::string>() : "";
+  return config.is_object() && config.contains("_KARMAADJUST") ? config["_KARMAADJUST"].get<std::string>()
+                                                               : "";
 }
 
 }  // namespace tarnell::tests

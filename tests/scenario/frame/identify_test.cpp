@@ -73,10 +73,11 @@ TEST(IdentifyState, DialogsAreAnsweredOnlyFromTheFifthPass) {
   ASSERT_NE(first_back, commands.end());
   EXPECT_GT(first_back - commands.begin(), 12);  // after the blessing tap of the fifth pass
   EXPECT_EQ(rig.screen->CommandsStartingWith("input keyevent").size(), 2u);
-  EXPECT_EQ(rig.Lines(), (std::vector<std::string>{
-                             "状态机检查中...(第1次)", "状态机检查中...(第2次)", "状态机检查中...(第3次)",
-                             "状态机检查中...(第4次)", "状态机检查中...(第5次)", "看起来遇到了一些不太寻常的情况...",
-                             "我要选安戈拉的祝福!...好吧随便选一个吧.", "状态机检查中...(第6次)"}));
+  EXPECT_EQ(rig.Lines(),
+            (std::vector<std::string>{"状态机检查中...(第1次)", "状态机检查中...(第2次)",
+                                      "状态机检查中...(第3次)", "状态机检查中...(第4次)",
+                                      "状态机检查中...(第5次)", "看起来遇到了一些不太寻常的情况...",
+                                      "我要选安戈拉的祝福!...好吧随便选一个吧.", "状态机检查中...(第6次)"}));
   // Four quiet passes of 1.5 s, then a pass with the 2 s answer and 0.5 s between the back keys.
   EXPECT_DOUBLE_EQ(rig.Elapsed(), 4 * 1.5 + 2 + 0.5 + 1.5);
 }
@@ -118,7 +119,8 @@ TEST(IdentifyState, KarmaIsWrittenToTheSettingsFileBeforeTheTap) {
     rig.setting->karmaadjust = c.before;
     rig.screen->Show(c.screen);
     std::vector<std::string> karma_taps;
-    for (const std::string& name : c.screen) karma_taps.push_back("input tap " + TapText(rig.screen->PlaceOf(name)));
+    for (const std::string& name : c.screen)
+      karma_taps.push_back("input tap " + TapText(rig.screen->PlaceOf(name)));
     std::vector<std::string> stored;
     rig.screen->OnCommand([&](const std::string& command) {
       if (std::find(karma_taps.begin(), karma_taps.end(), command) != karma_taps.end()) {

@@ -63,7 +63,8 @@ struct SimLaps {
     setting->finishingcallback = [this] { ++callbacks; };
     stopper = std::make_shared<StopOnRecord>(clock, setting->forcestoping, std::move(stop_when));
     AddLogOutput(stopper);
-    run = std::make_unique<FarmRun>(setting, RunEnvironment{clock, [device](FarmConfig&) { return device; }, 7});
+    run = std::make_unique<FarmRun>(setting,
+                                    RunEnvironment{clock, [device](FarmConfig&) { return device; }, 7});
   }
   ~SimLaps() { RemoveLogOutput(stopper); }
 
@@ -114,9 +115,9 @@ TEST(DungeonFarm, ALapFromInnToInnThroughTheEdgeOfTownAndItsSummary) {
   EXPECT_EQ(laps.callbacks, 1);
   EXPECT_EQ(laps.log.Messages().back(), "即将停止脚本...");
   const auto lines = laps.log.Messages();
-  const std::vector<std::string> states{"当前状态: None", "下一状态: State.Inn", "当前状态: State.Inn",
-                                        "当前状态: State.EoT", "当前状态: State.Dungeon", "当前状态: None",
-                                        "下一状态: State.Inn", "当前状态: State.Inn"};
+  const std::vector<std::string> states{
+      "当前状态: None",          "下一状态: State.Inn", "当前状态: State.Inn", "当前状态: State.EoT",
+      "当前状态: State.Dungeon", "当前状态: None",      "下一状态: State.Inn", "当前状态: State.Inn"};
   std::vector<std::string> seen;
   for (const std::string& line : lines) {
     if (line.starts_with("当前状态: ") || line.starts_with("下一状态: ")) seen.push_back(line);
@@ -138,10 +139,10 @@ TEST(DungeonFarm, ALapFromInnToInnThroughTheEdgeOfTownAndItsSummary) {
   const auto texts = laps.Summaries();
   ASSERT_EQ(texts.size(), 1u);
   const std::string chests = std::to_string(s.counterchest);
-  EXPECT_EQ(texts[0], "已完成1次\"苔藓地窖(模拟)\"地下城.\n总计" + TwoDecimals(s.totaltime) + "秒.上次用时:" +
-                          TwoDecimals(s.totaltime) + "秒.\n箱子效率" + TwoDecimals(s.totaltime / s.counterchest) +
-                          "秒/箱.\n累计开箱" + chests + "次,开箱平均耗时" +
-                          TwoDecimals(s.time_chest_total / s.counterchest) + "秒.\n");
+  EXPECT_EQ(texts[0], "已完成1次\"苔藓地窖(模拟)\"地下城.\n总计" + TwoDecimals(s.totaltime) +
+                          "秒.上次用时:" + TwoDecimals(s.totaltime) + "秒.\n箱子效率" +
+                          TwoDecimals(s.totaltime / s.counterchest) + "秒/箱.\n累计开箱" + chests +
+                          "次,开箱平均耗时" + TwoDecimals(s.time_chest_total / s.counterchest) + "秒.\n");
 }
 
 struct RestCase {

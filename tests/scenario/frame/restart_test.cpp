@@ -50,7 +50,8 @@ TEST(RestartGame, ScreenshotStopStartWaitsThenTheSignal) {
   EXPECT_EQ(commands[2].command, "am start -n " + package + "/.MainActivity");
   EXPECT_DOUBLE_EQ(commands[2].time - commands[1].time, 2);
   EXPECT_DOUBLE_EQ(rig.Elapsed(), 12);
-  EXPECT_EQ(rig.Lines(), (std::vector<std::string>{"重启前截图已保存在" + shot.string() + "中.", "Kelvane, 启动!"}));
+  EXPECT_EQ(rig.Lines(),
+            (std::vector<std::string>{"重启前截图已保存在" + shot.string() + "中.", "Kelvane, 启动!"}));
 
   EXPECT_FALSE(rig.setting->combatspd);
   EXPECT_EQ(rig.setting->time_chest, 0);

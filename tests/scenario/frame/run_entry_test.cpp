@@ -53,7 +53,8 @@ TEST(Farm, EveryEndOfARunOutsideTheLapLoopIsLoggedAndCallsBack) {
       {"scripted quest without a routine", "lostScroll", {}, "错误: 没有任务\"lostScroll\"的流程, 无法运行."},
       {"restart outside a sequence", "mossyCellar", [] { throw RestartSignal{}; },
        "错误: 游戏在任务序列之外重启, 脚本停止."},
-      {"failure", "mossyCellar", [] { throw std::runtime_error("网线断了"); }, "错误: 脚本因异常停止: 网线断了"},
+      {"failure", "mossyCellar", [] { throw std::runtime_error("网线断了"); },
+       "错误: 脚本因异常停止: 网线断了"},
       {"unknown failure", "mossyCellar", [] { throw 42; }, "错误: 脚本因未知异常停止."},
   };
   for (const EntryCase& c : cases) {

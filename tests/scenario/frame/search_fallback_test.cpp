@@ -78,19 +78,24 @@ TEST(SearchWithFallback, EveryKindOfFallbackDoesItsOneThing) {
       {"visible template", "Inn", {"@Inn"}},
       {"invisible template", "Stay", {}},
       {"nothing", {}, {}},
-      {"list", {"Economy", "Inn", kBack, Tap{299, 1464}}, {"@Inn", "input keyevent KEYCODE_BACK", "input tap 299 1464"}},
-      {"catalogue list", FallbackPlanFromJson(Json::parse(R"(["Economy", "Inn", "RETURN", [299, 1464]])")),
+      {"list",
+       {"Economy", "Inn", kBack, Tap{299, 1464}},
+       {"@Inn", "input keyevent KEYCODE_BACK", "input tap 299 1464"}},
+      {"catalogue list",
+       FallbackPlanFromJson(Json::parse(R"(["Economy", "Inn", "RETURN", [299, 1464]])")),
        {"@Inn", "input keyevent KEYCODE_BACK", "input tap 299 1464"}},
   };
   for (const FallbackCase& c : cases) {
     FrameRig rig;
     rig.setting->maxretrylimit = 1;
     rig.screen->Show({"Inn"});
-    EXPECT_THROW(rig.run->FindCoordsOrElseExecuteFallbackAndWait("OK", c.fallback, 2), RestartSignal) << c.label;
+    EXPECT_THROW(rig.run->FindCoordsOrElseExecuteFallbackAndWait("OK", c.fallback, 2), RestartSignal)
+        << c.label;
     std::vector<std::string> expected;
     for (const std::string& command : c.commands) {
-      expected.push_back(command.starts_with("@") ? "input tap " + TapText(rig.screen->PlaceOf(command.substr(1)))
-                                                  : command);
+      expected.push_back(command.starts_with("@")
+                             ? "input tap " + TapText(rig.screen->PlaceOf(command.substr(1)))
+                             : command);
     }
     EXPECT_EQ(CommandsBeforeRestart(*rig.screen), expected) << c.label;
     EXPECT_FALSE(rig.setting->forcestoping->IsSet()) << c.label;

@@ -51,9 +51,9 @@ TEST(RestartableSequence, OtherFailuresPassThrough) {
   FrameRig rig;
   int runs = 0;
   EXPECT_THROW(rig.run->RestartableSequenceExecution({[&] {
-                 ++runs;
-                 throw std::runtime_error("broken step");
-               }}),
+    ++runs;
+    throw std::runtime_error("broken step");
+  }}),
                std::runtime_error);
   EXPECT_THROW(rig.run->RestartableSequenceExecution({[] { throw WorkerEndSignal{}; }}), WorkerEndSignal);
   EXPECT_EQ(runs, 1);

@@ -56,7 +56,9 @@ class WhenLogged {
   class Output final : public LogOutput {
    public:
     Output(std::string prefix, int count, std::function<void()> action)
-        : LogOutput(LogLevel::Debug, MessageLayout), prefix_(std::move(prefix)), left_(count),
+        : LogOutput(LogLevel::Debug, MessageLayout),
+          prefix_(std::move(prefix)),
+          left_(count),
           action_(std::move(action)) {}
 
    protected:
@@ -92,7 +94,8 @@ TEST(CaveOfSeparation, TwoLapsSearchTheFloorsEndTwoOfThemOnTheirQuitSymbolsAndCo
   EXPECT_EQ(TargetsLookedFor(lines, kFloor2, kFloor3),
             (std::vector<std::string>{"当前目标: 地点[394, 448]", "当前目标: 地点[446, 1088]"}));
   EXPECT_EQ(TargetsLookedFor(lines, kFloor3, kWayBack),
-            (std::vector<std::string>{"当前目标: 楼梯stair_3", "当前目标: 地点[239, 600]", "当前目标: 地点[185, 1185]"}));
+            (std::vector<std::string>{"当前目标: 楼梯stair_3", "当前目标: 地点[239, 600]",
+                                      "当前目标: 地点[185, 1185]"}));
   // The second lap begins as the first one's way back left the quest record.
   EXPECT_EQ(options_at_lap_2, std::vector<std::string>{"COS/requestwasfor"});
   EXPECT_EQ(quits_at_lap_2, std::nullopt);
@@ -117,7 +120,8 @@ TEST(CaveOfSeparation, AGameKilledOnTheWayToTheThirdPointOfFloorOneWalksOnToItAn
   const std::vector<std::string> lap = quest.MessagesBefore("第1次约定之剑完成");
   EXPECT_EQ(std::ranges::count(lap, kFloor1), 2) << "the floor's block began again";
   EXPECT_EQ(TargetsLookedFor(lap, kFloor1, kFloor2),
-            (std::vector<std::string>{"当前目标: 地点[232, 440]", "当前目标: 地点[819, 707]", "当前目标: 地点[605, 501]"}));
+            (std::vector<std::string>{"当前目标: 地点[232, 440]", "当前目标: 地点[819, 707]",
+                                      "当前目标: 地点[605, 501]"}));
   EXPECT_EQ(TargetsLookedFor(lap, kFloor1, kFloor2, 2),
             (std::vector<std::string>{"当前目标: 地点[605, 501]", "当前目标: 楼梯stair_2"}));
   EXPECT_EQ(record.met, kMet);

@@ -58,7 +58,8 @@ TEST(GiantKiller, TheInnRestFollowsTheLapCountAfterGiantLapsOnly) {
     const std::vector<std::string> done = quest.MessagesBefore(last_summary);
 
     int giant_laps = 0;
-    for (int lap = 1; lap <= laps; ++lap) giant_laps += c.candelabra[std::min<std::size_t>(lap, c.candelabra.size()) - 1] == 0;
+    for (int lap = 1; lap <= laps; ++lap)
+      giant_laps += c.candelabra[std::min<std::size_t>(lap, c.candelabra.size()) - 1] == 0;
     EXPECT_EQ(RestedLaps(record), c.rested);
     EXPECT_EQ(record.rests, static_cast<int>(c.rested.size()));
     EXPECT_EQ(record.giants, giant_laps);

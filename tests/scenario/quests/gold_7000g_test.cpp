@@ -14,7 +14,8 @@ using namespace tarnell::tests;
 namespace {
 
 const std::string kFirstStep = "第一步: 开始诅咒之旅...";
-const std::vector<std::string> kSteps = {kFirstStep, "第二步: 返回要塞...", "第三步: 前往王城...", "第四步: 给我!(伸手)"};
+const std::vector<std::string> kSteps = {kFirstStep, "第二步: 返回要塞...", "第三步: 前往王城...",
+                                         "第四步: 给我!(伸手)"};
 
 std::vector<std::string> StepLines(const TimedLog& log) {
   std::vector<std::string> steps;
@@ -67,7 +68,8 @@ TEST(Gold7000G, ARestartDuringTheThirdStageOfThePrincessRepeatsThatStageOnly) {
   EXPECT_EQ(std::ranges::count(after, "input tap 200 1180"), 0);
   const auto relaunch = std::ranges::find(record.screens, "title");
   ASSERT_NE(relaunch, record.screens.end());
-  for (const char* earlier : {"royal_city", "guild_hall", "princess_hall", "old_district_talk", "capital_1", "capital_2"})
+  for (const char* earlier :
+       {"royal_city", "guild_hall", "princess_hall", "old_district_talk", "capital_1", "capital_2"})
     EXPECT_EQ(std::find(relaunch, record.screens.end(), earlier), record.screens.end()) << earlier;
   EXPECT_NE(std::find(relaunch, record.screens.end(), "capital_3"), record.screens.end());
 }

@@ -14,8 +14,9 @@ QuestRun::QuestRun(const std::string& quest, SimOptions options)
 
 SimRecord QuestRun::Farm() {
   auto device = std::make_shared<SimDevice>(game, clock);
-  FarmRun run(setting, RunEnvironment{clock, [device](FarmConfig&) -> std::shared_ptr<DeviceHandle> { return device; },
-                                      5});
+  FarmRun run(
+      setting,
+      RunEnvironment{clock, [device](FarmConfig&) -> std::shared_ptr<DeviceHandle> { return device; }, 5});
   this->run = &run;
   run.Farm();
   this->run = nullptr;
@@ -48,7 +49,8 @@ std::vector<std::string> QuestRun::Errors() const {
 }
 
 std::vector<std::string> QuestRun::CommandsFrom(const SimRecord& record, const std::string& prefix) const {
-  const auto first = std::ranges::find_if(record.commands, [&](const std::string& c) { return c.starts_with(prefix); });
+  const auto first =
+      std::ranges::find_if(record.commands, [&](const std::string& c) { return c.starts_with(prefix); });
   return {first == record.commands.end() ? record.commands.begin() : first, record.commands.end()};
 }
 

@@ -30,7 +30,7 @@ struct QuestRun {
   std::shared_ptr<SimGame> game;
   std::shared_ptr<FarmConfig> setting = std::make_shared<FarmConfig>();
   TimedLog log{clock};
-  int finished = 0;  // calls of the finishing callback
+  int finished = 0;        // calls of the finishing callback
   FarmRun* run = nullptr;  // the run while Farm() runs, for looks at its quest record on the way
 };
 

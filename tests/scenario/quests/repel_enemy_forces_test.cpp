@@ -78,7 +78,8 @@ TEST(RepelEnemyForces, ABattleThatNeverEndsRelaunchesTheGameAndTheVisitWalksBack
   EXPECT_EQ(record.laps, 2);
   const auto summaries = quest.Summaries();
   ASSERT_EQ(summaries.size(), 1u);
-  EXPECT_TRUE(summaries[0].message.starts_with("第1x1轮\"击退敌势力\"完成, 共计2场战斗.")) << summaries[0].message;
+  EXPECT_TRUE(summaries[0].message.starts_with("第1x1轮\"击退敌势力\"完成, 共计2场战斗."))
+      << summaries[0].message;
   EXPECT_EQ(quest.finished, 1);
 }
 

@@ -4,10 +4,10 @@
 #include "common/log_capture.h"
 #include "common/stop_event.h"
 #include "panel/display_settings.h"
-#include "tests/unit/app/controller_fixture.h"
-#include "tests/unit/common/file_text.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/user_files_in.h"
+#include "tests/unit/app/controller_fixture.h"
+#include "tests/unit/common/file_text.h"
 
 using namespace tarnell::common;
 using namespace tarnell::panel;

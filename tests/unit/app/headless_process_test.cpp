@@ -10,9 +10,9 @@
 #include <filesystem>
 
 #include "common/settings_file.h"
+#include "tests/support/temp_folder.h"
 #include "tests/unit/app/controller_fixture.h"
 #include "tests/unit/common/file_text.h"
-#include "tests/support/temp_folder.h"
 
 using namespace tarnell::common;
 using namespace tarnell::app;

@@ -15,7 +15,8 @@ std::string Describe(const FallbackPlan& plan) {
     if (!text.empty()) text += " ";
     switch (step.kind) {
       case FallbackStep::Kind::Tap:
-        text += (plan.paced ? "t(" : "T(") + std::to_string(step.point.x) + "," + std::to_string(step.point.y) + ")";
+        text += (plan.paced ? "t(" : "T(") + std::to_string(step.point.x) + "," +
+                std::to_string(step.point.y) + ")";
         break;
       case FallbackStep::Kind::Back:
         text += "B";
@@ -47,9 +48,11 @@ TEST(FallbackPlanFromJson, EveryKindOfFallback) {
       {Json::array({Json::array({36, 1425}), Json::array({322, 1425}), Json::array({606, 1425})}),
        "t(36,1425) t(322,1425) t(606,1425)"},
       {Json::array({"return", Json::array({1, 1})}), "B t(1,1)"},
-      {Json::array({"input swipe 150 200 150 250", Json::array({1, 1})}), "S:input swipe 150 200 150 250 t(1,1)"},
+      {Json::array({"input swipe 150 200 150 250", Json::array({1, 1})}),
+       "S:input swipe 150 200 150 250 t(1,1)"},
   };
-  for (const auto& [fallback, plan] : cases) EXPECT_EQ(Describe(FallbackPlanFromJson(fallback)), plan) << fallback.dump();
+  for (const auto& [fallback, plan] : cases)
+    EXPECT_EQ(Describe(FallbackPlanFromJson(fallback)), plan) << fallback.dump();
 }
 
 TEST(FallbackPlanFromJson, MalformedFallbackIsRefusedNamingThePart) {
@@ -75,7 +78,8 @@ TEST(FallbackPlanFromJson, MalformedFallbackIsRefusedNamingThePart) {
 TEST(FallbackPlanInCode, ALonePointIsNotPacedAndAListIs) {
   EXPECT_EQ(Describe(FallbackPlan(Position{1, 1})), "T(1,1)");
   EXPECT_EQ(Describe(FallbackPlan{Position{1, 1}}), "t(1,1)");
-  EXPECT_EQ(Describe({"Inn", kBack, Shell{"input swipe 1 2 3 4"}, Tap{5, 6}}), "P:Inn B S:input swipe 1 2 3 4 t(5,6)");
+  EXPECT_EQ(Describe({"Inn", kBack, Shell{"input swipe 1 2 3 4"}, Tap{5, 6}}),
+            "P:Inn B S:input swipe 1 2 3 4 t(5,6)");
   // In code a text is always a template; the back key and swipes have their own types.
   EXPECT_EQ(Describe(FallbackPlan("return")), "P:return");
   EXPECT_EQ(Describe({}), "");

@@ -2,8 +2,8 @@
 
 #include <QProcess>
 
-#include "tests/unit/common/file_text.h"
 #include "tests/support/temp_folder.h"
+#include "tests/unit/common/file_text.h"
 
 using namespace tarnell::tests;
 

@@ -5,8 +5,8 @@
 
 #include "common/log_capture.h"
 #include "common/log_files.h"
-#include "tests/unit/common/file_text.h"
 #include "tests/support/temp_folder.h"
+#include "tests/unit/common/file_text.h"
 
 using namespace tarnell::common;
 using namespace tarnell::tests;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "common/log_files.h"
-#include "tests/unit/common/file_text.h"
 #include "tests/support/temp_folder.h"
+#include "tests/unit/common/file_text.h"
 
 using namespace tarnell::common;
 using namespace tarnell::tests;

@@ -139,13 +139,15 @@ TEST(PngDecode, RefusesWhatIsNotAWholeValidPicture) {
 }
 
 TEST(PngWrite, WritesUnderAnyNameAndReportsWhatFails) {
-  const auto folder = std::filesystem::temp_directory_path() / ("tarnell-png-" + std::to_string(std::random_device{}()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("tarnell-png-" + std::to_string(std::random_device{}()));
   std::filesystem::create_directories(folder);
   const cv::Mat image = RandomImage({30, 20}, CV_8UC3);
   const auto file = folder / std::filesystem::path(u8"截图 1.png");
   ASSERT_TRUE(WritePng(file, image));
   std::ifstream in(file, std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
   EXPECT_TRUE(Same(DecodePng(bytes), image));
   EXPECT_FALSE(WritePng(folder / "missing" / "a.png", image));
   EXPECT_FALSE(WritePng(folder / "grey.png", cv::Mat(4, 4, CV_8UC1, cv::Scalar(1))));

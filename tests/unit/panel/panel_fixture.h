@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "common/log_capture.h"

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <thread>
 
-#include <QProcess>
 #include <gtest/gtest.h>
+#include <QProcess>
 #include <opencv2/imgcodecs.hpp>
 
 #include "tests/support/adb_server_environment.h"
@@ -44,7 +44,8 @@ class SimAdbTest : public ::testing::Test {
   }
 
   void TapAt(cv::Point p) {
-    const AdbRun run = adb_.Adb({"-s", serial_, "shell", "input", "tap", std::to_string(p.x), std::to_string(p.y)});
+    const AdbRun run =
+        adb_.Adb({"-s", serial_, "shell", "input", "tap", std::to_string(p.x), std::to_string(p.y)});
     EXPECT_EQ(run.exit_status, 0) << run.err;
   }
 
@@ -83,11 +84,12 @@ TEST_F(SimAdbTest, ScreencapIsAPortraitPngOfTheCurrentScreenAndTapsChangeIt) {
 }
 
 TEST_F(SimAdbTest, AnswersTheRelaunchQueriesAndItsClock) {
-  const AdbRun resolved = adb_.Adb({"-s", serial_, "shell", "cmd", "package", "resolve-activity", "--brief",
-                                    kSimGamePackage});
+  const AdbRun resolved =
+      adb_.Adb({"-s", serial_, "shell", "cmd", "package", "resolve-activity", "--brief", kSimGamePackage});
   EXPECT_NE(resolved.out.find(kSimGameActivity), std::string::npos) << resolved.out;
   const AdbRun date = adb_.Adb({"-s", serial_, "shell", "date", "+%s.%N"});
-  const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const double now =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   EXPECT_NEAR(std::stod(date.out), now, 5);
 }
 

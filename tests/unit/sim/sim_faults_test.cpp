@@ -47,18 +47,23 @@ TEST_P(CaptureFaultTest, AppearsAtItsCaptureOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, CaptureFaultTest,
     ::testing::Values(
-        CaptureFaultCase{"landscape capture 3", [](const auto& png) { EXPECT_EQ(Decode(png).size(), cv::Size(1600, 900)); }},
-        CaptureFaultCase{"wrongsize capture 3", [](const auto& png) { EXPECT_EQ(Decode(png).size(), cv::Size(720, 1280)); }},
-        CaptureFaultCase{"corrupt capture 3", [](const auto& png) {
+        CaptureFaultCase{"landscape capture 3",
+                         [](const auto& png) { EXPECT_EQ(Decode(png).size(), cv::Size(1600, 900)); }},
+        CaptureFaultCase{"wrongsize capture 3",
+                         [](const auto& png) { EXPECT_EQ(Decode(png).size(), cv::Size(720, 1280)); }},
+        CaptureFaultCase{"corrupt capture 3",
+                         [](const auto& png) {
                            EXPECT_FALSE(png.empty());
                            EXPECT_TRUE(Decode(png).empty());
                          }},
         CaptureFaultCase{"empty capture 3", [](const auto& png) { EXPECT_TRUE(png.empty()); }},
-        CaptureFaultCase{"retry capture 3", [](const auto& png) {
+        CaptureFaultCase{"retry capture 3",
+                         [](const auto& png) {
                            EXPECT_TRUE(Find(Decode(png), "retry"));
                            EXPECT_FALSE(Find(Decode(png), "Inn")) << "the prompt hides the screen under it";
                          }},
-        CaptureFaultCase{"retry_blank capture 3", [](const auto& png) { EXPECT_TRUE(Find(Decode(png), "retry_blank")); }},
+        CaptureFaultCase{"retry_blank capture 3",
+                         [](const auto& png) { EXPECT_TRUE(Find(Decode(png), "retry_blank")); }},
         CaptureFaultCase{"dialog capture 3", [](const auto& png) { EXPECT_FALSE(Find(Decode(png), "Inn")); }},
         CaptureFaultCase{"event capture 3", [](const auto& png) { EXPECT_FALSE(Find(Decode(png), "Inn")); }}),
     [](const auto& info) { return FaultWord(info.param.script); });
@@ -76,8 +81,8 @@ TEST_F(SimTest, DialogsAreAnsweredTheWayTheEngineAnswersThem) {
   EXPECT_TRUE(Find(Screen(), "Inn"));
   game_->Capture();
   bool answered = false;
-  for (const char* choice : {"blessing", "DontBuyIt", "donthelp", "adventurersbones", "buyNothing", "Nope",
-                             "dontGiveAntitoxin"}) {
+  for (const char* choice :
+       {"blessing", "DontBuyIt", "donthelp", "adventurersbones", "buyNothing", "Nope", "dontGiveAntitoxin"}) {
     if (!Find(Screen(), choice)) continue;
     TapOn(choice);
     answered = true;
@@ -189,9 +194,11 @@ TEST(FaultScript, RejectsWhatItCannotRead) {
   EXPECT_FALSE(ParseFaultScript("hang soon 3\n", &error));
   EXPECT_FALSE(ParseFaultScript("nowhere screen 1\n", &error)) << "a screen trigger names its screen";
   EXPECT_FALSE(ParseFaultScript("nowhere screen 1 on=attic\n", &error)) << "a screen the game does not have";
-  EXPECT_FALSE(ParseFaultScript("retry capture 1 on=inn\n", &error)) << "only a screen trigger names a screen";
+  EXPECT_FALSE(ParseFaultScript("retry capture 1 on=inn\n", &error))
+      << "only a screen trigger names a screen";
   const auto ok = ParseFaultScript(
-      "# comment\n\nlandscape capture 7 times=2\ngone time 5.5 seconds=3\nnowhere screen 2 on=camp\ndie command 4\n");
+      "# comment\n\nlandscape capture 7 times=2\ngone time 5.5 seconds=3\nnowhere screen 2 on=camp\ndie "
+      "command 4\n");
   ASSERT_TRUE(ok);
   ASSERT_EQ(ok->size(), 4u);
   EXPECT_EQ((*ok)[0].times, 2);

@@ -1,8 +1,8 @@
 // tarnell-sim's command line: a scene it does not have is refused with the list of those it has.
 #include <filesystem>
 
-#include <QProcess>
 #include <gtest/gtest.h>
+#include <QProcess>
 
 namespace {
 

@@ -92,7 +92,8 @@ TEST_F(CaveOfSeparation, ThePeopleMetAreNoDungeonScreensAndEachIsMetOnceAVisit) 
     ASSERT_EQ(game_->ScreenName(), m.scene);
     const cv::Mat met = Screen();
     EXPECT_TRUE(Find(met, m.sprite));
-    for (const char* flag : {"combatActive", "dungFlag", "chestFlag", "whowillopenit", "mapFlag", "combatActive_2"})
+    for (const char* flag :
+         {"combatActive", "dungFlag", "chestFlag", "whowillopenit", "mapFlag", "combatActive_2"})
       EXPECT_FALSE(Find(met, flag)) << flag;
     Back();
     Tap(1, 1);

@@ -103,7 +103,8 @@ cv::Point CentreOf(const std::string& sprite, cv::Point at) {
 // sprite twice, so the look stays near the place.
 bool PaintedAt(const cv::Mat& frame, const std::string& sprite, cv::Point at) {
   const cv::Mat& image = Sprite(sprite);
-  const cv::Rect around = cv::Rect(at - cv::Point(4, 4), image.size() + cv::Size(8, 8)) & cv::Rect(0, 0, 900, 1600);
+  const cv::Rect around =
+      cv::Rect(at - cv::Point(4, 4), image.size() + cv::Size(8, 8)) & cv::Rect(0, 0, 900, 1600);
   cv::Mat scores;
   cv::matchTemplate(frame(around), image, scores, cv::TM_CCOEFF_NORMED);
   double best = 0;
@@ -301,7 +302,8 @@ TEST(StoryTable, EveryScenePaintsItsSpritesAndEveryLeadArrivesSomewhere) {
       EXPECT_TRUE(PaintedAt(frame, sprite, at)) << sprite << " at " << at;
       const auto times = std::count_if(scene.shows.begin(), scene.shows.end(),
                                        [&](const auto& shown) { return shown.first == sprite; });
-      if (sprite.starts_with(kDecoyPrefix) || times > 1) continue;  // a decoy has no template; twins share one
+      if (sprite.starts_with(kDecoyPrefix) || times > 1)
+        continue;  // a decoy has no template; twins share one
       const auto seen = Find(frame, sprite);
       ASSERT_TRUE(seen) << sprite;
       EXPECT_EQ(*seen, CentreOf(sprite, at)) << sprite;

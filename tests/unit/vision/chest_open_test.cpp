@@ -47,8 +47,8 @@ class FakeLock final : public Clock {
   }
 
   ChestOpenIo Io() {
-    return {[this](const std::string& command) { return Shell(command); }, [this] { return Capture(); }, *this,
-            [this] { return stop_after_captures >= 0 && captures >= stop_after_captures; }};
+    return {[this](const std::string& command) { return Shell(command); }, [this] { return Capture(); },
+            *this, [this] { return stop_after_captures >= 0 && captures >= stop_after_captures; }};
   }
 
  private:

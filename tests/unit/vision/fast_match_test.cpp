@@ -35,9 +35,8 @@ struct SizeCase {
 // Whole frames and windows, even and odd sides (the half spectrum's last
 // column differs), templates from tiny to wide.
 const SizeCase kSizeCases[] = {
-    {{900, 1600}, {21, 17}},  {{900, 1600}, {64, 64}},  {{700, 560}, {100, 90}},
-    {{600, 800}, {160, 41}},  {{520, 610}, {200, 150}}, {{400, 900}, {300, 120}},
-    {{633, 701}, {45, 33}},
+    {{900, 1600}, {21, 17}},  {{900, 1600}, {64, 64}},  {{700, 560}, {100, 90}}, {{600, 800}, {160, 41}},
+    {{520, 610}, {200, 150}}, {{400, 900}, {300, 120}}, {{633, 701}, {45, 33}},
 };
 
 class SpectralVsReference : public testing::TestWithParam<SizeCase> {};

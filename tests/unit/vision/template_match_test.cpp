@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "common/log_capture.h"
+#include "tests/support/user_files_in.h"
 #include "tests/unit/vision/reference_match.h"
 #include "tests/unit/vision/synthetic_screen.h"
-#include "tests/support/user_files_in.h"
 #include "tests/unit/vision/template_folder.h"
 
 using namespace tarnell::common;
