@@ -10,7 +10,7 @@ PACKAGES=(
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-calib3d-dev
   nlohmann-json3-dev libzip-dev libfmt-dev libfftw3-dev libpng-dev zlib1g-dev
   googletest libgmock-dev libbenchmark-dev
-  adb python3 zip unzip fonts-noto-cjk iproute2 util-linux locales
+  adb python3 zip unzip fonts-noto-cjk iproute2 util-linux locales clang-format-14
 )
 # The device clock's test reads numbers under a locale whose decimal mark is a comma.
 COMMA_LOCALE=de_DE.UTF-8

@@ -1,10 +1,13 @@
-// Rendered screens: written beside the test for people to look at, and
-// checked so that no template is seen where the game did not draw it.
+// Rendered screens: written for people to look at (into the folder that
+// TARNELL_SIM_SCREENSHOTS names, else a temporary one), and checked so that
+// no template is seen where the game did not draw it.
+#include <cstdlib>
 #include <filesystem>
 
 #include <opencv2/imgcodecs.hpp>
 
 #include "sim/template_art.h"
+#include "tests/support/temp_folder.h"
 #include "tests/unit/sim/sim_fixture.h"
 
 using namespace tarnell::common;
@@ -45,11 +48,17 @@ TEST_F(ScreensTest, WritesAFewRenderedScreens) {
   options.start_dungeon = "ashenShrine";
   StartInBattle(options);
   screens.emplace_back("battle", Screen());
-  const std::filesystem::path folder = std::filesystem::current_path() / "sim_screens";
+  const TempFolder temporary;
+  const char* chosen = std::getenv("TARNELL_SIM_SCREENSHOTS");
+  const std::filesystem::path folder = chosen && *chosen ? std::filesystem::path(chosen) : temporary.path();
   std::filesystem::create_directories(folder);
   for (const auto& [name, image] : screens) {
     ASSERT_EQ(image.size(), cv::Size(900, 1600)) << name;
-    EXPECT_TRUE(cv::imwrite((folder / (name + ".png")).string(), image)) << name;
+    const std::filesystem::path file = folder / (name + ".png");
+    ASSERT_TRUE(cv::imwrite(file.string(), image)) << name;
+    const cv::Mat written = cv::imread(file.string(), cv::IMREAD_COLOR);
+    ASSERT_EQ(written.size(), image.size()) << name;
+    EXPECT_EQ(cv::norm(written, image, cv::NORM_INF), 0.0) << name;
   }
   EXPECT_EQ(screens.size(), 6u);
 }
@@ -60,9 +69,11 @@ TEST_F(ScreensTest, NoTemplateIsSeenOnTheBackgrounds) {
   const auto screens = Trip();
   ASSERT_EQ(screens.size(), 5u);
   // Strips between the places where sprites sit.
-  const std::vector<std::pair<std::string, cv::Rect>> strips = {
-      {"town", {0, 300, 900, 300}},       {"dungeon", {0, 420, 900, 300}}, {"map", {140, 500, 620, 230}},
-      {"chest_lock", {0, 500, 900, 300}}, {"chest_opener", {0, 300, 900, 300}}};
+  const std::vector<std::pair<std::string, cv::Rect>> strips = {{"town", {0, 300, 900, 300}},
+                                                                {"dungeon", {0, 420, 900, 300}},
+                                                                {"map", {140, 500, 620, 230}},
+                                                                {"chest_lock", {0, 500, 900, 300}},
+                                                                {"chest_opener", {0, 300, 900, 300}}};
   cv::Mat sheet(0, 900, CV_8UC3);
   for (const auto& [name, strip] : strips) {
     for (const auto& [screen_name, image] : screens) {
