@@ -11,7 +11,9 @@
 #include "common/clock.h"
 #include "common/farm_config.h"
 #include "common/geometry.h"
+#include "device/capture/connection_capture.h"
 #include "device/device_handle.h"
+#include "device/recent_captures.h"
 
 namespace tarnell::device {
 using namespace tarnell::common;
@@ -39,6 +41,8 @@ class DevicePrimitives {
 
   Clock& clock() { return *clock_; }
   const Connector& connector() const { return connect_; }
+  // The last frames ScreenShot gave, for the dumps.
+  const RecentCaptures& recent_captures() const { return recent_captures_; }
 
  private:
   // One capture, decoded and checked; bad frames raise client failures.
@@ -53,6 +57,8 @@ class DevicePrimitives {
   std::shared_ptr<Clock> clock_;
   Connector connect_;
   std::function<void(bool)> restart_game_;
+  RecentCaptures recent_captures_{5};
+  ConnectionCapture capture_;
 };
 
 }  // namespace tarnell::device
