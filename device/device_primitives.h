@@ -11,7 +11,6 @@
 #include "common/clock.h"
 #include "common/farm_config.h"
 #include "common/geometry.h"
-#include "device/capture/connection_capture.h"
 #include "device/device_handle.h"
 #include "device/recent_captures.h"
 
@@ -58,7 +57,6 @@ class DevicePrimitives {
   Connector connect_;
   std::function<void(bool)> restart_game_;
   RecentCaptures recent_captures_{5};
-  ConnectionCapture capture_;
 };
 
 }  // namespace tarnell::device
