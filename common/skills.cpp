@@ -38,6 +38,8 @@ const std::vector<SpellSkillRow> SPELLSEKILL_TABLE = {
     {"btn_enable_cc", "群体控制", CC_SKILLS, 2, 1},
 };
 
+std::string SkillTemplate(const std::string& name) { return "spellskill/" + name; }
+
 bool IsAllEnemiesAoeSkill(const std::string& name) {
   return Contains(SECRET_AOE_SKILLS, name) || Contains(FULL_AOE_SKILLS, name);
 }

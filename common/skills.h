@@ -29,6 +29,9 @@ struct SpellSkillRow {
 
 extern const std::vector<SpellSkillRow> SPELLSEKILL_TABLE;
 
+// The template of a skill button, or of a spell sequence's feature: "spellskill/<name>".
+std::string SkillTemplate(const std::string& name);
+
 // Members of SECRET_AOE_SKILLS or FULL_AOE_SKILLS; the row skills do not count.
 bool IsAllEnemiesAoeSkill(const std::string& name);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/log.h"
+#include "common/template_literal.h"
 #include "engine/farm_run.h"
 #include "engine/game_points.h"
 #include "engine/paced.h"
@@ -47,7 +48,7 @@ int ChooseOpener(FarmRun& run, OpenerChoice& choice, const cv::Mat& screen) {
     const bool configured_usable =
         configured != -1 && !choice.configured_tried && std::ranges::count(choice.available, configured) > 0;
     const int candidate = configured_usable ? configured : RandomOf(run, choice.available);
-    if (!CheckIf(screen, "chestfear", FearRect(candidate))) return candidate;
+    if (!CheckIf(screen, "chestfear"_tpl, FearRect(candidate))) return candidate;
     std::erase(choice.available, candidate);
   }
   std::vector<int> all(kSlotCount);
@@ -83,8 +84,8 @@ std::optional<DungeonState> FarmRun::StateChest() {
 
   while (true) {
     FindCoordsOrElseExecuteFallbackAndWait(
-        {"dungFlag", "combatActive", "chestOpening", "whowillopenit", "RiseAgain"},
-        {kCorner, kCorner, "chestFlag"}, 1);
+        {"dungFlag"_tpl, "combatActive"_tpl, "chestOpening"_tpl, "whowillopenit"_tpl, "RiseAgain"_tpl},
+        {kCorner, kCorner, "chestFlag"_tpl}, 1);
     // The searches return at once when stopping, and nobody may be able to
     // open the chest: without this the loop would spin while the opener
     // dialog or the lock screen stays up. Past its time limit the stay's
@@ -92,25 +93,25 @@ std::optional<DungeonState> FarmRun::StateChest() {
     if (StopRequested() || clock().Now() - s.time_chest > kChestOrBattleLimit) return std::nullopt;
     const cv::Mat screen = dev.ScreenShot();
 
-    if (CheckIf(screen, "whowillopenit")) {
+    if (CheckIf(screen, "whowillopenit"_tpl)) {
       const int opener = ChooseOpener(*this, choice, screen);
       dev.Press(SlotCentre(opener));
       dev.Sleep(1.5);
       if (!s.smartdisarmchest) RapidDisarm(*this);
       choice.configured_tried = true;
     }
-    if (CheckIf(screen, "chestOpening")) {
+    if (CheckIf(screen, "chestOpening"_tpl)) {
       dev.Sleep(1);
       if (s.smartdisarmchest) ChestOpen(MakeChestOpenIo(*this));
-      FindCoordsOrElseExecuteFallbackAndWait({"dungFlag", "combatActive", "chestFlag", "RiseAgain"},
-                                             DisarmFallback(), 1);
+      FindCoordsOrElseExecuteFallbackAndWait(
+          {"dungFlag"_tpl, "combatActive"_tpl, "chestFlag"_tpl, "RiseAgain"_tpl}, DisarmFallback(), 1);
     }
-    if (CheckIf(screen, "RiseAgain")) {
+    if (CheckIf(screen, "RiseAgain"_tpl)) {
       RiseAgainReset("chest");
       return std::nullopt;
     }
-    if (CheckIf(screen, "dungFlag")) return DungeonState::Dungeon;
-    if (CheckIf(screen, "combatActive")) return DungeonState::Combat;
+    if (CheckIf(screen, "dungFlag"_tpl)) return DungeonState::Dungeon;
+    if (CheckIf(screen, "combatActive"_tpl)) return DungeonState::Combat;
     TapRetry(screen);
   }
 }

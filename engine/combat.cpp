@@ -7,6 +7,7 @@
 
 #include "common/log.h"
 #include "common/skills.h"
+#include "common/template_literal.h"
 #include "engine/farm_run.h"
 #include "vision/template_match.h"
 
@@ -20,9 +21,7 @@ namespace {
 // Nothing on the battle screen names this point; two taps there serve as the
 // default command whenever no skill is used.
 constexpr Position kDefaultActionPoint{850, 1100};
-const std::string kDefend = "spellskill/defend";
-
-std::string SkillTemplate(const std::string& name) { return "spellskill/" + name; }
+const std::string kDefend = "spellskill/defend"_tpl;
 
 // Printed the way the quest catalogue's author reads it: {'key': ['A', 'B']}.
 std::string PrintJson(const nlohmann::ordered_json& value) {
@@ -92,7 +91,7 @@ void CastFromSkillList(FarmRun& run, const cv::Mat& screen) {
     }
     return;
   }
-  run.device().Press(CheckIf(run.device().ScreenShot(), "combatClose"));
+  run.device().Press(CheckIf(run.device().ScreenShot(), "combatClose"_tpl));
   DefaultAction(run);
 }
 
@@ -106,14 +105,14 @@ Position RandomTargetPoint(FarmRun& run, Position next) {
 }
 
 bool NotEnoughPoints(const cv::Mat& screen) {
-  return CheckIf(screen, "notenoughsp") || CheckIf(screen, "notenoughmp");
+  return CheckIf(screen, "notenoughsp"_tpl) || CheckIf(screen, "notenoughmp"_tpl);
 }
 
 // Closes the shortage notice and picks the skill's level-1 variant instead.
 void FallBackToLevelOne(FarmRun& run, const cv::Mat& notice) {
   auto& device = run.device();
-  device.Press(CheckIf(notice, "notenough_close"));
-  device.Press(CheckIf(device.ScreenShot(), "spellskill/lv1"));
+  device.Press(CheckIf(notice, "notenough_close"_tpl));
+  device.Press(CheckIf(device.ScreenShot(), "spellskill/lv1"_tpl));
 }
 
 }  // namespace
@@ -124,18 +123,18 @@ void FarmRun::StateCombat() {
   if (s.time_combat == 0) s.time_combat = clock().Now();
   const cv::Mat screen = dev.ScreenShot();
 
-  if (!s.combatspd && dev.Press(CheckIf(screen, "combatSpd"))) {
+  if (!s.combatspd && dev.Press(CheckIf(screen, "combatSpd"_tpl))) {
     s.combatspd = true;
     dev.Sleep(1);
   }
   if (s.activespellsequence && CastFromSpellSequence(*this, screen)) return;
 
   if (s.systemautocombat || (s.enough_aoe && s.auto_after_aoe)) {
-    dev.Press(CheckIf(WrapImage(screen, 0, 0.5, 0.7), "combatAuto"));
+    dev.Press(CheckIf(WrapImage(screen, 0, 0.5, 0.7), "combatAuto"_tpl));
     dev.Sleep(5);
     return;
   }
-  if (!CheckIf(screen, "flee")) return;  // not the party's command phase
+  if (!CheckIf(screen, "flee"_tpl)) return;  // not the party's command phase
   if (s.suicide) {
     dev.Press(CheckIf(screen, kDefend));
     return;
@@ -149,17 +148,17 @@ bool FarmRun::doubleConfirmCastSpell() {
   const cv::Mat screen = dev.ScreenShot();
   bool confirmed = false;
 
-  if (const auto ok = CheckIf(screen, "OK")) {
+  if (const auto ok = CheckIf(screen, "OK"_tpl)) {
     dev.Press(ok);
     confirmed = true;
     dev.Sleep(2);
     const cv::Mat after = dev.ScreenShot();
     if (NotEnoughPoints(after)) {
       FallBackToLevelOne(*this, after);
-      dev.Press(CheckIf(after, "OK"));
+      dev.Press(CheckIf(after, "OK"_tpl));
       dev.Sleep(1);
     }
-  } else if (const auto next = CheckIf(screen, "next")) {
+  } else if (const auto next = CheckIf(screen, "next"_tpl)) {
     dev.Press(RandomTargetPoint(*this, *next));
     dev.Sleep(1);
     const cv::Mat after = dev.ScreenShot();

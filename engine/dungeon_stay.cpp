@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/log.h"
+#include "common/template_literal.h"
 #include "engine/farm_run.h"
 #include "engine/game_points.h"
 #include "engine/paced.h"
@@ -102,13 +103,14 @@ void CountMeetings(FarmRun& run, StayLocals& locals) {
 bool Recover(FarmRun& run) {
   auto& dev = run.device();
   dev.Press(kCorner);
-  run.FindCoordsOrElseExecuteFallbackAndWait({"trait", "combatActive", "chestFlag", "combatClose"},
-                                             {Tap{36, 1425}, Tap{322, 1425}, Tap{606, 1425}}, 1);
-  if (!CheckIf(dev.ScreenShot(), "trait")) return false;
+  run.FindCoordsOrElseExecuteFallbackAndWait(
+      {"trait"_tpl, "combatActive"_tpl, "chestFlag"_tpl, "combatClose"_tpl},
+      {Tap{36, 1425}, Tap{322, 1425}, Tap{606, 1425}}, 1);
+  if (!CheckIf(dev.ScreenShot(), "trait"_tpl)) return false;
   dev.Press(Position{833, 843});
   dev.Sleep(1);
-  run.FindCoordsOrElseExecuteFallbackAndWait({"recover", "combatActive"}, Tap{833, 843}, 1);
-  if (!CheckIf(dev.ScreenShot(), "recover")) return false;
+  run.FindCoordsOrElseExecuteFallbackAndWait({"recover"_tpl, "combatActive"_tpl}, Tap{833, 843}, 1);
+  if (!CheckIf(dev.ScreenShot(), "recover"_tpl)) return false;
   dev.Sleep(1);
   dev.Press(Position{600, 1200});
   for (int i = 0; i < 5; ++i) TakeAtLeast(run, 0.3, [&] { dev.PressReturn(); });

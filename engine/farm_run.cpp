@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/log.h"
+#include "common/template_literal.h"
 #include "vision/template_match.h"
 
 namespace tarnell::engine {
@@ -23,7 +24,7 @@ FarmRun::FarmRun(std::shared_ptr<FarmConfig> setting, RunEnvironment env)
 bool FarmRun::StopRequested() const { return setting_->forcestoping && setting_->forcestoping->IsSet(); }
 
 bool FarmRun::TapRetry(const cv::Mat& image) {
-  if (!device().Press(CheckIf(image, "retry")) && !device().Press(CheckIf(image, "retry_blank")))
+  if (!device().Press(CheckIf(image, "retry"_tpl)) && !device().Press(CheckIf(image, "retry_blank"_tpl)))
     return false;
   LOG_INFO("发现并点击了\"重试\". 你遇到了网络波动.");
   return true;

@@ -4,6 +4,7 @@
 #include "common/log.h"
 #include "common/run_signals.h"
 #include "common/settings_file.h"
+#include "common/template_literal.h"
 #include "engine/farm_run.h"
 #include "engine/game_points.h"
 #include "engine/karma.h"
@@ -22,9 +23,9 @@ struct DungeonScreen {
   DungeonState state;
 };
 constexpr DungeonScreen kDungeonScreens[] = {
-    {"combatActive", DungeonState::Combat}, {"dungFlag", DungeonState::Dungeon},
-    {"chestFlag", DungeonState::Chest},     {"whowillopenit", DungeonState::Chest},
-    {"mapFlag", DungeonState::Map},         {"combatActive_2", DungeonState::Combat},
+    {"combatActive"_tpl, DungeonState::Combat}, {"dungFlag"_tpl, DungeonState::Dungeon},
+    {"chestFlag"_tpl, DungeonState::Chest},     {"whowillopenit"_tpl, DungeonState::Chest},
+    {"mapFlag"_tpl, DungeonState::Map},         {"combatActive_2"_tpl, DungeonState::Combat},
 };
 
 // Dialog choices answered from the fifth pass on, every visible one in a pass.
@@ -33,17 +34,17 @@ struct DialogAnswer {
   const char* line;
 };
 constexpr DialogAnswer kDialogAnswers[] = {
-    {"blessing", "我要选安戈拉的祝福!...好吧随便选一个吧."},
-    {"DontBuyIt", "等我买? 你白等了, 我不买."},
-    {"donthelp", "不帮你了."},
-    {"adventurersbones", "是骨头!"},
-    {"buyNothing", "有骨头的话我会买的."},
-    {"Nope", "但是, 我拒绝."},
-    {"dontGiveAntitoxin", "但是, 我拒绝."},
+    {"blessing"_tpl, "我要选安戈拉的祝福!...好吧随便选一个吧."},
+    {"DontBuyIt"_tpl, "等我买? 你白等了, 我不买."},
+    {"donthelp"_tpl, "不帮你了."},
+    {"adventurersbones"_tpl, "是骨头!"},
+    {"buyNothing"_tpl, "有骨头的话我会买的."},
+    {"Nope"_tpl, "但是, 我拒绝."},
+    {"dontGiveAntitoxin"_tpl, "但是, 我拒绝."},
 };
 
 // Town arrivals that lead through a world map: tap the map until the inn or a dungeon shows.
-constexpr const char* kWorldMaps[] = {"RoyalCityLuknalia", "fortressworldmap"};
+constexpr const char* kWorldMaps[] = {"RoyalCityLuknalia"_tpl, "fortressworldmap"_tpl};
 
 // The two karma choices: the sign a choice uses up, its template and its line.
 struct KarmaChoice {
@@ -51,7 +52,7 @@ struct KarmaChoice {
   const char* name;
   const char* line;
 };
-constexpr KarmaChoice kKarmaChoices[] = {{'-', "ambush", "伏击起手!"}, {'+', "ignore", "积善行德!"}};
+constexpr KarmaChoice kKarmaChoices[] = {{'-', "ambush"_tpl, "伏击起手!"}, {'+', "ignore"_tpl, "积善行德!"}};
 
 constexpr int kDialogPass = 4;        // c from which unknown dialogs are answered
 constexpr int kBlackScreenPass = 15;  // c above which a black screen is reported
@@ -93,7 +94,7 @@ FarmRun::PassOutcome FarmRun::IdentifyPass(int c) {
   for (const DungeonScreen& screen : kDungeonScreens) {
     if (CheckIf(image, screen.name)) return {IdentifyResult{State::Dungeon, screen.state, image}};
   }
-  while (CheckIf(image, "someonedead")) {
+  while (CheckIf(image, "someonedead"_tpl)) {
     if (StopRequested()) {
       LOG_INFO("收到停止请求, 不再关闭阵亡提示.");
       return {IdentifyResult{State::Quit, DungeonState::Quit, image}};
@@ -102,23 +103,23 @@ FarmRun::PassOutcome FarmRun::IdentifyPass(int c) {
     device().Sleep(1);
     image = device().ScreenShot();
   }
-  if (device().Press(CheckIf(image, "returnText"))) {
+  if (device().Press(CheckIf(image, "returnText"_tpl))) {
     device().Sleep(2);
     return {{}, true};
   }
-  if (CheckIf(image, "returntoTown")) {
-    FindCoordsOrElseExecuteFallbackAndWait("Inn", {kBack, kCorner}, 1);
+  if (CheckIf(image, "returntoTown"_tpl)) {
+    FindCoordsOrElseExecuteFallbackAndWait("Inn"_tpl, {kBack, kCorner}, 1);
     return {IdentifyResult{State::Inn, DungeonState::Quit, image}};
   }
-  if (device().Press(CheckIf(image, "openworldmap"))) return {{}, true};
+  if (device().Press(CheckIf(image, "openworldmap"_tpl))) return {{}, true};
   for (const char* world_map : kWorldMaps) {
     if (!CheckIf(image, world_map)) continue;
-    FindCoordsOrElseExecuteFallbackAndWait({"Inn", "dungFlag"}, {world_map, kCorner}, 1);
+    FindCoordsOrElseExecuteFallbackAndWait({"Inn"_tpl, "dungFlag"_tpl}, {world_map, kCorner}, 1);
     const cv::Mat arrived = device().ScreenShot();
-    if (CheckIf(arrived, "Inn")) return {IdentifyResult{State::Inn, DungeonState::Quit, image}};
-    if (CheckIf(arrived, "dungFlag")) return {IdentifyResult{State::Dungeon, std::nullopt, image}};
+    if (CheckIf(arrived, "Inn"_tpl)) return {IdentifyResult{State::Inn, DungeonState::Quit, image}};
+    if (CheckIf(arrived, "dungFlag"_tpl)) return {IdentifyResult{State::Dungeon, std::nullopt, image}};
   }
-  if (CheckIf(image, "Inn")) return {IdentifyResult{State::Inn, std::nullopt, image}};
+  if (CheckIf(image, "Inn"_tpl)) return {IdentifyResult{State::Inn, std::nullopt, image}};
   for (const std::string& symbol : quest().specialforcestopingsymbol.value_or(std::vector<std::string>{})) {
     if (CheckIf(image, symbol)) return {IdentifyResult{State::Quit, DungeonState::Quit, image}};
   }
@@ -143,11 +144,11 @@ bool FarmRun::AnswerDialogs(const cv::Mat& image) {
   for (const std::string& option : quest().specialdialogoption.value_or(std::vector<std::string>{})) {
     if (device().Press(CheckIf(image, option))) return true;
   }
-  if (CheckIf(image, "RiseAgain")) {
+  if (CheckIf(image, "RiseAgain"_tpl)) {
     RiseAgainReset("combat");
     return true;
   }
-  if (CheckIf(image, "cursedWheel_timeLeap")) {
+  if (CheckIf(image, "cursedWheel_timeLeap"_tpl)) {
     if (setting().msgqueue) setting().msgqueue->Put("turn_to_7000G", std::string());
     throw WorkerEndSignal{};
   }
@@ -157,17 +158,17 @@ bool FarmRun::AnswerDialogs(const cv::Mat& image) {
     LOG_INFO(answer.line);
     device().Sleep(2);
   }
-  if (CheckIf(image, "multipeopledead")) {
+  if (CheckIf(image, "multipeopledead"_tpl)) {
     setting().suicide = true;
     LOG_INFO("死了好几个, 惨哦");
-    device().Press(CheckIf(image, "skull"));
+    device().Press(CheckIf(image, "skull"_tpl));
     device().Sleep(2);
   }
-  if (device().Press(CheckIf(image, "startdownload"))) {
+  if (device().Press(CheckIf(image, "startdownload"_tpl))) {
     LOG_INFO("确认, 下载, 确认.");
     device().Sleep(2);
   }
-  if (device().Press(CheckIf(image, "totitle"))) {
+  if (device().Press(CheckIf(image, "totitle"_tpl))) {
     LOG_INFO("网络故障警报! 网络故障警报! 返回标题, 重复, 返回标题!");
     return true;
   }
@@ -196,7 +197,7 @@ void FarmRun::SteerKarma(const cv::Mat& image) {
 
 void FarmRun::WarnBlackScreen(const cv::Mat& image, int c) {
   if (image.empty()) return;
-  const std::optional<cv::Mat> black = LoadTemplateImage("blackScreen");
+  const std::optional<cv::Mat> black = LoadTemplateImage("blackScreen"_tpl);
   if (!black || black->size() != image.size() || black->type() != image.type()) return;
   if (MeanDifference(image, *black) < kBlackScreenBelow) {
     LOG_INFO(fmt::format("警告: 游戏画面长时间处于黑屏中, 即将重启({})", kRestartPass - c));

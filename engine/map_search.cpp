@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "common/log.h"
+#include "common/template_literal.h"
 #include "engine/farm_run.h"
 #include "engine/game_points.h"
 #include "vision/navigation.h"
@@ -86,7 +87,7 @@ std::optional<DungeonState> WaitAtPlace(FarmRun& run, double waitTimer, std::vec
       return std::nullopt;
     }
     LOG_INFO(fmt::format("还需要等待{}秒.", timeout - passed));
-    if (CheckIf(dev.ScreenShot(), "combatActive")) return DungeonState::Combat;
+    if (CheckIf(dev.ScreenShot(), "combatActive"_tpl)) return DungeonState::Combat;
     dev.Sleep(kPlaceWaitPause);
   }
 }
@@ -109,7 +110,7 @@ std::optional<Position> FarmRun::StateMap_FindSwipeClick(const TargetInfo& targe
   std::optional<Position> result;
   for (const auto& swipe : targetInfo.swipeDir) {
     cv::Mat screen = dev.ScreenShot();
-    if (!CheckIf(screen, "mapFlag")) throw MapUnavailable();
+    if (!CheckIf(screen, "mapFlag"_tpl)) throw MapUnavailable();
     if (swipe) {
       const auto& d = *swipe;
       LOG_DEBUG(fmt::format("拖动地图:{} {} {} {}", d[0], d[1], d[2], d[3]));
@@ -148,7 +149,7 @@ std::optional<Position> FarmRun::StateMap_FindSwipeClick(const TargetInfo& targe
 std::optional<DungeonState> FarmRun::StateSearch(double waitTimer, std::vector<TargetInfo>& targetInfoList) {
   auto& dev = device();
   const TargetInfo target = targetInfoList.front();
-  if (!CheckIf(dev.ScreenShot(), "mapFlag")) return std::nullopt;
+  if (!CheckIf(dev.ScreenShot(), "mapFlag"_tpl)) return std::nullopt;
 
   std::optional<Position> found;
   try {

@@ -3,6 +3,7 @@
 #include <opencv2/core.hpp>
 
 #include "common/log.h"
+#include "common/template_literal.h"
 #include "engine/farm_run.h"
 #include "engine/game_points.h"
 #include "engine/grey_difference.h"
@@ -36,7 +37,7 @@ std::optional<DungeonState> FarmRun::StateMoving_CheckFrozen() {
     const IdentifyResult seen = IdentifyState();
     if (seen.dungeon_state == DungeonState::Map) {
       LOG_INFO("开始移动失败. 不要停下来啊面具男!");
-      FindCoordsOrElseExecuteFallbackAndWait("dungFlag", {kMoveButton, kCorner}, 1);
+      FindCoordsOrElseExecuteFallbackAndWait("dungFlag"_tpl, {kMoveButton, kCorner}, 1);
       return DungeonState::Dungeon;
     }
     if (seen.dungeon_state != DungeonState::Dungeon) {

@@ -1,4 +1,5 @@
 #include "common/log.h"
+#include "common/template_literal.h"
 #include "engine/farm_run.h"
 #include "engine/game_points.h"
 #include "vision/template_match.h"
@@ -9,8 +10,8 @@ using namespace tarnell::vision;
 using namespace tarnell::device;
 
 void FarmRun::StateInn() {
-  FindCoordsOrElseExecuteFallbackAndWait("OK", {"Inn", "Stay", "Economy", kCorner}, 2);
-  FindCoordsOrElseExecuteFallbackAndWait("Stay", {"OK", Tap{299, 1464}}, 2);
+  FindCoordsOrElseExecuteFallbackAndWait("OK"_tpl, {"Inn"_tpl, "Stay"_tpl, "Economy"_tpl, kCorner}, 2);
+  FindCoordsOrElseExecuteFallbackAndWait("Stay"_tpl, {"OK"_tpl, Tap{299, 1464}}, 2);
   device().PressReturn();
 }
 
@@ -23,14 +24,15 @@ void FarmRun::StateEoT() {
     if (step.press) device().Press(found);
   }
   device().Sleep(1);
-  device().Press(CheckIf(device().ScreenShot(), "GotoDung"));
+  device().Press(CheckIf(device().ScreenShot(), "GotoDung"_tpl));
 }
 
 void FarmRun::StateAcceptRequest(const std::string& request, Position pressbias) {
-  FindCoordsOrElseExecuteFallbackAndWait("Inn", kCorner, 1);
+  FindCoordsOrElseExecuteFallbackAndWait("Inn"_tpl, kCorner, 1);
   StateInn();
-  device().Press(FindCoordsOrElseExecuteFallbackAndWait("guildRequest", {"guild", kCorner}, 1));
-  device().Press(FindCoordsOrElseExecuteFallbackAndWait("guildFeatured", {"guildRequest", kCorner}, 1));
+  device().Press(FindCoordsOrElseExecuteFallbackAndWait("guildRequest"_tpl, {"guild"_tpl, kCorner}, 1));
+  device().Press(
+      FindCoordsOrElseExecuteFallbackAndWait("guildFeatured"_tpl, {"guildRequest"_tpl, kCorner}, 1));
   for (int i = 0; i < 3; ++i) {
     device().Sleep(1);
     device().DeviceShell("input swipe 150 1000 150 200");
@@ -40,13 +42,13 @@ void FarmRun::StateAcceptRequest(const std::string& request, Position pressbias)
       FindCoordsOrElseExecuteFallbackAndWait(request, {Shell{"input swipe 150 200 150 250"}, kCorner}, 1);
   if (!found) return;
   const auto [x, y] = *found;
-  if (!CheckIf(device().ScreenShot(), "request_accepted", RegionList{{0, y - 200, 900, 400}})) {
-    FindCoordsOrElseExecuteFallbackAndWait({"Inn", "guildRequest"},
+  if (!CheckIf(device().ScreenShot(), "request_accepted"_tpl, RegionList{{0, y - 200, 900, 400}})) {
+    FindCoordsOrElseExecuteFallbackAndWait({"Inn"_tpl, "guildRequest"_tpl},
                                            {Tap{x + pressbias.x, y + pressbias.y}, kBack, kCorner}, 1);
   } else {
     LOG_INFO("奇怪, 任务怎么已经接了.");
   }
-  FindCoordsOrElseExecuteFallbackAndWait("Inn", {kBack, kCorner}, 1);
+  FindCoordsOrElseExecuteFallbackAndWait("Inn"_tpl, {kBack, kCorner}, 1);
 }
 
 }  // namespace tarnell::engine

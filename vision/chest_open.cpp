@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/log.h"
+#include "common/template_literal.h"
 #include "vision/chest_timing.h"
 #include "vision/template_match.h"
 
@@ -42,7 +43,7 @@ class ChestTimer {
     while (!GivesUp()) {
       DecideAndTap();
       const cv::Mat capture = io_.screen_shot();
-      if (!capture.empty() && !CheckIf(capture, "chestOpening")) return;
+      if (!capture.empty() && !CheckIf(capture, "chestOpening"_tpl)) return;
       if (GivesUp() || !Sample()) return;
     }
   }
@@ -70,7 +71,7 @@ class ChestTimer {
     if (!t0_) t0_ = t;
     if (capture.empty()) return true;
     const auto x = t ? getCursorCoordinates(capture) : std::nullopt;
-    if (!x) return static_cast<bool>(CheckIf(capture, "chestOpening"));
+    if (!x) return static_cast<bool>(CheckIf(capture, "chestOpening"_tpl));
     times_.push_back(*t - *t0_);
     positions_.push_back(*x / kScreenWidth);
     LOG_DEBUG(fmt::format("t={}, x={}", times_.back(), *x));

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "common/log.h"
+#include "common/template_literal.h"
 #include "vision/fast_match.h"
 #include "vision/template_cache.h"
 
@@ -180,7 +181,7 @@ std::optional<int> findWidestRectMid(const cv::Mat& capture) {
 }
 
 std::optional<int> getCursorCoordinates(const cv::Mat& capture, double threshold) {
-  const auto templ = LoadTemplate("cursor");
+  const auto templ = LoadTemplate("cursor"_tpl);
   if (!templ) throw std::runtime_error("无法加载模板图片！");
   if (capture.type() != CV_8UC3 || capture.cols < templ->image.cols || capture.rows < templ->image.rows) {
     return std::nullopt;

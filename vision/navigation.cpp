@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "common/log.h"
+#include "common/template_literal.h"
 #include "vision/best_match.h"
 #include "vision/fast_match.h"
 #include "vision/template_cache.h"
@@ -17,7 +18,10 @@ namespace {
 constexpr double kStrictThreshold = 0.8;
 constexpr int kProbeHalf = 33;
 constexpr int kCentrePatch = 15;
-constexpr std::array<const char*, 3> kStaircaseKinds{"stair_up", "stair_down", "stair_teleport"};
+constexpr std::array<const char*, 3> kStaircaseKinds{"stair_up"_tpl, "stair_down"_tpl, "stair_teleport"_tpl};
+// The party's marker on the map, in the order they are tried.
+constexpr std::array<const char*, 4> kPartyMarkers{"cursor_0"_tpl, "cursor_1"_tpl, "cursor_2"_tpl,
+                                                   "cursor_3"_tpl};
 
 // Best placement of a template inside a window of the screen (clipped to it);
 // absent without a screen, and (logged) when the window cannot be matched.
@@ -68,8 +72,8 @@ bool IsStaircaseKind(const std::string& target) {
 std::optional<Position> CheckIf_ReachPosition(const cv::Mat& screenImage, const TargetInfo& targetInfo) {
   const auto position = MapPosition(targetInfo);
   if (!position) return std::nullopt;
-  for (int i = 0; i < 4; ++i) {
-    const auto match = MatchIn(screenImage, ProbeWindow(*position), fmt::format("cursor_{}", i));
+  for (const char* marker : kPartyMarkers) {
+    const auto match = MatchIn(screenImage, ProbeWindow(*position), marker);
     if (!match) continue;
     LOG_DEBUG(fmt::format("目标格搜素{}, 匹配程度:{}%", ToString(*position), Percent(*match)));
     if (match->score > kStrictThreshold) {
@@ -128,7 +132,7 @@ bool CheckIf_FocusCursor(const cv::Mat& screenImage, const std::string& shortPat
 }
 
 std::optional<Position> CheckIf_fastForwardOff(const cv::Mat& screenImage) {
-  const auto match = MatchIn(screenImage, cv::Rect(240 - 50, 1490 - 50, 100, 100), "fastforward_off");
+  const auto match = MatchIn(screenImage, cv::Rect(240 - 50, 1490 - 50, 100, 100), "fastforward_off"_tpl);
   if (!match || match->score <= kStrictThreshold) return std::nullopt;
   const Position position{match->loc.x, match->loc.y};
   LOG_INFO(fmt::format("快进未开启, 即将开启.{}", ToString(position)));

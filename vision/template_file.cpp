@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <optional>
 #include <system_error>
 
 #include "common/resource_path.h"
@@ -20,29 +19,36 @@ std::string Lower(std::string text) {
   return text;
 }
 
-std::optional<fs::path> ChildIgnoringCase(const fs::path& folder, const std::string& name) {
-  std::error_code ec;
-  if (fs::exists(folder / Utf8Path(name), ec)) return folder / Utf8Path(name);
+// The entry named exactly `name`, else the first whose name differs in case only.
+std::optional<FoundFile> ChildIgnoringCase(const fs::path& folder, const std::string& name) {
   const std::string wanted = Lower(name);
+  std::optional<FoundFile> other_case;
+  std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (Lower(PathUtf8(it->path().filename())) == wanted) return it->path();
+    const std::string entry = PathUtf8(it->path().filename());
+    if (entry == name) return FoundFile{it->path(), true};
+    if (!other_case && Lower(entry) == wanted) other_case = FoundFile{it->path(), false};
   }
-  return std::nullopt;
+  return other_case;
 }
 }  // namespace
+
+std::optional<FoundFile> FindIgnoringCase(const fs::path& folder, const std::string& relative) {
+  FoundFile found{folder, true};
+  for (const fs::path& part : Utf8Path(relative)) {
+    auto child = ChildIgnoringCase(found.path, PathUtf8(part));
+    if (!child) return std::nullopt;
+    found = {child->path, found.exact_case && child->exact_case};
+  }
+  return found;
+}
 
 fs::path TemplateFile(const std::string& shortPathOfTarget) {
   const fs::path exact = ResourcePath("resources/images/" + shortPathOfTarget + ".png");
   std::error_code ec;
   if (fs::exists(exact, ec)) return exact;
-  fs::path found = ResourcePath("resources/images");
-  const fs::path relative = Utf8Path(shortPathOfTarget + ".png");
-  for (const fs::path& part : relative) {
-    auto child = ChildIgnoringCase(found, PathUtf8(part));
-    if (!child) return exact;
-    found = *child;
-  }
-  return found;
+  const auto found = FindIgnoringCase(ResourcePath("resources/images"), shortPathOfTarget + ".png");
+  return found ? found->path : exact;
 }
 
 }  // namespace tarnell::vision

@@ -1,6 +1,7 @@
 // "CaveOfSeperation": the search for Ena through the three floors of the cave
 // of separation, after a leap to the fortress chapter and the guild's request.
 #include "common/log.h"
+#include "common/template_literal.h"
 #include "engine/game_points.h"
 #include "engine/quests/routines.h"
 #include "engine/quests/shared_sequences.h"
@@ -14,10 +15,10 @@ namespace {
 constexpr ColourWeights kRedOnly{2, 0, 0};
 
 void StepOne(QuestSteps& q) {
-  OpenCursedWheelEntry(q, "cursedWheel", {"ruins", kCorner}, "COS/GhostsOfYore");
-  LeapWhileShown(q, "COS/GhostsOfYore", [&] {
-    q.Find("COS/ArnasPast", "CSC", 1);
-    TapEveryMarker(q, "COS/didnottakethequest", kRedOnly);
+  OpenCursedWheelEntry(q, "cursedWheel"_tpl, {"ruins"_tpl, kCorner}, "COS/GhostsOfYore"_tpl);
+  LeapWhileShown(q, "COS/GhostsOfYore"_tpl, [&] {
+    q.Find("COS/ArnasPast"_tpl, "CSC"_tpl, 1);
+    TapEveryMarker(q, "COS/didnottakethequest"_tpl, kRedOnly);
     q.Back();
     q.Wait(0.5);
   });
@@ -48,36 +49,36 @@ void CaveOfSeparation(QuestSteps& q) {
     LeapThenTravelToRoyalCity(q, [&] { StepOne(q); });
     q.Block({[&] {
       LOG_INFO("第四步: 领取任务");
-      q.Find({"COS/Okay", "guildRequest"}, {"guild", kCorner}, 1);
-      q.Find("Inn", {"COS/Okay", kBack, kCorner}, 1);
+      q.Find({"COS/Okay"_tpl, "guildRequest"_tpl}, {"guild"_tpl, kCorner}, 1);
+      q.Find("Inn"_tpl, {"COS/Okay"_tpl, kBack, kCorner}, 1);
       q.run().StateInn();
     }});
     q.Block({[&] {
       LOG_INFO("第五步: 进入洞窟");
-      q.FindTap("COS/COS", {"EdgeOfTown", kCorner}, 1);
-      q.FindTap("COS/COSENT", kCorner, 1);
+      q.FindTap("COS/COS"_tpl, {"EdgeOfTown"_tpl, kCorner}, 1);
+      q.FindTap("COS/COSENT"_tpl, kCorner, 1);
     }});
-    SetDialogueOption(q, "COS/takehimwithyou");
+    SetDialogueOption(q, "COS/takehimwithyou"_tpl);
     SearchFloor(q, "第六步: 1层找人",
                 {Target("position", "右下", {232, 440}), Target("position", "右下", {819, 707}),
-                 Target("position", "右上", {605, 501}), Target("stair_2", "右上", {72, 342})});
-    SetQuitSymbol(q, "COS/EnaTheAdventurer");
+                 Target("position", "右上", {605, 501}), Target("stair_2"_tpl, "右上", {72, 342})});
+    SetQuitSymbol(q, "COS/EnaTheAdventurer"_tpl);
     SearchFloor(q, "第七步: 2层找人",
                 {Target("position", "右上", {394, 448}), Target("position", "右上", {446, 1088}),
                  Target("position", "左上", {452, 766})});
-    SetQuitSymbol(q, "COS/requestwasfor");
+    SetQuitSymbol(q, "COS/requestwasfor"_tpl);
     SearchFloor(q, "第八步: 3层找人",
-                {Target("stair_3", "左上", {720, 822}), Target("position", "左下", {239, 600}),
+                {Target("stair_3"_tpl, "左上", {720, 822}), Target("position", "左下", {239, 600}),
                  Target("position", "左下", {185, 1185}), Target("position", "左下", {560, 652})});
     q.quest().specialforcestopingsymbol.reset();
-    SetDialogueOption(q, "COS/requestwasfor");
+    SetDialogueOption(q, "COS/requestwasfor"_tpl);
     SearchFloor(q, "第九步: 离开洞穴",
-                {Target("stair_2", "左下", {827, 547}), Target("position", "右上", {394, 448}),
+                {Target("stair_2"_tpl, "左下", {827, 547}), Target("position", "右上", {394, 448}),
                  Target("position", "右上", {446, 1088}), Target("position", "左上", {452, 766}),
-                 Target("position", "左上", {559, 1087}), Target("stair_1", "左上", {666, 448}),
+                 Target("position", "左上", {559, 1087}), Target("stair_1"_tpl, "左上", {666, 448}),
                  Target("position", "右下", {660, 919})});
-    q.FindTap("guild", {kBack, kCorner}, 1);
-    q.Find("Inn", {kBack, kCorner}, 1);
+    q.FindTap("guild"_tpl, {kBack, kCorner}, 1);
+    q.Find("Inn"_tpl, {kBack, kCorner}, 1);
   });
 }
 

@@ -1,6 +1,7 @@
 // "gaintKiller": the giant of the fortress floor "fortressb7f", fought when it
 // is at its spot, with a rest at the Inn every so many laps.
 #include "common/log.h"
+#include "common/template_literal.h"
 #include "engine/game_points.h"
 #include "engine/quests/routines.h"
 #include "engine/quests/shared_sequences.h"
@@ -11,7 +12,8 @@ using namespace tarnell::common;
 namespace {
 
 std::vector<EotStep> ToTheGiantsFloor() {
-  return {{true, "impregnableFortress", {"EdgeOfTown", kCorner}, 1}, {true, "fortressb7f", kCorner, 1}};
+  return {{true, "impregnableFortress"_tpl, {"EdgeOfTown"_tpl, kCorner}, 1},
+          {true, "fortressb7f"_tpl, kCorner, 1}};
 }
 
 // The candelabra stands where the giant would; seen in any of three looks a
@@ -19,7 +21,7 @@ std::vector<EotStep> ToTheGiantsFloor() {
 bool GiantIsThere(QuestSteps& q) {
   int seen = 0;
   for (int look = 0; look < 3; ++look) {
-    if (q.Sees(q.Capture(), {"gaint_candelabra_1", "gaint_candelabra_2"})) ++seen;
+    if (q.Sees(q.Capture(), {"gaint_candelabra_1"_tpl, "gaint_candelabra_2"_tpl})) ++seen;
     q.Wait(1);
   }
   return seen == 0;
@@ -37,7 +39,7 @@ void GiantKiller(QuestSteps& q) {
     q.Block({[&] {
                q.Explore({Target("position", "左上", {560, 928})});
              },
-             [&] { q.Find("dungFlag", kBack, 1); }});
+             [&] { q.Find("dungFlag"_tpl, kBack, 1); }});
     if (!GiantIsThere(q)) {
       LOG_INFO("没发现巨人.");
       q.Block({[&] { ReturnToFortress(q); }});
@@ -47,7 +49,7 @@ void GiantKiller(QuestSteps& q) {
     q.Block({[&] {
                q.Explore({Target("position", "左上", {560, 982}, true)});
              },
-             [&] { q.Find("dungFlag", kBack, 1); }, [&] { ReturnToFortress(q); }});
+             [&] { q.Find("dungFlag"_tpl, kBack, 1); }, [&] { ReturnToFortress(q); }});
     if (RestDue(q.setting())) q.Block({[&] { q.run().StateInn(); }});
   });
 }

@@ -1,5 +1,6 @@
 // "7000G": the princess's gold, asked for again and again by leaping back in time.
 #include "common/log.h"
+#include "common/template_literal.h"
 #include "engine/game_points.h"
 #include "engine/quests/quest_summaries.h"
 #include "engine/quests/routines.h"
@@ -12,8 +13,9 @@ namespace {
 
 void FirstStepMain(QuestSteps& q) {
   LOG_INFO("第一步: 开始诅咒之旅...");
-  OpenCursedWheelEntry(q, "cursedWheel_timeLeap", {"ruins", "cursedWheel", kCorner}, "FortressArrival");
-  LeapWhileShown(q, "FortressArrival");
+  OpenCursedWheelEntry(q, "cursedWheel_timeLeap"_tpl, {"ruins"_tpl, "cursedWheel"_tpl, kCorner},
+                       "FortressArrival"_tpl);
+  LeapWhileShown(q, "FortressArrival"_tpl);
 }
 
 // The princess's stages. Each runs when stepMark has its value; the mark
@@ -27,14 +29,14 @@ struct Stage {
 const Stage kStages[] = {
     {-1,
      [](QuestSteps& q) {
-       q.FindTap("guild", kCorner, 1);
-       q.FindTap("7000G/illgonow", kCorner, 1);
+       q.FindTap("guild"_tpl, kCorner, 1);
+       q.FindTap("7000G/illgonow"_tpl, kCorner, 1);
        q.Wait(15);
-       q.Find({"7000G/olddist", "7000G/iminhungry"}, kCorner, 2);
+       q.Find({"7000G/olddist"_tpl, "7000G/iminhungry"_tpl}, kCorner, 2);
        const cv::Mat shown = q.Capture();
-       if (q.TapIf(shown, "7000G/olddist")) return;
-       q.TapIf(shown, "7000G/iminhungry");
-       q.FindTap("7000G/olddist", kCorner, 2);
+       if (q.TapIf(shown, "7000G/olddist"_tpl)) return;
+       q.TapIf(shown, "7000G/iminhungry"_tpl);
+       q.FindTap("7000G/olddist"_tpl, kCorner, 2);
      },
      0},
     {0,
@@ -43,34 +45,34 @@ const Stage kStages[] = {
        q.Tap(kCorner);
        q.Tap(kCorner);
        q.Wait(8);
-       q.FindTap("7000G/royalcapital", kCorner, 2);
-       q.Find("intoWorldMap", kCorner, 2);
+       q.FindTap("7000G/royalcapital"_tpl, kCorner, 2);
+       q.Find("intoWorldMap"_tpl, kCorner, 2);
      },
      1},
     {1,
      [](QuestSteps& q) {
-       q.Find("fastforward", Tap{450, 1111}, 0);
-       q.Find("intoWorldMap", {"7000G/why", kCorner}, 2);
+       q.Find("fastforward"_tpl, Tap{450, 1111}, 0);
+       q.Find("intoWorldMap"_tpl, {"7000G/why"_tpl, kCorner}, 2);
      },
      2},
     {2,
      [](QuestSteps& q) {
-       q.Find("fastforward", Tap{200, 1180}, 0);
-       q.Find("intoWorldMap", {"7000G/why", kCorner}, 2);
+       q.Find("fastforward"_tpl, Tap{200, 1180}, 0);
+       q.Find("intoWorldMap"_tpl, {"7000G/why"_tpl, kCorner}, 2);
      },
      3},
     {3,
      [](QuestSteps& q) {
-       q.Find("fastforward", Tap{680, 1200}, 0);
-       q.FindTap("7000G/leavethechild", {"7000G/why", kCorner}, 2);
+       q.Find("fastforward"_tpl, Tap{680, 1200}, 0);
+       q.FindTap("7000G/leavethechild"_tpl, {"7000G/why"_tpl, kCorner}, 2);
      },
      4},
-    {4, [](QuestSteps& q) { q.FindTap("7000G/icantagreewithU", kCorner, 1); }, 5},
+    {4, [](QuestSteps& q) { q.FindTap("7000G/icantagreewithU"_tpl, kCorner, 1); }, 5},
     {5,
      [](QuestSteps& q) {
-       q.FindTap("7000G/illgo", {kCorner, "7000G/olddist"}, 1);
-       q.FindTap("7000G/noeasytask", kCorner, 1);
-       q.Find("ruins", kCorner, 1);
+       q.FindTap("7000G/illgo"_tpl, {kCorner, "7000G/olddist"_tpl}, 1);
+       q.FindTap("7000G/noeasytask"_tpl, kCorner, 1);
+       q.Find("ruins"_tpl, kCorner, 1);
      },
      5},
 };

@@ -6,6 +6,7 @@
 
 #include "common/log.h"
 #include "common/target_info.h"
+#include "common/template_literal.h"
 #include "engine/game_points.h"
 #include "engine/quests/routines.h"
 #include "engine/quests/shared_sequences.h"
@@ -18,7 +19,7 @@ using namespace tarnell::vision;
 namespace {
 
 void SetDialogueOptions(QuestSteps& q) {
-  q.quest().specialdialogoption = std::vector<std::string>{"SSC/dotdotdot", "SSC/shadow"};
+  q.quest().specialdialogoption = std::vector<std::string>{"SSC/dotdotdot"_tpl, "SSC/shadow"_tpl};
 }
 
 // The request list scrolls a little at a time until the request shows; a
@@ -27,7 +28,7 @@ void TakeRequestFromList(QuestSteps& q) {
   const int limit = q.setting().maxretrylimit;
   for (int swipes = 0; !q.StopRequested(); ++swipes) {
     const cv::Mat shown = q.Capture();
-    if (const auto found = CheckIf(shown, "SSC/Request")) {
+    if (const auto found = CheckIf(shown, "SSC/Request"_tpl)) {
       q.Tap({found->x + 300, found->y + 150});
       return;
     }
@@ -41,25 +42,25 @@ void TakeRequestFromList(QuestSteps& q) {
 }
 
 void StepThree(QuestSteps& q) {
-  q.Find("Inn", kCorner, 1);
+  q.Find("Inn"_tpl, kCorner, 1);
   q.run().StateInn();
-  q.FindTap("guildRequest", {"guild", kCorner}, 1);
-  q.FindTap("guildFeatured", {"guildRequest", kCorner}, 1);
+  q.FindTap("guildRequest"_tpl, {"guild"_tpl, kCorner}, 1);
+  q.FindTap("guildFeatured"_tpl, {"guildRequest"_tpl, kCorner}, 1);
   q.Wait(1);
   q.Swipe("input swipe 150 1300 150 200");
   q.Wait(2);
   TakeRequestFromList(q);
-  q.Find("guildRequest", kCorner, 1);
+  q.Find("guildRequest"_tpl, kCorner, 1);
   q.Back();
 }
 
 void StepFour(QuestSteps& q) {
-  if (EnterFromWorldMap(q, "SSC/SSC", "input swipe 700 100 100 100"))
-    q.Find("dungFlag", {"SSC/SSC", kCorner}, 1);
+  if (EnterFromWorldMap(q, "SSC/SSC"_tpl, "input swipe 700 100 100 100"))
+    q.Find("dungFlag"_tpl, {"SSC/SSC"_tpl, kCorner}, 1);
 }
 
 TargetInfo Chest(const std::string& direction, const nlohmann::ordered_json& regions) {
-  return MakeTargetInfo("chest", direction, regions);
+  return MakeTargetInfo("chest"_tpl, direction, regions);
 }
 
 // The first room: two points to stand on, its four chests, the way out.
@@ -72,7 +73,7 @@ std::vector<TargetInfo> FirstRoom() {
       Chest("右上", json{{0, 0, 900, 1600}, {0, 0, 407, 1600}}),
       Chest("右下", json{{0, 0, 900, 1600}, {0, 0, 900, 800}}),
       Chest("左下", json{{0, 0, 900, 1600}, {650, 0, 250, 811}, {507, 166, 179, 165}}),
-      MakeTargetInfo("SSC/SSC_quit", "右下"),
+      MakeTargetInfo("SSC/SSC_quit"_tpl, "右下"),
   };
 }
 
@@ -84,7 +85,7 @@ void GoldenChest(QuestSteps& q) {
     QuestLapSummary(q, "忍洞");
     q.Block({[&] {
       LOG_INFO("第一步: 重置因果");
-      LeapBySpecialRequest(q, "SSC/Leap");
+      LeapBySpecialRequest(q, "SSC/Leap"_tpl);
     }});
     q.Wait(10);
     q.Block({[&] {
@@ -101,8 +102,8 @@ void GoldenChest(QuestSteps& q) {
     }});
     q.Block({[&] {
       LOG_INFO("第五步: 关闭陷阱");
-      q.Find("SSC/trapdeactived", {Shell{"input swipe 450 1050 450 850"}, Tap{445, 721}}, 4);
-      q.Find("dungFlag", kCorner, 1);
+      q.Find("SSC/trapdeactived"_tpl, {Shell{"input swipe 450 1050 450 850"}, Tap{445, 721}}, 4);
+      q.Find("dungFlag"_tpl, kCorner, 1);
     }});
     SetDialogueOptions(q);
     q.Block({[&] {

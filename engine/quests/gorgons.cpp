@@ -2,6 +2,7 @@
 // to the fortress chapter and taking the guild's request.
 #include "common/log.h"
 #include "common/target_info.h"
+#include "common/template_literal.h"
 #include "engine/game_points.h"
 #include "engine/quests/routines.h"
 #include "engine/quests/shared_sequences.h"
@@ -18,23 +19,23 @@ constexpr ColourWeights kRedAndSomeGreen{2, 1, 0};
 
 // Once per run: the alliance's chapter with every quest taken and Ena saved.
 void CheckAlliance(QuestSteps& q) {
-  q.Find("LBC/symbolofalliance", "CSC", 1);
-  TapEveryMarker(q, "LBC/didnottakethequest", kRedOnly, true);
-  if (const auto ena = q.SearchWeighted("LBC/EnaWasSaved", kRedAndSomeGreen)) q.Tap(*ena);
+  q.Find("LBC/symbolofalliance"_tpl, "CSC"_tpl, 1);
+  TapEveryMarker(q, "LBC/didnottakethequest"_tpl, kRedOnly, true);
+  if (const auto ena = q.SearchWeighted("LBC/EnaWasSaved"_tpl, kRedAndSomeGreen)) q.Tap(*ena);
   q.Wait(1);
   q.Back();
 }
 
 void StepOne(QuestSteps& q, bool& checkCSC) {
-  OpenCursedWheelEntry(q, "cursedWheel", {"ruins", kCorner}, "LBC/GhostsOfYore");
-  LeapWhileShown(q, "LBC/GhostsOfYore", [&] {
+  OpenCursedWheelEntry(q, "cursedWheel"_tpl, {"ruins"_tpl, kCorner}, "LBC/GhostsOfYore"_tpl);
+  LeapWhileShown(q, "LBC/GhostsOfYore"_tpl, [&] {
     if (checkCSC) return;
     CheckAlliance(q);
     checkCSC = true;
   });
 }
 
-void StepFive(QuestSteps& q) { EnterFromWorldMap(q, "LBC/LBC", "input swipe 100 100 700 1500"); }
+void StepFive(QuestSteps& q) { EnterFromWorldMap(q, "LBC/LBC"_tpl, "input swipe 100 100 700 1500"); }
 
 }  // namespace
 
@@ -45,11 +46,11 @@ void OneGorgon(QuestSteps& q) {
     const TargetInfo Gorgon1 = Target("position", "左上", {134, 342});
     const TargetInfo Gorgon2 = Target("position", "右上", {500, 395});
     const TargetInfo Gorgon3 = Target("position", "右下", {340, 1027});
-    const TargetInfo LBC_quit = MakeTargetInfo("LBC/LBC_quit");
+    const TargetInfo LBC_quit = MakeTargetInfo("LBC/LBC_quit"_tpl);
     LeapThenTravelToRoyalCity(q, [&] { StepOne(q, checkCSC); });
     q.Block({[&] {
       LOG_INFO("第四步: 领取任务");
-      q.run().StateAcceptRequest("LBC/Request", {266, 257});
+      q.run().StateAcceptRequest("LBC/Request"_tpl, {266, 257});
       LOG_INFO("第五步: 进入牛洞");
       StepFive(q);
     }});

@@ -4,6 +4,7 @@
 
 #include "common/log.h"
 #include "common/run_signals.h"
+#include "common/template_literal.h"
 #include "engine/game_points.h"
 #include "engine/quests/quest_summaries.h"
 #include "engine/quests/routines.h"
@@ -51,8 +52,8 @@ void BattleLoop(QuestSteps& q) {
     }
     const cv::Mat shown = q.Capture();
     if (run.TapRetry(shown)) continue;
-    if (q.Sees(shown, {"icanstillgo"})) break;
-    if (q.Sees(shown, {"combatActive", "combatActive_2"})) {
+    if (q.Sees(shown, {"icanstillgo"_tpl})) break;
+    if (q.Sees(shown, {"combatActive"_tpl, "combatActive_2"_tpl})) {
       idle = 0;
       run.StateCombat();
       continue;
@@ -69,7 +70,7 @@ void BattleLoop(QuestSteps& q) {
 
 void Cycle(QuestSteps& q) {
   for (int battle = 1; battle <= 2; ++battle) {
-    q.FindTap({"icanstillgo", "combatActive", "combatActive_2"},
+    q.FindTap({"icanstillgo"_tpl, "combatActive"_tpl, "combatActive_2"_tpl},
               {Shell{"input swipe 400 400 400 100"}, kCorner}, 1);
     q.Wait(1);
     // A new battle may use its all-enemies area skill again.
@@ -77,9 +78,9 @@ void Cycle(QuestSteps& q) {
     BattleLoop(q);
     LOG_INFO(fmt::format("第{}场战斗结束.", battle));
     if (battle == 1) {
-      q.TapIf("icanstillgo");
+      q.TapIf("icanstillgo"_tpl);
     } else {
-      q.TapIf("letswithdraw");
+      q.TapIf("letswithdraw"_tpl);
       q.Wait(1);
     }
   }
@@ -91,7 +92,7 @@ void Cycle(QuestSteps& q) {
 bool FightAtTheSpot(QuestSteps& q, int cycles) {
   try {
     LOG_INFO("已抵达目标地点, 开始战斗.");
-    q.Find("dungFlag", {kBack, kCorner}, 1);
+    q.Find("dungFlag"_tpl, {kBack, kCorner}, 1);
     for (int i = 1; i <= cycles; ++i) {
       LOG_INFO(fmt::format("第{}轮开始.", i));
       Cycle(q);
@@ -113,17 +114,18 @@ void RepelEnemyForces(QuestSteps& q) {
   q.RunLaps([&] {
     const double start = q.Now();
     q.Block({[&] { q.run().StateInn(); }});
-    q.Block({[&] { q.FindTap("TradeWaterway", "EdgeOfTown", 1); }, [&] { q.Find("7thDist", kCorner, 1); },
+    q.Block({[&] { q.FindTap("TradeWaterway"_tpl, "EdgeOfTown"_tpl, 1); },
+             [&] { q.Find("7thDist"_tpl, kCorner, 1); },
              [&] {
-               q.Find("dungFlag", {"7thDist", "GotoDung", kCorner}, 1);
+               q.Find("dungFlag"_tpl, {"7thDist"_tpl, "GotoDung"_tpl, kCorner}, 1);
              }});
     q.Block({[&] {
       q.Explore({Target("position", "左下", {559, 599}), Target("position", "左下", {186, 813})});
     }});
     const bool fought = FightAtTheSpot(q, s.restintervel);
     q.Block({[&] { q.Explore({Target("position", "左上", {612, 448})}); }});
-    q.Block({[&] { q.FindTap("returnText", {kCorner, "leaveDung", kBack}, 3); }});
-    q.Block({[&] { q.Find("Inn", {kBack, kCorner}, 1); }});
+    q.Block({[&] { q.FindTap("returnText"_tpl, {kCorner, "leaveDung"_tpl, kBack}, 3); }});
+    q.Block({[&] { q.Find("Inn"_tpl, {kBack, kCorner}, 1); }});
     if (!fought || !q.LapCompleted()) return;
     visits += 1;
     LOG_SUMMARY(RepelVisitSummary(visits, s.restintervel, q.Now() - start));

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "common/log.h"
+#include "common/template_literal.h"
 #include "engine/game_points.h"
 #include "engine/lap_summary.h"
 
@@ -10,26 +11,26 @@ namespace tarnell::engine {
 using namespace tarnell::common;
 
 void ReturnToFortress(QuestSteps& q) {
-  q.Find("Inn", {"returntotown", "returnText", "leaveDung", "blessing", kCorner}, 2);
+  q.Find("Inn"_tpl, {"returntotown"_tpl, "returnText"_tpl, "leaveDung"_tpl, "blessing"_tpl, kCorner}, 2);
 }
 
 void TravelToRoyalCity(QuestSteps& q) {
-  q.FindTap("intoWorldMap", Tap{40, 1184}, 2);
-  q.Find("worldmapflag", "intoWorldMap", 1);
-  q.FindTap("RoyalCityLuknalia", Shell{"input swipe 450 150 500 150"}, 1);
-  q.Find("guild", {"RoyalCityLuknalia", kCorner}, 1);
+  q.FindTap("intoWorldMap"_tpl, Tap{40, 1184}, 2);
+  q.Find("worldmapflag"_tpl, "intoWorldMap"_tpl, 1);
+  q.FindTap("RoyalCityLuknalia"_tpl, Shell{"input swipe 450 150 500 150"}, 1);
+  q.Find("guild"_tpl, {"RoyalCityLuknalia"_tpl, kCorner}, 1);
 }
 
 void LeapBySpecialRequest(QuestSteps& q, const std::string& leap) {
-  q.FindTap("cursedWheel", {"ruins", kCorner}, 1);
-  q.FindTap(leap, {"specialRequest", kCorner}, 1);
-  q.FindTap("OK", "leap", 1);
+  q.FindTap("cursedWheel"_tpl, {"ruins"_tpl, kCorner}, 1);
+  q.FindTap(leap, {"specialRequest"_tpl, kCorner}, 1);
+  q.FindTap("OK"_tpl, "leap"_tpl, 1);
 }
 
 void OpenCursedWheelEntry(QuestSteps& q, const std::string& first, const FallbackPlan& first_fallback,
                           const std::string& entry) {
   q.FindTap(first, first_fallback, 1);
-  q.FindTap("cursedwheel_impregnableFortress", {"cursedWheelTapRight", kCorner}, 1);
+  q.FindTap("cursedwheel_impregnableFortress"_tpl, {"cursedWheelTapRight"_tpl, kCorner}, 1);
   if (q.TapIf(entry)) return;
   q.Swipe("input swipe 450 1200 450 200");
   q.FindTap(entry, Shell{"input swipe 50 1200 50 1300"}, 1);
@@ -47,13 +48,13 @@ void LeapWhileShown(QuestSteps& q, const std::string& entry, const std::function
   const int limit = q.setting().maxretrylimit;
   for (int taps = 0;; ++taps) {
     cv::Mat shown = q.Capture();
-    if (!q.Sees(shown, {"leap"}) || q.StopRequested()) return;
+    if (!q.Sees(shown, {"leap"_tpl}) || q.StopRequested()) return;
     if (taps >= limit) return LogStillShown("leap", taps);
     if (check) {
       check();
       shown = q.Capture();
     }
-    q.TapIf(shown, "leap");
+    q.TapIf(shown, "leap"_tpl);
     q.Wait(2);
     q.TapIf(entry);
   }
@@ -71,9 +72,9 @@ void TapEveryMarker(QuestSteps& q, const std::string& name, ColourWeights weight
 
 bool EnterFromWorldMap(QuestSteps& q, const std::string& cave, const std::string& swipe) {
   const cv::Mat shown = q.Capture();
-  if (q.TapIf(shown, cave) || q.Sees(shown, {"dungFlag"})) return false;
-  q.FindTap("intoWorldMap", {"closePartyInfo", "closePartyInfo_fortress", kCorner}, 1);
-  q.Find("worldmapflag", "intoWorldMap", 1);
+  if (q.TapIf(shown, cave) || q.Sees(shown, {"dungFlag"_tpl})) return false;
+  q.FindTap("intoWorldMap"_tpl, {"closePartyInfo"_tpl, "closePartyInfo_fortress"_tpl, kCorner}, 1);
+  q.Find("worldmapflag"_tpl, "intoWorldMap"_tpl, 1);
   q.FindTap(cave, Shell{swipe}, 1);
   return true;
 }
