@@ -7,8 +7,9 @@ AdbDevice::AdbDevice(std::string serial, AdbServerAddress address)
 
 namespace {
 
-// A 900 x 1600 frame's PNG stays well below its raw size.
+// A 900 x 1600 frame's PNG and gzip stay well below its raw size.
 constexpr std::size_t kCaptureRoom = 900 * 1600 * 3;
+constexpr std::size_t kRawRoom = 16 + 900 * 1600 * 4;
 
 }  // namespace
 
@@ -25,8 +26,15 @@ std::string AdbDevice::Shell(const std::string& command, std::chrono::millisecon
   return {output.begin(), output.end()};
 }
 
-std::vector<std::uint8_t> AdbDevice::ScreenCapture() {
-  return Run("exec:screencap -p", kCaptureLimit, kCaptureRoom);
+std::vector<std::uint8_t> AdbDevice::ScreenCapture() { return CaptureWith(CaptureMethod::Png); }
+
+std::vector<CaptureMethod> AdbDevice::OtherCaptureMethods() const {
+  return {CaptureMethod::Raw, CaptureMethod::RawGzip};
+}
+
+std::vector<std::uint8_t> AdbDevice::CaptureWith(CaptureMethod method) {
+  return Run("exec:" + std::string(CaptureCommand(method)), kCaptureLimit,
+             method == CaptureMethod::Raw ? kRawRoom : kCaptureRoom);
 }
 
 std::vector<AdbDeviceEntry> ParseDeviceList(const std::string& text) {

@@ -33,6 +33,10 @@ class AdbDevice final : public DeviceHandle {
   std::string Serial() const override { return serial_; }
   std::string Shell(const std::string& command, std::chrono::milliseconds limit) override;
   std::vector<std::uint8_t> ScreenCapture() override;
+  // Raw and gzip dumps: whether the device answers them well is for the
+  // speed test to find out.
+  std::vector<CaptureMethod> OtherCaptureMethods() const override;
+  std::vector<std::uint8_t> CaptureWith(CaptureMethod method) override;
 
  private:
   // The service's whole output, on a socket switched to this device.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "device/capture/capture_method.h"
+
 namespace tarnell::common {
 struct FarmConfig;
 }  // namespace tarnell::common
@@ -43,6 +45,16 @@ class DeviceHandle {
   virtual std::string Shell(const std::string& command, std::chrono::milliseconds limit) = 0;
   // Captures the screen as PNG bytes; throws DeviceError.
   virtual std::vector<std::uint8_t> ScreenCapture() = 0;
+  // The methods besides PNG this handle can capture with; a handle that
+  // offers none is never speed-tested.
+  virtual std::vector<CaptureMethod> OtherCaptureMethods() const { return {}; }
+  // The screen's bytes as `method` gives them (see capture_method.h);
+  // throws DeviceError.
+  virtual std::vector<std::uint8_t> CaptureWith(CaptureMethod method) {
+    if (method != CaptureMethod::Png)
+      throw DeviceError(DeviceErrorKind::ClientFailure, "capture method not offered by this device");
+    return ScreenCapture();
+  }
 };
 
 // Yields a connected handle or nullptr (CheckRestartConnectADB in production).

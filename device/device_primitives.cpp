@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "common/log.h"
-#include "common/png_codec.h"
 #include "common/run_signals.h"
 #include "common/stop_event.h"
 #include "device/device_failure.h"
@@ -37,7 +36,7 @@ std::string Shape(const cv::Mat& frame) {
 }  // namespace
 
 DevicePrimitives::DevicePrimitives(FarmConfig& setting, std::shared_ptr<Clock> clock, Connector connect)
-    : setting_(setting), clock_(std::move(clock)), connect_(std::move(connect)) {}
+    : setting_(setting), clock_(std::move(clock)), connect_(std::move(connect)), capture_(clock_) {}
 
 void DevicePrimitives::SetRestartGame(std::function<void(bool skip_screenshot)> restart) {
   restart_game_ = std::move(restart);
@@ -73,16 +72,7 @@ std::optional<std::string> DevicePrimitives::DeviceShell(const std::string& comm
 
 cv::Mat DevicePrimitives::CaptureOnce() {
   if (!setting_.adbdevice) throw DeviceError(DeviceErrorKind::AbsentHandle, "no device handle");
-  const std::vector<std::uint8_t> png = setting_.adbdevice->ScreenCapture();
-  if (png.empty()) {
-    LOG_ERROR("截图数据为空！");
-    Fail("截图数据为空");
-  }
-  cv::Mat frame = DecodePng(png);
-  if (frame.empty()) {
-    LOG_ERROR("OpenCV解码失败：图像数据损坏");
-    Fail("图像解码失败");
-  }
+  cv::Mat frame = capture_.Capture(setting_.adbdevice);
   if (frame.rows == 1600 && frame.cols == 900 && frame.channels() == 3) return frame;
   if (frame.rows == 900 && frame.cols == 1600) {
     LOG_ERROR(fmt::format("截图尺寸错误: 当前{}, 为横屏.", Shape(frame)));

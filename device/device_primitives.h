@@ -11,6 +11,7 @@
 #include "common/clock.h"
 #include "common/farm_config.h"
 #include "common/geometry.h"
+#include "device/capture/connection_capture.h"
 #include "device/device_handle.h"
 #include "device/recent_captures.h"
 
@@ -57,6 +58,7 @@ class DevicePrimitives {
   Connector connect_;
   std::function<void(bool)> restart_game_;
   RecentCaptures recent_captures_{5};
+  ConnectionCapture capture_;
 };
 
 }  // namespace tarnell::device

@@ -31,13 +31,20 @@ std::string SimDevice::Shell(const std::string& command, std::chrono::millisecon
   return reply.output;
 }
 
-std::vector<std::uint8_t> SimDevice::ScreenCapture() {
+std::vector<std::uint8_t> SimDevice::ScreenCapture() { return CaptureWith(CaptureMethod::Png); }
+
+std::vector<CaptureMethod> SimDevice::OtherCaptureMethods() const { return options_.other_capture_methods; }
+
+std::vector<std::uint8_t> SimDevice::CaptureWith(CaptureMethod method) {
   // The picture is taken when asked for and arrives a transfer later, as
   // over a real link.
-  SimCaptureReply reply = game_->Capture(options_.png_level);
+  const std::string command(CaptureCommand(method));
+  SimCaptureReply reply = game_->Capture([&](const cv::Mat& bgr) {
+    return AnswerScreencap(command, bgr, options_.screencap).value_or(std::vector<std::uint8_t>());
+  });
   clock_->Sleep(options_.capture_seconds);
   Fail(reply.transport, std::chrono::seconds(5));
-  return reply.png;
+  return reply.bytes;
 }
 
 }  // namespace tarnell::sim

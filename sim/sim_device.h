@@ -12,13 +12,16 @@
 // without pausing still see time pass. Transport faults of the game become
 // DeviceError: a hung command waits out its limit and times out, a dropped
 // one or one on a dying device resets the connection, a device that is gone
-// (or dead) fails every call.
+// (or dead) fails every call. Captures answer each method as a device does
+// (screencap_answer.h); only the methods in `other_capture_methods` are
+// offered besides PNG, so that by default no speed test spends captures.
 #include <chrono>
 #include <memory>
 #include <string>
 
 #include "common/clock.h"
 #include "device/device_handle.h"
+#include "sim/adb/screencap_answer.h"
 #include "sim/sim_game.h"
 
 namespace tarnell::sim {
@@ -29,7 +32,9 @@ struct SimDeviceOptions {
   double capture_seconds = 0.1;
   double shell_seconds = 0.03;
   std::string serial = "127.0.0.1:16384";
-  int png_level = 0;  // stored: fastest to encode and decode; the size does not matter in-process
+  // PNG stored: fastest to encode and decode; the size does not matter in-process.
+  ScreencapOptions screencap{.png_level = 0};
+  std::vector<CaptureMethod> other_capture_methods = {};
 };
 
 class SimDevice final : public DeviceHandle {
@@ -39,6 +44,8 @@ class SimDevice final : public DeviceHandle {
   std::string Serial() const override;
   std::string Shell(const std::string& command, std::chrono::milliseconds limit) override;
   std::vector<std::uint8_t> ScreenCapture() override;
+  std::vector<CaptureMethod> OtherCaptureMethods() const override;
+  std::vector<std::uint8_t> CaptureWith(CaptureMethod method) override;
 
   SimGame& game() { return *game_; }
 

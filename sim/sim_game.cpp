@@ -158,6 +158,10 @@ SimShellReply SimGame::Shell(const std::string& command) {
 }
 
 SimCaptureReply SimGame::Capture(int png_level) {
+  return Capture([png_level](const cv::Mat& bgr) { return EncodePng(bgr, png_level); });
+}
+
+SimCaptureReply SimGame::Capture(const SimFrameEncoder& encode) {
   sim::State& s = impl_->state;
   std::lock_guard lock(s.mutex);
   s.Advance(s.clock->Now());
@@ -183,8 +187,8 @@ SimCaptureReply SimGame::Capture(int png_level) {
         cv::resize(frame, frame, {720, 1280});
         break;
       case FaultKind::Corrupt:
-        reply.png.assign(4096, 0);
-        for (auto& byte : reply.png) byte = static_cast<std::uint8_t>(s.random());
+        reply.bytes.assign(4096, 0);
+        for (auto& byte : reply.bytes) byte = static_cast<std::uint8_t>(s.random());
         return reply;
       case FaultKind::Empty:
         return reply;
@@ -192,7 +196,7 @@ SimCaptureReply SimGame::Capture(int png_level) {
         break;
     }
   }
-  reply.png = EncodePng(frame, png_level);
+  reply.bytes = encode(frame);
   return reply;
 }
 

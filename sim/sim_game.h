@@ -148,8 +148,11 @@ struct SimShellReply {
 
 struct SimCaptureReply {
   SimTransport transport = SimTransport::Answer;
-  std::vector<std::uint8_t> png;  // may be empty or corrupt when a fault says so
+  std::vector<std::uint8_t> bytes;  // the encoded frame; empty or corrupt when a fault says so
 };
+
+// How a capture command turns the frame shown into the bytes it prints.
+using SimFrameEncoder = std::function<std::vector<std::uint8_t>(const cv::Mat& bgr)>;
 
 class SimGame {
  public:
@@ -163,6 +166,8 @@ class SimGame {
   SimShellReply Shell(const std::string& command);
   // The screen as PNG bytes with zlib level `png_level` (0: stored and unfiltered, the fastest).
   SimCaptureReply Capture(int png_level = 0);
+  // The screen as `encode` writes it; faults that damage a capture replace its bytes.
+  SimCaptureReply Capture(const SimFrameEncoder& encode);
   // The current screen as the device would show it, without counting a capture.
   cv::Mat Render();
 

@@ -1,7 +1,12 @@
 // tarnell-sim: the simulated game on an ADB device port, in real time.
 //   tarnell-sim [--port N] [--seed N] [--faults FILE] [--fault-inbox FOLDER] [--latency SECONDS]
 //               [--jitter SECONDS] [--reaction SECONDS] [--start DUNGEON] [--scene SCENE]
-//               [--revivals N] [--encounters RATE] [--random-faults RATE] [--png-level 0-9] [--emulator PATH]
+//               [--revivals N] [--encounters RATE] [--random-faults RATE] [--png-level 0-9]
+//               [--raw-header 12|16] [--raw-format 1-4] [--gzip yes|no] [--emulator PATH]
+// The capture options shape the device's screencap (screencap_answer.h):
+// PNG's zlib level (default 6, as Android's), the raw dump's header length
+// (16 as from Android 9, 12 before) and pixel format (1 RGBA_8888; 2 to 4
+// are refused by Tarnell, so it keeps to PNG), and whether the shell has gzip.
 // --scene starts the game at a story scene (SceneNames(): "time_leap", "ruins", ...).
 // --emulator only names the launcher that started it, so that the
 // emulator's kill sequence finds this process by that name. --fault-inbox:
@@ -41,7 +46,7 @@ void RequestStop(int) { stop_requested = 1; }
 
 struct Options {
   int port = 16384;
-  int png_level = 1;  // real devices compress their captures
+  ScreencapOptions screencap;
   std::optional<std::string> fault_inbox;
   SimOptions game;
 };
@@ -79,7 +84,14 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       } else if (name == "--random-faults") {
         options.game.random_fault_rate = std::stod(value);
       } else if (name == "--png-level") {
-        options.png_level = std::stoi(value);
+        options.screencap.png_level = std::stoi(value);
+      } else if (name == "--raw-header") {
+        options.screencap.raw_header_bytes = std::stoi(value);
+      } else if (name == "--raw-format") {
+        options.screencap.pixel_format = static_cast<std::uint32_t>(std::stoul(value));
+      } else if (name == "--gzip") {
+        if (value != "yes" && value != "no") return std::nullopt;
+        options.screencap.gzip = value == "yes";
       } else if (name == "--faults") {
         std::ifstream in(value);
         if (!in) return std::nullopt;
@@ -100,7 +112,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   } catch (const std::exception&) {
     return std::nullopt;
   }
-  if (options.port <= 0 || options.port > 65535 || options.png_level < 0 || options.png_level > 9)
+  const ScreencapOptions& screencap = options.screencap;
+  if (options.port <= 0 || options.port > 65535 || screencap.png_level < 0 || screencap.png_level > 9 ||
+      (screencap.raw_header_bytes != 12 && screencap.raw_header_bytes != 16) || screencap.pixel_format < 1 ||
+      screencap.pixel_format > 4)
     return std::nullopt;
   return options;
 }
@@ -127,8 +142,8 @@ int main(int argc, char** argv) {
         stderr,
         "usage: %s [--port N] [--seed N] [--faults FILE] [--fault-inbox FOLDER] [--latency SECONDS]\n"
         "          [--jitter SECONDS] [--reaction SECONDS] [--start DUNGEON] [--scene SCENE]\n"
-        "          [--revivals N] [--encounters RATE] [--random-faults RATE] [--png-level 0-9] [--emulator "
-        "PATH]\n",
+        "          [--revivals N] [--encounters RATE] [--random-faults RATE] [--png-level 0-9]\n"
+        "          [--raw-header 12|16] [--raw-format 1-4] [--gzip yes|no] [--emulator PATH]\n",
         argv[0]);
     return 2;
   }
@@ -138,7 +153,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   };
   auto game = std::make_shared<SimGame>(MakeSystemClock(), game_options);
-  auto handler = std::make_shared<SimServiceHandler>(game, options->png_level);
+  auto handler = std::make_shared<SimServiceHandler>(game, options->screencap);
   AdbTestDevice device(handler);
   const auto port = static_cast<std::uint16_t>(options->port);
   if (!device.Start(port)) {

@@ -8,8 +8,9 @@
 namespace tarnell::sim {
 using namespace tarnell::common;
 
-SimServiceHandler::SimServiceHandler(std::shared_ptr<SimGame> game, int png_level, double hang_seconds)
-    : game_(std::move(game)), png_level_(png_level), hang_seconds_(hang_seconds) {}
+SimServiceHandler::SimServiceHandler(std::shared_ptr<SimGame> game, ScreencapOptions screencap,
+                                     double hang_seconds)
+    : game_(std::move(game)), screencap_(screencap), hang_seconds_(hang_seconds) {}
 
 void SimServiceHandler::Play(SimTransport transport) {
   if (transport == SimTransport::Hang) {
@@ -29,10 +30,22 @@ std::string SimServiceHandler::Shell(const std::string& command) {
   return reply.output;
 }
 
-std::vector<std::uint8_t> SimServiceHandler::ScreenCapturePng() {
-  SimCaptureReply reply = game_->Capture(png_level_);
+std::vector<std::uint8_t> SimServiceHandler::ScreenCapture(const std::string& command) {
+  ScreencapOptions screencap;
+  {
+    std::lock_guard lock(mutex_);
+    screencap = screencap_;
+  }
+  SimCaptureReply reply = game_->Capture([&](const cv::Mat& bgr) {
+    return AnswerScreencap(command, bgr, screencap).value_or(std::vector<std::uint8_t>());
+  });
   Play(reply.transport);
-  return reply.png;
+  return reply.bytes;
+}
+
+void SimServiceHandler::SetScreencap(ScreencapOptions screencap) {
+  std::lock_guard lock(mutex_);
+  screencap_ = screencap;
 }
 
 bool SimServiceHandler::TakeDropRequest() { return drop_requested_.exchange(false); }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "sim/adb/screencap_answer.h"
 #include "sim/adb/socket_io.h"
 #include "sim/adb/transport_message.h"
 
@@ -44,7 +45,7 @@ std::optional<ServiceRequest> ParseService(const std::string& service) {
   if (service.rfind("shell:", 0) == 0 && service.size() > 6) return ServiceRequest{service.substr(6)};
   if (service.rfind("exec:", 0) == 0 && service.size() > 5) {
     std::string command = adb_wire::UnquoteExecArguments(service.substr(5));
-    const bool screencap = command == "screencap -p";
+    const bool screencap = IsScreencapCommand(command);
     return ServiceRequest{std::move(command), screencap};
   }
   return std::nullopt;
@@ -229,7 +230,7 @@ class AdbTestDevice::Impl::Connection : public std::enable_shared_from_this<Conn
     }
     std::vector<std::uint8_t> reply;
     try {
-      reply = request.screencap ? device_->handler->ScreenCapturePng()
+      reply = request.screencap ? device_->handler->ScreenCapture(request.command)
                                 : Bytes(device_->handler->Shell(request.command));
     } catch (...) {
       reply.clear();

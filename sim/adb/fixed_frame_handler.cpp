@@ -12,8 +12,12 @@ namespace tarnell::sim {
 using namespace tarnell::common;
 
 FixedFrameHandler::FixedFrameHandler(std::vector<std::uint8_t> png,
-                                     std::optional<std::filesystem::path> record_file)
-    : png_(std::move(png)), record_file_(std::move(record_file)) {}
+                                     std::optional<std::filesystem::path> record_file,
+                                     ScreencapOptions screencap)
+    : png_(std::move(png)),
+      frame_(DecodePng(png_)),
+      screencap_(screencap),
+      record_file_(std::move(record_file)) {}
 
 std::string FixedFrameHandler::Shell(const std::string& command) {
   Record(command);
@@ -25,15 +29,18 @@ std::string FixedFrameHandler::Shell(const std::string& command) {
   return "";
 }
 
-std::vector<std::uint8_t> FixedFrameHandler::ScreenCapturePng() {
-  Record("screencap -p");
+std::vector<std::uint8_t> FixedFrameHandler::ScreenCapture(const std::string& command) {
+  Record(command);
   std::lock_guard lock(mutex_);
-  return png_;
+  if (command == "screencap -p") return png_;
+  return AnswerScreencap(command, frame_, screencap_).value_or(std::vector<std::uint8_t>());
 }
 
 void FixedFrameHandler::SetFrame(std::vector<std::uint8_t> png) {
+  cv::Mat frame = DecodePng(png);
   std::lock_guard lock(mutex_);
   png_ = std::move(png);
+  frame_ = std::move(frame);
 }
 
 std::vector<std::string> FixedFrameHandler::Commands() const {

@@ -1,6 +1,7 @@
 #pragma once
 // The ADB test device's stand-in for a game: one fixed frame for every
-// capture, an empty answer to every shell command except the clock, and a
+// capture (its PNG bytes as given, its raw dumps as `screencap` options
+// say), an empty answer to every shell command except the clock, and a
 // record of what it received.
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/adb/screencap_answer.h"
 #include "sim/adb/service_handler.h"
 
 namespace tarnell::sim {
@@ -18,13 +20,14 @@ class FixedFrameHandler final : public ServiceHandler {
   // With a record file, every command is also appended to it as one line, so
   // a test in another process can read what the device received.
   explicit FixedFrameHandler(std::vector<std::uint8_t> png,
-                             std::optional<std::filesystem::path> record_file = std::nullopt);
+                             std::optional<std::filesystem::path> record_file = std::nullopt,
+                             ScreencapOptions screencap = {});
 
   std::string Shell(const std::string& command) override;
-  std::vector<std::uint8_t> ScreenCapturePng() override;
+  std::vector<std::uint8_t> ScreenCapture(const std::string& command) override;
 
   void SetFrame(std::vector<std::uint8_t> png);
-  // Shell commands and "screencap -p", in the order received.
+  // Shell and capture commands, in the order received.
   std::vector<std::string> Commands() const;
 
  private:
@@ -32,6 +35,8 @@ class FixedFrameHandler final : public ServiceHandler {
 
   mutable std::mutex mutex_;
   std::vector<std::uint8_t> png_;
+  cv::Mat frame_;  // png_ decoded, for the raw dumps
+  ScreencapOptions screencap_;
   std::optional<std::filesystem::path> record_file_;
   std::vector<std::string> commands_;
 };

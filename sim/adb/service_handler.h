@@ -16,8 +16,9 @@ class ServiceHandler {
   // Output of a "shell:" service; `command` is the text after "shell:",
   // e.g. "input tap 450 800" or "date +%s.%N".
   virtual std::string Shell(const std::string& command) = 0;
-  // PNG bytes answering "exec:screencap -p".
-  virtual std::vector<std::uint8_t> ScreenCapturePng() = 0;
+  // Bytes answering a capture command (IsScreencapCommand of
+  // screencap_answer.h): "screencap -p", "screencap", "screencap | gzip -1".
+  virtual std::vector<std::uint8_t> ScreenCapture(const std::string& command) = 0;
 };
 
 }  // namespace tarnell::sim

@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
   const MemoryFigures memory = ReadMemoryFigures(pid);
   farm.Stop();
   const double landing = SimArgument(sim_arguments, "--latency", 0.25);
-  const UnitCosts unit = MeasureUnitCosts(static_cast<int>(SimArgument(sim_arguments, "--png-level", 1)));
+  const UnitCosts unit = MeasureUnitCosts(static_cast<int>(SimArgument(sim_arguments, "--png-level", 6)));
   const std::string sim_output = farm.EndSimulatedGame();
 
   const PauseFigures paused = SumPauses(pauses, *start, *end);

@@ -17,7 +17,7 @@ const std::string kSerial = "127.0.0.1:" + std::to_string(kPort);
 class EchoHandler final : public ServiceHandler {
  public:
   std::string Shell(const std::string& command) override { return "ran: " + command + "\n"; }
-  std::vector<std::uint8_t> ScreenCapturePng() override { return png; }
+  std::vector<std::uint8_t> ScreenCapture(const std::string&) override { return png; }
   std::vector<std::uint8_t> png = MakeTestFramePng();
 };
 

@@ -33,10 +33,10 @@ TEST_P(CaptureFaultTest, AppearsAtItsCaptureOnly) {
     const SimCaptureReply reply = game_->Capture();
     ASSERT_EQ(reply.transport, SimTransport::Answer);
     if (capture == 3) {
-      GetParam().check(reply.png);
+      GetParam().check(reply.bytes);
       continue;
     }
-    const cv::Mat frame = Decode(reply.png);
+    const cv::Mat frame = Decode(reply.bytes);
     ASSERT_EQ(frame.size(), cv::Size(900, 1600)) << "capture " << capture;
     if (capture < 3) {
       EXPECT_TRUE(Find(frame, "Inn")) << "capture " << capture;
@@ -97,9 +97,9 @@ TEST_F(SimTest, FrozenGameIgnoresInputUntilRelaunched) {
   options.faults = *ParseFaultScript("freeze capture 2\n");
   Start(options);
   game_->Capture();
-  const auto before = game_->Capture().png;
+  const auto before = game_->Capture().bytes;
   TapOn("EdgeOfTown");
-  EXPECT_EQ(game_->Capture().png, before);
+  EXPECT_EQ(game_->Capture().bytes, before);
   EXPECT_EQ(game_->ScreenName(), "town");
 
   const std::string resolved = Shell(std::string("cmd package resolve-activity --brief ") + kSimGamePackage);
@@ -284,8 +284,8 @@ TEST_F(SimTest, ArmedFaultsCountFromTheMomentTheyAreArmed) {
   for (int i = 0; i < 3; ++i) game_->Capture();
   Wait(5);
   game_->Arm(*ParseFaultScript("landscape capture 2\nretry time 3\nnowhere screen 1 on=town\n"));
-  EXPECT_EQ(Decode(game_->Capture().png).size(), cv::Size(900, 1600));
-  EXPECT_EQ(Decode(game_->Capture().png).size(), cv::Size(1600, 900));
+  EXPECT_EQ(Decode(game_->Capture().bytes).size(), cv::Size(900, 1600));
+  EXPECT_EQ(Decode(game_->Capture().bytes).size(), cv::Size(1600, 900));
   EXPECT_FALSE(Find(Screen(), "retry")) << "3 s from the arming, not from the game's start";
   Wait(3);
   game_->Capture();
