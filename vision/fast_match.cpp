@@ -5,12 +5,12 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <list>
 #include <memory>
 #include <vector>
 
+#include "vision/frame_content.h"
 #include "vision/spectrum_plans.h"
 #include "vision/spectrum_sum.h"
 
@@ -67,15 +67,6 @@ struct FrameEntry {
   std::shared_ptr<const SpectrumPlans> plans;
   Spectra spectra;
 };
-
-bool SameContent(const cv::Mat& a, const cv::Mat& b) {
-  if (a.size() != b.size() || a.type() != b.type()) return false;
-  const size_t row_bytes = a.cols * a.elemSize();
-  for (int y = 0; y < a.rows; ++y) {
-    if (std::memcmp(a.ptr(y), b.ptr(y), row_bytes) != 0) return false;
-  }
-  return true;
-}
 
 // Buffers reused from check to check, so that a pass does not allocate and
 // fault in fresh memory for every template. Worker-thread local.

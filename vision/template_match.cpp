@@ -10,7 +10,7 @@
 #include "common/user_files_folder.h"
 #include "vision/best_match.h"
 #include "vision/region_mask.h"
-#include "vision/screen_match.h"
+#include "vision/result_cache.h"
 #include "vision/template_cache.h"
 
 namespace tarnell::vision {
@@ -62,7 +62,7 @@ std::optional<Position> CheckIf(const cv::Mat& screenImage, const std::string& s
       LOG_INFO("cv2异常.");
       return std::nullopt;
     }
-    best = MatchOnScreen(screenImage, *templ, roi);
+    best = RememberedMatchOnScreen(screenImage, templ, roi);
     if (outputMatchResult) WriteMatchImages(screenImage, roi, templ_image, best.loc);
   } catch (const cv::Exception& e) {
     LogMatchError(e.what());

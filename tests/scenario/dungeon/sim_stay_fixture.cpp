@@ -41,11 +41,13 @@ class TemporaryWorkingFolder final : public ::testing::Environment {
 
 }  // namespace
 
-SimStay::SimStay(SimOptions options, const std::string& quest, std::uint32_t seed) {
+SimStay::SimStay(SimOptions options, const std::string& quest, std::uint32_t seed,
+                 const DeviceWrapper& wrap) {
   game = std::make_shared<SimGame>(clock, std::move(options));
   config->farmtarget = quest;
   config->forcestoping = std::make_shared<StopEvent>();
-  auto device = std::make_shared<SimDevice>(game, clock);
+  std::shared_ptr<DeviceHandle> device = std::make_shared<SimDevice>(game, clock);
+  if (wrap) device = wrap(device);
   RunEnvironment env{clock, [device](FarmConfig&) -> std::shared_ptr<DeviceHandle> { return device; }, seed};
   run = std::make_unique<FarmRun>(config, env);
   config->adbdevice = env.connect(*config);

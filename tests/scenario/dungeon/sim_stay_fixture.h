@@ -1,5 +1,6 @@
 #pragma once
 // A run on the simulated game in-process, on a virtual clock shared by both.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,8 +55,12 @@ class StopWhenLogged {
   std::shared_ptr<Output> output_;
 };
 
+// Puts something between the engine and the simulated device (a recorder).
+using DeviceWrapper = std::function<std::shared_ptr<DeviceHandle>(std::shared_ptr<DeviceHandle>)>;
+
 struct SimStay {
-  explicit SimStay(SimOptions options = {}, const std::string& quest = "mossyCellar", std::uint32_t seed = 7);
+  explicit SimStay(SimOptions options = {}, const std::string& quest = "mossyCellar", std::uint32_t seed = 7,
+                   const DeviceWrapper& wrap = {});
 
   // The quest's own target list.
   std::vector<TargetInfo> Targets() const {

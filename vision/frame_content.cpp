@@ -1,0 +1,60 @@
+#include "vision/frame_content.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace tarnell::vision {
+
+namespace {
+constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+
+std::uint64_t Mix(std::uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDULL;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ULL;
+  return h ^ (h >> 33);
+}
+
+// Four independent lanes keep the multiplier busy; a frame hashes in a
+// fraction of a millisecond, about the time it takes to read it.
+void HashBytes(const unsigned char* bytes, size_t n, std::array<std::uint64_t, 4>& lanes) {
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    for (size_t k = 0; k < 4; ++k) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + i + 8 * k, 8);
+      lanes[k] = (lanes[k] + word) * kMultiplier;
+    }
+  }
+  for (; i < n; i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes + i, std::min<size_t>(8, n - i));
+    lanes[0] = (lanes[0] + word) * kMultiplier;
+  }
+}
+}  // namespace
+
+std::uint64_t ContentHash(const cv::Mat& image) {
+  std::array<std::uint64_t, 4> lanes{static_cast<std::uint64_t>(image.rows),
+                                     static_cast<std::uint64_t>(image.cols),
+                                     static_cast<std::uint64_t>(image.type()), 0};
+  // Row by row, so that a view into a larger image hashes as its copy does.
+  const size_t row_bytes = image.cols * image.elemSize();
+  for (int y = 0; y < image.rows; ++y) HashBytes(image.ptr(y), row_bytes, lanes);
+  std::uint64_t h = 0;
+  for (const std::uint64_t lane : lanes) h = Mix(h ^ Mix(lane));
+  return h;
+}
+
+bool SameContent(const cv::Mat& a, const cv::Mat& b) {
+  if (a.size() != b.size() || a.type() != b.type()) return false;
+  const size_t row_bytes = a.cols * a.elemSize();
+  for (int y = 0; y < a.rows; ++y) {
+    if (std::memcmp(a.ptr(y), b.ptr(y), row_bytes) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace tarnell::vision
