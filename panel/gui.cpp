@@ -29,6 +29,7 @@
 #include "panel/skill_list.h"
 #include "panel/start_stop_button.h"
 #include "panel/stored_settings.h"
+#include "panel/template_tool.h"
 #include "panel/ui_post.h"
 #include "panel/widget_looks.h"
 
@@ -352,6 +353,11 @@ QWidget* ConfigPanelApp::build_start_area() {
   strip->addLayout(button_cell, 0, 1);
   for (int cell : {0, 1, 2}) strip->setColumnStretch(cell, 1);
   column->addLayout(strip, 1);
+
+  // Below the strip, out of the way of the start button.
+  auto* tool_button = MakeButton("模板工具", "template_tool_button", 7);
+  connect(tool_button, &QPushButton::clicked, this, [this] { OpenTemplateTool(this); });
+  column->addWidget(tool_button, 0, Qt::AlignRight);
   return start_area;
 }
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "panel/template_tool_window.h"
 #include "tests/unit/panel/panel_fixture.h"
 #include "tests/unit/panel/widget_driving.h"
 
@@ -30,6 +31,17 @@ TEST_F(PanelControlsTest, PickingAQuestSavesItsCode) {
 
   EXPECT_EQ(Stored()["_FARMTARGET_TEXT"], kSecondQuest);
   EXPECT_EQ(Stored()["_FARMTARGET"], kSecondCode);
+}
+
+TEST_F(PanelControlsTest, TheTemplateToolButtonOpensOneToolWindow) {
+  MakePanel();
+  auto* button = Find<QPushButton>("template_tool_button");
+  QTest::mouseClick(button, Qt::LeftButton);
+  QTest::mouseClick(button, Qt::LeftButton);
+  const QList<TemplateToolWindow*> tools = panel_->findChildren<TemplateToolWindow*>();
+  ASSERT_EQ(tools.size(), 1);
+  EXPECT_TRUE(tools.front()->isVisible());
+  EXPECT_EQ(tools.front()->windowTitle(), QString::fromUtf8("模板工具"));
 }
 
 TEST_F(PanelControlsTest, PickingAnOpenerSavesItsNumber) {
