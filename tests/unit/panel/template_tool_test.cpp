@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <future>
 
 #include "common/png_codec.h"
 #include "common/template_literal.h"
@@ -124,6 +125,14 @@ TEST_F(TemplateToolTest, EachNameShowsWhetherItsFileIsThereUnderItsOwnLetterCase
       {"Inn", "存在"}, {"fordraig/Leap", "大小写不同"}, {"chestFlag", "大小写不同"}, {"dungFlag", "缺失"}};
   for (const auto& [name, state] : expected) EXPECT_EQ(Cell(name, TemplateList::kState), state) << name;
   EXPECT_EQ(Cell("Inn", TemplateList::kThreshold), "0.80");
+
+  // The check reads the file the program reads, letter case aside.
+  window_->show_frame(NoiseFrame(3));
+  window_->check_all();
+  WaitForChecks();
+  EXPECT_EQ(Cell("fordraig/Leap", TemplateList::kScore), "1.0000");
+  EXPECT_EQ(Cell("fordraig/Leap", TemplateList::kPosition), "[10, 5]");
+  EXPECT_EQ(Cell("dungFlag", TemplateList::kScore), "—");
 
   // A saved template is there at once.
   window_->show_frame(NoiseFrame(4));
@@ -252,6 +261,35 @@ TEST_F(TemplateToolTest, RefreshConnectsThroughTheConnectorAndShowsTheDevicesFra
   ASSERT_TRUE(ProcessEventsUntil([&] { return SamePixels(View()->frame(), other); }));
   EXPECT_EQ(connections_, 1);
   window_->findChild<QCheckBox*>("auto_refresh_check")->setChecked(false);
+}
+
+TEST_F(TemplateToolTest, ACaptureThatEndsAfterTheWindowClosedTouchesNothingAndStopsRetrying) {
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  // Held by the capture's record only: gone when its thread has ended.
+  auto token = std::make_shared<int>(0);
+  const std::weak_ptr<int> watch = token;
+  TemplateToolParts parts;
+  parts.names = [] { return std::vector<std::string>{"Inn"}; };
+  parts.threshold = [](const std::string&) { return 0.8; };
+  parts.images_folder = images_;
+  parts.settings = [token = std::move(token)] {
+    auto setting = std::make_shared<FarmConfig>();
+    setting->finishingcallback = [token] {};
+    return setting;
+  };
+  parts.connect = [this, released](FarmConfig&) -> std::shared_ptr<tarnell::device::DeviceHandle> {
+    released.wait();
+    return device_;
+  };
+  window_ = std::make_unique<TemplateToolWindow>(std::move(parts));
+  window_->refresh();
+  window_.reset();
+  release->set_value();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return watch.expired(); }));
+  QApplication::processEvents();
+  // The reconnect succeeded after the close: no capture follows it.
+  EXPECT_EQ(device_->captures(), 0);
 }
 
 // The tool with the simulated town checked against three of its templates
