@@ -16,4 +16,10 @@ void SystemClock::Sleep(double seconds) {
 
 std::shared_ptr<Clock> MakeSystemClock() { return std::make_shared<SystemClock>(); }
 
+std::chrono::system_clock::time_point SystemTimeOf(double seconds_since_epoch) {
+  using namespace std::chrono;
+  return system_clock::time_point(
+      duration_cast<system_clock::duration>(duration<double>(seconds_since_epoch)));
+}
+
 }  // namespace tarnell::common

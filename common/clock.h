@@ -1,6 +1,7 @@
 #pragma once
 // The run's clock. Every pause and every "now" of the engine goes through it,
 // so scenario tests can run minutes of fixed pauses in milliseconds.
+#include <chrono>
 #include <memory>
 
 namespace tarnell::common {
@@ -21,5 +22,8 @@ class SystemClock final : public Clock {
 };
 
 std::shared_ptr<Clock> MakeSystemClock();
+
+// A reading of Now() as a time of the system clock, for local-time names.
+std::chrono::system_clock::time_point SystemTimeOf(double seconds_since_epoch);
 
 }  // namespace tarnell::common

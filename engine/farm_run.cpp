@@ -6,6 +6,7 @@
 
 #include "common/log.h"
 #include "common/template_literal.h"
+#include "engine/error_dump.h"
 #include "vision/template_match.h"
 
 namespace tarnell::engine {
@@ -17,9 +18,13 @@ FarmRun::FarmRun(std::shared_ptr<FarmConfig> setting, RunEnvironment env)
     : setting_(std::move(setting)),
       clock_(std::move(env.clock)),
       device_(*setting_, clock_, std::move(env.connect)),
-      random_(env.seed) {
+      random_(env.seed),
+      log_tail_(std::make_shared<LogTail>(kDumpedLogLines)) {
   device_.SetRestartGame([this](bool skip_screenshot) { restartGame(skip_screenshot); });
+  AddLogOutput(log_tail_);
 }
+
+FarmRun::~FarmRun() { RemoveLogOutput(log_tail_); }
 
 bool FarmRun::StopRequested() const { return setting_->forcestoping && setting_->forcestoping->IsSet(); }
 

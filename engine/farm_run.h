@@ -17,6 +17,7 @@
 #include "common/farm_config.h"
 #include "common/farm_quest.h"
 #include "common/geometry.h"
+#include "common/log_tail.h"
 #include "common/target_pattern.h"
 #include "device/device_handle.h"
 #include "device/device_primitives.h"
@@ -40,6 +41,9 @@ RunEnvironment ProductionEnvironment();
 class FarmRun {
  public:
   FarmRun(std::shared_ptr<FarmConfig> setting, RunEnvironment env);
+  ~FarmRun();
+  FarmRun(const FarmRun&) = delete;
+  FarmRun& operator=(const FarmRun&) = delete;
 
   // --- run entry (run_entry.cpp) ---
   void Farm();
@@ -110,6 +114,9 @@ class FarmRun {
   void SavePreRestartScreenshot();
   // The game's launch component; absent when the device gives no answer.
   std::optional<std::string> ResolveLaunchComponent();
+  // error_dump.cpp: the last captures and log lines into logs/dump_<time>/,
+  // when there is a capture to show.
+  void SaveErrorDump();
 
   std::shared_ptr<FarmConfig> setting_;
   FarmQuest quest_;
@@ -117,6 +124,8 @@ class FarmRun {
   DevicePrimitives device_;
   std::mt19937 random_;
   bool finished_ = false;
+  // The run's own share of the log, for the dumps.
+  std::shared_ptr<LogTail> log_tail_;
 };
 
 }  // namespace tarnell::engine

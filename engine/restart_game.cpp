@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -23,10 +22,7 @@ constexpr int kRetryLimitCeiling = 50;
 constexpr int kRetryLimitGrowth = 5;
 
 std::string LocalTimeName(double seconds_since_epoch) {
-  const auto time =
-      std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-          std::chrono::duration<double>(seconds_since_epoch)));
-  return FormatLocalTime(time, "%Y%m%d_%H%M%S.png");
+  return FormatLocalTime(SystemTimeOf(seconds_since_epoch), "%Y%m%d_%H%M%S.png");
 }
 
 // The last line of the resolver's answer names the launch component.
@@ -67,6 +63,7 @@ void FarmRun::restartGame(bool skipScreenShot) {
   } else {
     SavePreRestartScreenshot();
   }
+  SaveErrorDump();
 
   const std::optional<std::string> component = ResolveLaunchComponent();
   if (!component) {

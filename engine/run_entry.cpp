@@ -38,6 +38,7 @@ void FarmRun::Farm() {
   } catch (...) {
     LOG_ERROR("错误: 脚本因未知异常停止.");
   }
+  SaveErrorDump();
   CallFinishingCallback();
 }
 

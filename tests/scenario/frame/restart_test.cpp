@@ -1,9 +1,9 @@
-#include <ctime>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
+#include "common/local_time.h"
 #include "common/run_signals.h"
 #include "engine/game_package.h"
 #include "tests/scenario/frame/frame_rig.h"
@@ -18,13 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string LocalName(double seconds) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char name[32];
-  std::strftime(name, sizeof name, "%Y%m%d_%H%M%S.png", &local);
-  return name;
+std::string LocalName(double seconds, const char* format = "%Y%m%d_%H%M%S.png") {
+  return FormatLocalTime(SystemTimeOf(seconds), format);
 }
 
 TEST(RestartGame, ScreenshotStopStartWaitsThenTheSignal) {
@@ -34,6 +29,7 @@ TEST(RestartGame, ScreenshotStopStartWaitsThenTheSignal) {
   rig.setting->time_combat = 6;
   rig.screen->Show({"Inn"});
   const std::string name = LocalName(rig.clock->Now());
+  const fs::path dump = fs::path("logs") / LocalName(rig.clock->Now(), "dump_%Y%m%d_%H%M%S");
 
   EXPECT_THROW(rig.run->restartGame(), RestartSignal);
 
@@ -50,8 +46,14 @@ TEST(RestartGame, ScreenshotStopStartWaitsThenTheSignal) {
   EXPECT_EQ(commands[2].command, "am start -n " + package + "/.MainActivity");
   EXPECT_DOUBLE_EQ(commands[2].time - commands[1].time, 2);
   EXPECT_DOUBLE_EQ(rig.Elapsed(), 12);
-  EXPECT_EQ(rig.Lines(),
-            (std::vector<std::string>{"重启前截图已保存在" + shot.string() + "中.", "Kelvane, 启动!"}));
+  // The screenshot is also the one capture of the run's dump.
+  ASSERT_TRUE(fs::exists(rig.folder.path() / dump / "capture_1.png"));
+  EXPECT_FALSE(fs::exists(rig.folder.path() / dump / "capture_2.png"));
+  const auto lines = rig.Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "重启前截图已保存在" + shot.string() + "中.");
+  EXPECT_TRUE(lines[1].starts_with("故障现场已保存在" + dump.string() + "中: 最近1张截图和")) << lines[1];
+  EXPECT_EQ(lines[2], "Kelvane, 启动!");
 
   EXPECT_FALSE(rig.setting->combatspd);
   EXPECT_EQ(rig.setting->time_chest, 0);
