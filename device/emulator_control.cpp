@@ -83,12 +83,12 @@ std::vector<KillStep> PosixKillSteps(const std::string& emulator_name, const std
 
 void KillAdbAndEmulator(const FarmConfig& setting, const ConnectionEnv& env) {
   const std::string emulator_name = EmulatorName(setting);
-  const std::string adb_path = GetADBPath(setting).value_or("");
   LOG_INFO(fmt::format("正在检查并关闭已运行的模拟器实例{}...", emulator_name));
 #ifdef _WIN32
   const std::optional<std::vector<KillStep>> steps = WindowsKillSteps(emulator_name);
 #else
-  const std::optional<std::vector<KillStep>> steps = PosixKillSteps(emulator_name, adb_path);
+  const std::optional<std::vector<KillStep>> steps =
+      PosixKillSteps(emulator_name, GetADBPath(setting).value_or(""));
 #endif
   try {
     if (!steps) throw std::runtime_error("进程名无效: " + emulator_name);

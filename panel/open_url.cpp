@@ -4,8 +4,14 @@
 #include <QStringList>
 
 #ifdef _WIN32
-#include <shellapi.h>
+// shellapi.h builds on the types of windows.h, which must come first
+// (a block of its own, so that sorting keeps the order).
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
+
+#include <shellapi.h>
 #endif
 
 namespace tarnell::panel {
