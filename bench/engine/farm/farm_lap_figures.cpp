@@ -7,8 +7,14 @@
 #include <string>
 
 #ifdef _WIN32
-#include <psapi.h>
+// psapi.h builds on the types of windows.h, which must come first (a block
+// of its own, so that sorting keeps the order).
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
+
+#include <psapi.h>
 #endif
 
 #include "tests/scenario/dungeon/sim_stay_fixture.h"
