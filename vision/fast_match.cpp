@@ -167,63 +167,64 @@ class Normaliser {
     MatchScore best{-FLT_MAX, {0, 0}};
     for (int y = y0; y < y1; ++y) {
       if (y > y0) SlideRows(y + templ_.height - 1, y - 1, band);
-      WindowTerms(correlation.Row(y), Bound(best), band);
+      WindowTerms(band);
       ScanRow(y, band, correlation.Row(y), best);
     }
     return best;
   }
 
  private:
-  // Column sums over the template's height (the three channels and the sum
-  // of squares over all channels, at most 1600 * 3 * 255^2), and per
-  // placement of the current row its window's two terms.
+  // Column sums over the template's height (per channel of the pixels and of
+  // their squares, at most 1600 * 255^2), and per placement of the current
+  // row its window's two terms.
   struct Band {
     Band(int width, int grid_width)
         : sum(3 * static_cast<size_t>(width)),
-          squares(width),
-          window(3 * static_cast<size_t>(grid_width)),
+          squares(3 * static_cast<size_t>(width)),
+          window{std::vector<std::int32_t>(grid_width), std::vector<std::int32_t>(grid_width),
+                 std::vector<std::int32_t>(grid_width)},
           wnd_sum2(grid_width),
-          diff2(grid_width),
-          open(grid_width) {}
-    std::vector<std::int32_t> sum;  // interleaved like the pixels
-    std::vector<std::int32_t> squares;
-    std::vector<std::int32_t> window;  // per placement the channel sums, interleaved
+          diff2(grid_width) {}
+    std::vector<std::int32_t> sum, squares;           // interleaved like the pixels
+    std::array<std::vector<std::int32_t>, 3> window;  // per channel, per placement
     std::vector<double> wnd_sum2, diff2;
-    std::vector<std::uint8_t> open;  // may beat the best at the row's start
   };
 
   void AddRow(int y, Band& band) const { SlideRows(y, -1, band); }
 
-  // A pixel's sum of squares over its channels; made anew for each row that
-  // enters or leaves a band rather than kept for the frame (6 MB a frame).
-  static std::int32_t Squares(const uchar* pixel) {
-    return pixel[0] * pixel[0] + pixel[1] * pixel[1] + pixel[2] * pixel[2];
-  }
-
   // Adds pixel row `in_row` and takes pixel row `out_row` (if not -1) off.
+  // The squares are made anew for each row that enters or leaves a band
+  // rather than kept for the frame (6 MB a frame); channel by channel, so
+  // that the loop vectorises.
   void SlideRows(int in_row, int out_row, Band& band) const {
-    const int width = frame_.image.cols;
+    const int n = 3 * frame_.image.cols;
     const uchar* in = frame_.image.ptr<uchar>(in_row);
     std::int32_t* sum = band.sum.data();
     std::int32_t* squares = band.squares.data();
     if (out_row < 0) {
-      for (int i = 0; i < 3 * width; ++i) sum[i] += in[i];
-      for (int x = 0; x < width; ++x) squares[x] += Squares(in + 3 * x);
+      for (int i = 0; i < n; ++i) {
+        sum[i] += in[i];
+        squares[i] += in[i] * in[i];
+      }
       return;
     }
     const uchar* out = frame_.image.ptr<uchar>(out_row);
-    for (int i = 0; i < 3 * width; ++i) sum[i] += in[i] - out[i];
-    for (int x = 0; x < width; ++x) squares[x] += Squares(in + 3 * x) - Squares(out + 3 * x);
+    for (int i = 0; i < n; ++i) {
+      sum[i] += in[i] - out[i];
+      squares[i] += in[i] * in[i] - out[i] * out[i];
+    }
   }
 
   // Slides the window along the row: the window's sum of squares and its
-  // variance term (matchTemplate's wndSum2 and wndSum2 - wndMean2), and
-  // whether the placement may beat a best of `bound` (see Bound). The exact
-  // integer sums first, then the arithmetic in a loop that vectorises.
-  void WindowTerms(const float* corr, double bound, Band& band) const {
+  // variance term (matchTemplate's wndSum2 and wndSum2 - wndMean2). The
+  // exact integer sums first, then the arithmetic in a loop that vectorises.
+  void WindowTerms(Band& band) const {
     const int w = templ_.width;
     const std::int32_t* s = band.sum.data();
     const std::int32_t* sq = band.squares.data();
+    auto column_squares = [sq](int x) {
+      return static_cast<std::int64_t>(sq[3 * x]) + sq[3 * x + 1] + sq[3 * x + 2];
+    };
     // Channel window sums stay below 2^31 (at most 1600 * 900 * 255).
     std::int32_t t0 = 0, t1 = 0, t2 = 0;
     std::int64_t q = 0;
@@ -231,43 +232,38 @@ class Normaliser {
       t0 += s[3 * x];
       t1 += s[3 * x + 1];
       t2 += s[3 * x + 2];
-      q += sq[x];
+      q += column_squares(x);
     }
-    std::int32_t* t = band.window.data();
+    std::int32_t* w0 = band.window[0].data();
+    std::int32_t* w1 = band.window[1].data();
+    std::int32_t* w2 = band.window[2].data();
     for (int x = 0; x < grid_.width; ++x) {
       const int in = x + w - 1;
       t0 += s[3 * in];
       t1 += s[3 * in + 1];
       t2 += s[3 * in + 2];
-      q += sq[in];
-      t[3 * x] = t0;
-      t[3 * x + 1] = t1;
-      t[3 * x + 2] = t2;
+      q += column_squares(in);
+      w0[x] = t0;
+      w1[x] = t1;
+      w2[x] = t2;
       band.wnd_sum2[x] = static_cast<double>(q);
       t0 -= s[3 * x];
       t1 -= s[3 * x + 1];
       t2 -= s[3 * x + 2];
-      q -= sq[x];
+      q -= column_squares(x);
     }
     const double* wnd_sum2 = band.wnd_sum2.data();
     double* diff2 = band.diff2.data();
-    std::uint8_t* open = band.open.data();
-    const bool any = bound < 0;
     for (int x = 0; x < grid_.width; ++x) {
-      const double m0 = t[3 * x], m1 = t[3 * x + 1], m2 = t[3 * x + 2];
-      const double d = std::max(wnd_sum2[x] - (m0 * m0 + m1 * m1 + m2 * m2) * inv_area_, 0.0);
-      diff2[x] = d;
-      const double num = corr[x];
-      open[x] = static_cast<std::uint8_t>(any | ((num > 0) & (num * num >= bound * d)));
+      const double m0 = w0[x], m1 = w1[x], m2 = w2[x];
+      diff2[x] = std::max(wnd_sum2[x] - (m0 * m0 + m1 * m1 + m2 * m2) * inv_area_, 0.0);
     }
   }
 
-  // Placements that provably cannot beat `best` skip the division; the best
-  // only grows along the row, so what WindowTerms ruled out stays out.
+  // Placements that provably cannot beat `best` skip the division.
   void ScanRow(int y, const Band& band, const float* corr, MatchScore& best) const {
     double bound = Bound(best);
     for (int x = 0; x < grid_.width; ++x) {
-      if (!band.open[x]) continue;
       const double num = corr[x];
       const double diff2 = band.diff2[x];
       // A correlation of zero or below cannot beat a positive best either.
