@@ -16,12 +16,22 @@ struct FrameFeed::Link {
   std::function<std::shared_ptr<FarmConfig>()> settings;
   Connector connect;
   std::shared_ptr<StopEvent> stop = std::make_shared<StopEvent>();
-  std::atomic<bool> busy = false;
-  std::mutex mutex;  // one capture at a time uses the record below
+  bool busy = false;  // UI thread only: from a request until its frame is handed over
+  std::mutex mutex;   // one capture at a time uses the record below
   std::shared_ptr<FarmConfig> setting;
   std::optional<DevicePrimitives> primitives;
 
+  // Never throws: a record that cannot be built is logged and gives no frame.
   cv::Mat Capture() {
+    try {
+      return CaptureOrThrow();
+    } catch (const std::exception& e) {
+      LOG_ERROR(e.what());
+      return {};
+    }
+  }
+
+  cv::Mat CaptureOrThrow() {
     std::lock_guard lock(mutex);
     if (!primitives) {
       setting = settings();
@@ -47,18 +57,15 @@ FrameFeed::~FrameFeed() { link_->stop->Set(); }
 bool FrameFeed::busy() const { return link_->busy; }
 
 bool FrameFeed::request(std::function<void(cv::Mat)> done) {
-  if (link_->busy.exchange(true)) return false;
+  if (link_->busy) return false;
+  link_->busy = true;
   std::shared_ptr<Link> link = link_;
   RunInBackground<cv::Mat>(
-      post_,
-      [link] {
-        struct Idle {
-          Link& link;
-          ~Idle() { link.busy = false; }
-        } idle{*link};
-        return link->Capture();
-      },
-      std::move(done));
+      post_, [link] { return link->Capture(); },
+      [link, done = std::move(done)](cv::Mat frame) {
+        link->busy = false;
+        done(std::move(frame));
+      });
   return true;
 }
 

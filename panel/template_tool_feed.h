@@ -2,7 +2,6 @@
 // The template tool's captures: the configured emulator reached through the
 // program's own connection recovery and capture primitive, each capture on a
 // thread of its own so the window never waits for the device.
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <opencv2/core.hpp>
@@ -25,9 +24,9 @@ class FrameFeed {
   FrameFeed(const FrameFeed&) = delete;
   FrameFeed& operator=(const FrameFeed&) = delete;
 
-  // Starts a capture unless one is under way (false then). `done` gets the
-  // 900 x 1600 frame on the UI thread, or an empty one when the device gave
-  // none (the log says why).
+  // UI thread. Starts a capture unless one is under way (false then).
+  // `done` gets the 900 x 1600 frame on the UI thread, or an empty one when
+  // the device gave none (the log says why).
   bool request(std::function<void(cv::Mat)> done);
   bool busy() const;
 

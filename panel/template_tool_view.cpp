@@ -31,6 +31,8 @@ void FrameView::set_boxes(std::vector<FrameBox> boxes) {
 
 void FrameView::on_rectangle(std::function<void(const cv::Rect&)> chosen) { chosen_ = std::move(chosen); }
 
+void FrameView::on_drag_start(std::function<void()> started) { started_ = std::move(started); }
+
 QSize FrameView::sizeHint() const { return {450, 800}; }
 
 FrameView::Placement FrameView::placement() const {
@@ -100,6 +102,7 @@ void FrameView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || frame_.empty()) return;
   drag_start_ = event->position().toPoint();
   drag_end_ = *drag_start_;
+  if (started_) started_();
 }
 
 // The press alone marks a drag: a move carries no button state on every platform.

@@ -31,6 +31,8 @@ class FrameView final : public QWidget {
   void set_boxes(std::vector<FrameBox> boxes);
   // Called with the dragged rectangle, clipped to the frame; never empty.
   void on_rectangle(std::function<void(const cv::Rect&)> chosen);
+  // Called when a drag begins, before the rectangle is known.
+  void on_drag_start(std::function<void()> started);
 
   // The frame pixel under a point of the widget, clipped to the frame's
   // edges (a corner may lie on the far edge). Absent without a frame.
@@ -61,6 +63,7 @@ class FrameView final : public QWidget {
   std::optional<QPoint> drag_start_;
   QPoint drag_end_;
   std::function<void(const cv::Rect&)> chosen_;
+  std::function<void()> started_;
 };
 
 }  // namespace tarnell::panel

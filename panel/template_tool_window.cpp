@@ -58,6 +58,7 @@ TemplateToolWindow::TemplateToolWindow(TemplateToolParts parts, QWidget* owner)
   auto* columns = new QHBoxLayout(this);
   view_ = new FrameView;
   view_->on_rectangle([this](const cv::Rect& area) { save_template(area); });
+  view_->on_drag_start([this] { hold_frame(); });
   columns->addWidget(view_, 3);
   auto* side = new QVBoxLayout;
   columns->addLayout(side, 2);
@@ -129,10 +130,14 @@ void TemplateToolWindow::build_check_row(QVBoxLayout* side) {
 
 QString TemplateToolWindow::status() const { return status_->text(); }
 
+bool TemplateToolWindow::capturing() const { return feed_->busy(); }
+
 void TemplateToolWindow::say(const QString& text) { status_->setText(text); }
 
 void TemplateToolWindow::refresh() {
-  if (!feed_->request([this](cv::Mat frame) {
+  if (!feed_->request([this, holds = holds_](cv::Mat frame) {
+        // A capture under way when the frame was held is not shown.
+        if (holds != holds_) return;
         if (frame.empty()) {
           say("未取得画面: 请检查模拟器路径和端口, 日志中有详情.");
           return;
@@ -142,6 +147,14 @@ void TemplateToolWindow::refresh() {
       }))
     return;
   say("正在连接模拟器并截图...");
+}
+
+// The frame being cut or checked stays: automatic refresh would replace it.
+void TemplateToolWindow::hold_frame() {
+  ++holds_;
+  if (!auto_refresh_->isChecked() && !feed_->busy()) return;
+  auto_refresh_->setChecked(false);
+  say("自动刷新已暂停, 画面保持不变.");
 }
 
 void TemplateToolWindow::show_frame(const cv::Mat& frame) {
@@ -236,6 +249,7 @@ void TemplateToolWindow::run_checks(std::vector<std::string> names) {
     return;
   }
   if (checks_running_) return;
+  hold_frame();
   checks_running_ = true;
   say(Text(fmt::format("正在测试{}个模板...", names.size())));
   const int frame_number = frame_number_;

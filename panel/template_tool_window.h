@@ -25,7 +25,8 @@ class FrameView;
 class TemplateList;
 class UiPost;
 
-// Captures a few times a second while "自动刷新" is ticked.
+// Captures a few times a second while "自动刷新" is ticked; a drag on the
+// picture or a check unticks it, so the frame worked on stays.
 inline constexpr int kAutoRefreshMilliseconds = 250;
 
 class TemplateToolWindow final : public QWidget {
@@ -48,12 +49,15 @@ class TemplateToolWindow final : public QWidget {
 
   void show_frame(const cv::Mat& frame);
   bool checks_running() const { return checks_running_; }
+  // A capture is under way; its frame has not reached the window yet.
+  bool capturing() const;
   QString status() const;
 
  private:
   void build_capture_row(QVBoxLayout* side);
   void build_frame_file_row(QVBoxLayout* side);
   void build_check_row(QVBoxLayout* side);
+  void hold_frame();
   void choose_frame_to_load();
   void choose_frame_to_save();
   void run_checks(std::vector<std::string> names);
@@ -71,6 +75,7 @@ class TemplateToolWindow final : public QWidget {
   QCheckBox* auto_refresh_ = nullptr;
   QTimer* refresh_timer_ = nullptr;
   bool checks_running_ = false;
+  int holds_ = 0;         // captures asked for before a hold are dropped
   int frame_number_ = 0;  // checks of an earlier frame are not shown on a later one
   std::map<std::string, std::optional<TemplateScore>> scores_;  // of the frame shown
 };

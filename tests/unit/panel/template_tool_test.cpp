@@ -260,7 +260,23 @@ TEST_F(TemplateToolTest, RefreshConnectsThroughTheConnectorAndShowsTheDevicesFra
   ASSERT_TRUE(ProcessEventsUntil([&] { return device_->captures() >= before + 3; }));
   ASSERT_TRUE(ProcessEventsUntil([&] { return SamePixels(View()->frame(), other); }));
   EXPECT_EQ(connections_, 1);
-  window_->findChild<QCheckBox*>("auto_refresh_check")->setChecked(false);
+
+  // A drag holds the frame it began on: the template is cut from the frame shown.
+  device_->Show(NoiseFrame(11));
+  View()->setFixedSize(450, 800);
+  Select("Inn");
+  QTest::mousePress(View(), Qt::LeftButton, {}, {50, 100});
+  EXPECT_FALSE(window_->findChild<QCheckBox*>("auto_refresh_check")->isChecked());
+  const cv::Mat held = View()->frame().clone();
+  const int captured = device_->captures();
+  // A capture under way at the press lands and is not shown.
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !window_->capturing(); }));
+  QApplication::processEvents();
+  EXPECT_LE(device_->captures(), captured + 1);
+  EXPECT_TRUE(SamePixels(View()->frame(), held));
+  QTest::mouseRelease(View(), Qt::LeftButton, {}, {125, 145});
+  WaitForChecks();
+  EXPECT_TRUE(SamePixels(ReadPng(images_ / "Inn.png"), held(cv::Rect(100, 200, 150, 90))));
 }
 
 TEST_F(TemplateToolTest, ACaptureThatEndsAfterTheWindowClosedTouchesNothingAndStopsRetrying) {
