@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/device/bench_rounds.h"
 #include "device/adb_device.h"
 #include "device/capture/capture_decoding.h"
 #include "sim/adb/adb_test_device.h"
@@ -19,6 +20,7 @@
 #include "sim/virtual_clock.h"
 #include "tests/support/adb_server_environment.h"
 
+using namespace tarnell::bench;
 using namespace tarnell::common;
 using namespace tarnell::device;
 using namespace tarnell::sim;
@@ -33,22 +35,6 @@ struct Way {
   std::vector<double> fetch = {}, decode = {}, encode = {};  // ms
   std::size_t bytes = 0;
 };
-
-double Median(std::vector<double> values) {
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
-}
-
-double Ms(const std::function<void()>& step) {
-  const auto start = std::chrono::steady_clock::now();
-  step();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Throws, so that the adb server environment is still taken down on failure.
-void Check(bool ok, const std::string& what) {
-  if (!ok) throw std::runtime_error(what);
-}
 
 void Run(int rounds) {
   AdbServerEnvironment adb;
@@ -101,12 +87,4 @@ void Run(int rounds) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  try {
-    Run(argc > 1 ? std::max(1, std::atoi(argv[1])) : 20);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "failed: %s\n", e.what());
-    return 1;
-  }
-  return 0;
-}
+int main(int argc, char** argv) { return RunRounds(argc, argv, 20, Run); }

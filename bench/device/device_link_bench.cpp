@@ -10,29 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "bench/device/bench_rounds.h"
 #include "common/png_codec.h"
 #include "device/adb_device.h"
 #include "sim/adb/adb_test_device.h"
 #include "sim/adb/fixed_frame_handler.h"
 #include "tests/support/adb_server_environment.h"
 
+using namespace tarnell::bench;
 using namespace tarnell::common;
 using namespace tarnell::device;
 using namespace tarnell::sim;
 using namespace tarnell::tests;
 
 namespace {
-
-double Median(std::vector<double> values) {
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
-}
-
-double Ms(const std::function<void()>& step) {
-  const auto start = std::chrono::steady_clock::now();
-  step();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 struct Comparison {
   double ours = 0, theirs = 0, ratio = 0;  // medians; ratio: of the per-round ratios
@@ -57,11 +48,6 @@ QByteArray RunAdb(const AdbServerEnvironment& adb, const QStringList& arguments)
   process.start(QString::fromStdString(adb.adb().string()), arguments);
   process.waitForFinished(10000);
   return process.readAllStandardOutput();
-}
-
-// Throws, so that the adb server environment is still taken down on failure.
-void Check(bool ok, const char* what) {
-  if (!ok) throw std::runtime_error(what);
 }
 
 void Run(int rounds) {
@@ -104,12 +90,4 @@ void Run(int rounds) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  try {
-    Run(argc > 1 ? std::max(1, std::atoi(argv[1])) : 30);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "failed: %s\n", e.what());
-    return 1;
-  }
-  return 0;
-}
+int main(int argc, char** argv) { return RunRounds(argc, argv, 30, Run); }
