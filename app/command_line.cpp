@@ -26,15 +26,27 @@ ParseOutcome parse_args(const QStringList& arguments) {
   const QCommandLineOption headless(QStringList{"headless"}, QString::fromUtf8("以无头模式运行程序"));
   const QCommandLineOption config(QStringList{"config"},
                                   QString::fromUtf8("配置文件路径 (例如: c:/config.json)"), "CONFIG");
+  const QCommandLineOption templates(QStringList{"templates"},
+                                     QString::fromUtf8("只打开模板工具: 从模拟器画面截取模板, 测试匹配程度"));
+  const QCommandLineOption check_templates(
+      QStringList{"check-templates"},
+      QString::fromUtf8(
+          "检查模板: 列出程序用到的每个模板及其状态 (给出画面时还有最佳得分), 有模板缺失时以非零状态退出"));
   parser.addOption(headless);
   parser.addOption(config);
+  parser.addOption(templates);
+  parser.addOption(check_templates);
+  parser.addPositionalArgument(
+      "FRAME.png", QString::fromUtf8("与 --check-templates 一起: 计算得分所用的画面截图"), "[FRAME.png]");
 
   if (!parser.parse(arguments))
     return {std::nullopt, 2, (parser.errorText() + "\n\n" + UsageOf(parser, arguments)).toStdString()};
-  if (!parser.positionalArguments().isEmpty())
+  QStringList stray = parser.positionalArguments();
+  std::optional<std::string> frame;
+  if (parser.isSet(check_templates) && !stray.isEmpty()) frame = stray.takeFirst().toStdString();
+  if (!stray.isEmpty())
     return {std::nullopt, 2,
-            (QString::fromUtf8("未知参数: ") + parser.positionalArguments().join(' ') + "\n\n" +
-             UsageOf(parser, arguments))
+            (QString::fromUtf8("未知参数: ") + stray.join(' ') + "\n\n" + UsageOf(parser, arguments))
                 .toStdString()};
   if (parser.isSet(help) || parser.isSet("help-all"))
     return {std::nullopt, 0, UsageOf(parser, arguments).toStdString()};
@@ -42,6 +54,9 @@ ParseOutcome parse_args(const QStringList& arguments) {
   CommandLine options;
   options.headless = parser.isSet(headless);
   if (parser.isSet(config)) options.config = parser.value(config).toStdString();
+  options.templates = parser.isSet(templates);
+  options.check_templates = parser.isSet(check_templates);
+  options.frame = frame;
   return {options, 0, ""};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The program's command line: -headless/--headless and -config/--config PATH.
+// The program's command line: -headless/--headless, -config/--config PATH,
+// --templates (the template tool alone) and --check-templates [FRAME.png].
 #include <QStringList>
 #include <optional>
 #include <string>
@@ -9,6 +10,9 @@ namespace tarnell::app {
 struct CommandLine {
   bool headless = false;
   std::optional<std::string> config;
+  bool templates = false;
+  bool check_templates = false;
+  std::optional<std::string> frame;  // the picture --check-templates scores on
 };
 
 // What parsing decided: go on with the options, or end at once with an exit

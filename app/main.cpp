@@ -1,16 +1,23 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
+#include <filesystem>
+#include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/allocator_limits.h"
 #include "app/app_controller.h"
 #include "app/app_version.h"
+#include "app/check_templates.h"
 #include "app/command_line.h"
+#include "app/console_utf8.h"
 #include "common/config_var_list.h"
 #include "common/log.h"
 #include "common/log_files.h"
 #include "common/resource_path.h"
+#include "common/utf8_path.h"
+#include "panel/template_tool.h"
 
 #ifdef _WIN32
 // shellapi.h builds on the types of windows.h, which must come first
@@ -55,7 +62,14 @@ int main(int argc, char** argv) {
     std::fputs(parsed.output.c_str(), parsed.exit_status == 0 ? stdout : stderr);
     return parsed.exit_status;
   }
+  const CommandLine& options = *parsed.options;
   InitResourceBase(argv[0]);
+  if (options.check_templates) {
+    UseUtf8Console();
+    std::optional<std::filesystem::path> frame;
+    if (options.frame) frame = Utf8Path(*options.frame);
+    return CheckTemplates(frame, std::cout, std::cerr);
+  }
   SweepLogFolder();
   try {
     // The catalogue is read before anything is built; a broken one stops the start.
@@ -65,12 +79,13 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const auto app = MakeApplication(parsed.options->headless, argc, argv);
+  // The tool is a window, whatever else the command line says.
+  const auto app = MakeApplication(options.headless && !options.templates, argc, argv);
   QCoreApplication::setApplicationVersion(kVersion);
+  if (options.templates) return tarnell::panel::RunTemplateTool(options.config);
   std::unique_ptr<AppController> controller;
   try {
-    controller =
-        std::make_unique<AppController>(parsed.options->headless, parsed.options->config, ProductionParts());
+    controller = std::make_unique<AppController>(options.headless, options.config, ProductionParts());
   } catch (const std::exception& e) {
     LOG_ERROR(e.what());
     return 1;

@@ -50,3 +50,37 @@ TEST(CommandLine, HelpEndsWellAndAnythingElseEndsWithTheUsage) {
     EXPECT_NE(outcome.output.find("Usage: tarnell"), std::string::npos) << outcome.output;
   }
 }
+
+TEST(CommandLine, TakesTheTemplateOptionsAndTheCheckedFrame) {
+  const struct {
+    std::initializer_list<const char*> words;
+    bool templates;
+    bool check_templates;
+    std::optional<std::string> frame;
+  } cases[] = {
+      {{"--templates"}, true, false, std::nullopt},
+      {{"-templates", "-config", "my.json"}, true, false, std::nullopt},
+      {{"--check-templates"}, false, true, std::nullopt},
+      {{"-check-templates", "画面.png"}, false, true, "画面.png"},
+      {{"frame.png", "--check-templates"}, false, true, "frame.png"},
+  };
+  for (const auto& c : cases) {
+    const ParseOutcome outcome = Parse(c.words);
+    ASSERT_TRUE(outcome.options) << outcome.output;
+    EXPECT_EQ(outcome.options->templates, c.templates);
+    EXPECT_EQ(outcome.options->check_templates, c.check_templates);
+    EXPECT_EQ(outcome.options->frame, c.frame);
+  }
+  // A frame belongs to the check, and the check takes one.
+  for (auto words : {std::initializer_list<const char*>{"frame.png"},
+                     {"--templates", "frame.png"},
+                     {"--check-templates", "a.png", "b.png"}}) {
+    const ParseOutcome outcome = Parse(words);
+    EXPECT_FALSE(outcome.options);
+    EXPECT_NE(outcome.exit_status, 0);
+    EXPECT_NE(outcome.output.find("未知参数: "), std::string::npos) << outcome.output;
+  }
+  const std::string help = Parse({"--help"}).output;
+  EXPECT_NE(help.find("--check-templates"), std::string::npos) << help;
+  EXPECT_NE(help.find("[FRAME.png]"), std::string::npos) << help;
+}

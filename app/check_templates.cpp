@@ -1,0 +1,81 @@
+#include "app/check_templates.h"
+
+#include <fmt/format.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/load_json.h"
+#include "common/quest_catalogue.h"
+#include "common/resource_path.h"
+#include "common/utf8_path.h"
+#include "engine/template_names.h"
+#include "panel/template_tool_checks.h"
+#include "vision/template_match.h"
+#include "vision/template_presence.h"
+
+namespace tarnell::app {
+using namespace tarnell::common;
+using namespace tarnell::engine;
+using namespace tarnell::vision;
+using namespace tarnell::panel;
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string ScoreCells(const std::optional<TemplateScore>& score) {
+  if (!score) return fmt::format("{:>8}  {:<12}", "-", "");
+  return fmt::format("{:>8.4f}  {:<12}", score->score, ToString(score->centre));
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+}  // namespace
+
+int CheckTemplates(const std::optional<fs::path>& frame_file, std::ostream& out, std::ostream& err) {
+  std::optional<cv::Mat> frame;
+  if (frame_file) {
+    frame = LoadImage(*frame_file);
+    if (!frame) {
+      // LoadImage has said why; this says what the check needs instead.
+      err << "--check-templates 的画面须是一张PNG截图 (例如模板工具保存的画面).\n";
+      return 2;
+    }
+  }
+  const fs::path images = ResourcePath("resources/images");
+  const std::vector<std::string> names = TemplateNamesAskedFor(LoadJson(ResourcePath(kQuestCatalogue)));
+
+  out << fmt::format("模板目录: {}\n", PathUtf8(images));
+  if (frame_file) out << fmt::format("画面: {} ({} x {})\n", PathUtf8(*frame_file), frame->cols, frame->rows);
+  out << fmt::format("{:<40}  {:<10}  {:>8}  {:<12}  {}\n", "模板", "状态", "得分", "位置", "阈值");
+  std::map<TemplatePresence, std::vector<std::string>> by_presence;
+  for (const std::string& name : names) {
+    const TemplatePresence presence = PresenceOf(name, images);
+    by_presence[presence].push_back(name);
+    std::optional<TemplateScore> score;
+    if (frame && presence != TemplatePresence::Missing) {
+      if (const auto file = TemplateFileIn(images, name)) score = ScoreTemplate(*frame, *file);
+    }
+    out << fmt::format("{:<40}  {:<10}  {}  {:.2f}\n", name, PresenceText(presence), ScoreCells(score),
+                       TemplateThreshold(name));
+  }
+
+  const auto& missing = by_presence[TemplatePresence::Missing];
+  const auto& other_case = by_presence[TemplatePresence::OtherCase];
+  out << fmt::format("共{}个模板: 存在{}个, 缺失{}个, 大小写不同{}个.\n", names.size(),
+                     by_presence[TemplatePresence::Present].size(), missing.size(), other_case.size());
+  if (!other_case.empty()) {
+    out << fmt::format(
+        "大小写不同 (程序仍能找到, 但复制到区分大小写的系统或压缩包时可能找不到, 请按名称改正文件名): {}\n",
+        Joined(other_case));
+  }
+  if (missing.empty()) return 0;
+  out << fmt::format("缺失 (请用模板工具截取, 存为 resources/images/<模板名>.png): {}\n", Joined(missing));
+  return 1;
+}
+
+}  // namespace tarnell::app
