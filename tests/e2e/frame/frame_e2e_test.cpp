@@ -6,6 +6,8 @@
 // the stay goes on.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "tests/support/headless_farm_test.h"
 
 using namespace tarnell::tests;
@@ -48,8 +50,9 @@ TEST_F(FrameEndToEnd, IdentifiesTheTownWalksIntoTheDungeonAndSurvivesALandscapeF
   ASSERT_NE(camp, std::string::npos);
   EXPECT_TRUE(farm_->Running());
   EXPECT_EQ(Log().find("脚本因异常停止"), std::string::npos) << Log();
-  // Nothing ended the run: no line of the worker's top level.
-  EXPECT_EQ(Log().find("] - 错误: "), std::string::npos) << Log();
+  // Nothing ended the run: no line of the worker's top level. (A search the
+  // landscape frame's restart cut short says "错误" too, at INFO.)
+  EXPECT_FALSE(std::regex_search(Log(), std::regex(R"( - ERROR - \[[^\]]*\] - 错误: )"))) << Log();
 }
 
 }  // namespace
