@@ -1,13 +1,16 @@
 // The real program on a game that gets stuck, in real time: `tarnell
 // --headless` through Debian's adb server rests at the inn after a stay in
 // the shrine, but the tap on the inn leads to a blank screen. The search for
-// "OK" runs out of looks, the program keeps the screen it saw and relaunches
-// the game, and the rest at the inn then goes through.
+// "OK" runs out of looks, the program keeps the screen it saw and a dump of
+// the last captures and log lines, relaunches the game, and the rest at the
+// inn then goes through.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
+#include <string>
 #include <utility>
 
 #include "tests/support/headless_farm_test.h"
@@ -69,6 +72,18 @@ TEST_F(StuckEndToEnd, RelaunchesTheGameWhenTheInnNeverShowsItsConfirmation) {
       std::regex_search(restart, saved, std::regex(R"(重启前截图已保存在(logs/[0-9]{8}_[0-9]{6}\.png)中\.)")))
       << restart;
   EXPECT_EQ(PngSize(farm_->work() / saved[1].str()), std::make_pair(900, 1600));
+  // Beside it, the dump of the last five captures and the log that led there.
+  std::smatch dumped;
+  ASSERT_TRUE(std::regex_search(
+      restart, dumped, std::regex(R"(故障现场已保存在(logs/dump_[0-9]{8}_[0-9]{6})中: 最近5张截图和)")))
+      << restart;
+  const auto dump = farm_->work() / dumped[1].str();
+  for (int i = 1; i <= 5; ++i)
+    EXPECT_EQ(PngSize(dump / ("capture_" + std::to_string(i) + ".png")), std::make_pair(900, 1600)) << i;
+  std::ifstream tail(dump / "log_tail.txt");
+  const std::string tail_text((std::istreambuf_iterator<char>(tail)), std::istreambuf_iterator<char>());
+  EXPECT_NE(tail_text.find("20次截图依旧没有找到目标OK, 疑似卡死. 重启游戏."), std::string::npos)
+      << tail_text;
   // The inn's second visit shows its rooms: the rest goes through and the lap goes on.
   ASSERT_NE(WaitForLines({"任务进度重置中...", "当前状态: State.EoT"}, 120s, relaunched), std::string::npos);
   EXPECT_TRUE(farm_->Running());
