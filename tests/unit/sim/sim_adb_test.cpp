@@ -1,6 +1,8 @@
 // tarnell-sim through Debian's real adb server: the screen arrives as a
-// portrait PNG and taps sent with adb change it as the model says.
+// portrait PNG and taps sent with adb change it as the model says; its
+// capture options shape the raw dump and the answer to gzip.
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -24,13 +26,17 @@ class SimAdbTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sim_.setProgram(QString::fromStdString((BinaryFolder() / "tarnell-sim").string()));
-    sim_.setArguments({"--port", QString::number(AdbServerEnvironment::kTestDevicePort), "--seed", "3"});
+    sim_.setArguments(
+        QStringList{"--port", QString::number(AdbServerEnvironment::kTestDevicePort), "--seed", "3"} +
+        ExtraArguments());
     sim_.start();
     ASSERT_TRUE(sim_.waitForStarted(5000));
     ASSERT_TRUE(sim_.waitForReadyRead(10000));
     ASSERT_TRUE(sim_.readLine().contains("listens on 127.0.0.1:16384"));
     ASSERT_TRUE(adb_.ConnectDevice(AdbServerEnvironment::kTestDevicePort));
   }
+  virtual QStringList ExtraArguments() const { return {}; }
+
   void TearDown() override {
     sim_.terminate();
     sim_.waitForFinished(10000);
@@ -91,6 +97,30 @@ TEST_F(SimAdbTest, AnswersTheRelaunchQueriesAndItsClock) {
   const double now =
       std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   EXPECT_NEAR(std::stod(date.out), now, 5);
+}
+
+// A device from before Android 9, its dump in RGB_565, its shell without gzip.
+class SimAdbOldDeviceTest : public SimAdbTest {
+ protected:
+  QStringList ExtraArguments() const override {
+    return {"--raw-header", "12", "--raw-format", "4", "--gzip", "no"};
+  }
+};
+
+TEST_F(SimAdbOldDeviceTest, CaptureOptionsShapeTheRawDumpAndTheGzipAnswer) {
+  const AdbRun raw = adb_.Adb({"-s", serial_, "exec-out", "screencap"});
+  ASSERT_EQ(raw.exit_status, 0) << raw.err;
+  ASSERT_EQ(raw.out.size(), 12u + 900 * 1600 * 2);
+  const auto word = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, raw.out.data() + at, 4);  // little-endian, as on this machine
+    return value;
+  };
+  EXPECT_EQ(word(0), 900u);
+  EXPECT_EQ(word(4), 1600u);
+  EXPECT_EQ(word(8), 4u);
+  const AdbRun gzip = adb_.Adb({"-s", serial_, "exec-out", "screencap | gzip -1"});
+  EXPECT_EQ(gzip.out, "/system/bin/sh: gzip: inaccessible or not found\n");
 }
 
 }  // namespace
