@@ -9,9 +9,10 @@
 //  - the share of the laps' wall time that is not the engine's fixed pauses
 //    (every sleep of the worker thread, recorded by the preloaded
 //    pause_recorder), split into the worker's own computing and its waiting
-//    on the device link, with the unit costs of captures, PNG decoding and
-//    shell commands measured afterwards on the same server and game, and
-//    the PNG encoding the game does for each capture;
+//    on the device link, with the unit costs of captures, decoding and
+//    shell commands measured afterwards on the same server and game with
+//    the capture method the program chose, and the encoding the game does
+//    for each capture by that method;
 //  - the program's peak resident memory (VmHWM) and what its resident pages
 //    belong to at the end;
 //  - the lock taps of smart chest opening as the simulated game judged them.
@@ -28,6 +29,8 @@
 #include "bench/engine/farm/process_figures.h"
 #include "common/png_codec.h"
 #include "device/adb_device.h"
+#include "device/capture/capture_decoding.h"
+#include "sim/adb/screencap_answer.h"
 #include "tests/support/growing_file.h"
 #include "tests/support/headless_farm.h"
 #include "tests/support/loopback_only.h"
@@ -36,6 +39,7 @@
 using namespace tarnell::common;
 using namespace tarnell::vision;
 using namespace tarnell::device;
+using namespace tarnell::sim;
 using namespace tarnell::tests;
 using namespace tarnell::bench;
 
@@ -74,16 +78,35 @@ double MeanSeconds(int times, Body&& body) {
   return std::chrono::duration<double>(Steady::now() - start).count() / times;
 }
 
-// The same server and game, after the program has stopped.
-UnitCosts MeasureUnitCosts(int png_level) {
+// What the simulated device does to a frame for a capture by `method`.
+std::vector<std::uint8_t> DeviceEncoding(CaptureMethod method, const cv::Mat& frame, int png_level) {
+  if (method == CaptureMethod::Png) return EncodePng(frame, png_level);
+  std::vector<std::uint8_t> raw = RawScreencap(frame, 1, 16);
+  return method == CaptureMethod::RawGzip ? GzipBytes(raw, 1) : raw;
+}
+
+// The method the program's speed test chose last ("截图方式: raw"); PNG when it logged none.
+CaptureMethod ChosenMethod(const std::string& log) {
+  const std::string mark = "截图方式: ";
+  const auto at = log.rfind(mark);
+  if (at == std::string::npos) return CaptureMethod::Png;
+  const auto from = at + mark.size();
+  const std::string name = log.substr(from, log.find_first_of("\r\n", from) - from);
+  for (const CaptureMethod method : {CaptureMethod::Raw, CaptureMethod::RawGzip})
+    if (name == CaptureMethodName(method)) return method;
+  return CaptureMethod::Png;
+}
+
+// The same server and game, after the program has stopped, by the method it captured with.
+UnitCosts MeasureUnitCosts(CaptureMethod method, int png_level) {
   AdbDevice device("127.0.0.1:" + std::to_string(HeadlessFarm::kPort));
   UnitCosts costs;
-  std::vector<std::uint8_t> png;
-  costs.capture = MeanSeconds(20, [&] { png = device.ScreenCapture(); });
+  std::vector<std::uint8_t> bytes;
+  costs.capture = MeanSeconds(20, [&] { bytes = device.CaptureWith(method); });
   cv::Mat frame;
-  costs.decode = MeanSeconds(20, [&] { frame = DecodePng(png); });
+  costs.decode = MeanSeconds(20, [&] { frame = DecodeCapture(method, bytes).frame; });
   std::vector<std::uint8_t> encoded;
-  costs.encode = MeanSeconds(20, [&] { encoded = EncodePng(frame, png_level); });
+  costs.encode = MeanSeconds(20, [&] { encoded = DeviceEncoding(method, frame, png_level); });
   costs.cursor = MeanSeconds(20, [&] { getCursorCoordinates(frame); });
   costs.date_command = MeanSeconds(20, [&] { device.Shell("date +%s.%N", std::chrono::seconds(5)); });
   costs.input_command = MeanSeconds(10, [&] { device.Shell("input tap 1 1", std::chrono::seconds(5)); });
@@ -196,7 +219,9 @@ int main(int argc, char** argv) {
   const MemoryFigures memory = ReadMemoryFigures(pid);
   farm.Stop();
   const double landing = SimArgument(sim_arguments, "--latency", 0.25);
-  const UnitCosts unit = MeasureUnitCosts(static_cast<int>(SimArgument(sim_arguments, "--png-level", 6)));
+  const CaptureMethod method = ChosenMethod(log.Read());
+  const UnitCosts unit =
+      MeasureUnitCosts(method, static_cast<int>(SimArgument(sim_arguments, "--png-level", 6)));
   const std::string sim_output = farm.EndSimulatedGame();
 
   const PauseFigures paused = SumPauses(pauses, *start, *end);
@@ -228,12 +253,12 @@ int main(int argc, char** argv) {
         "checks\n",
         1.0 * captures / laps, 1.0 * inputs / laps, 1.0 * date_commands / laps, 1.0 * checks / laps);
     std::printf(
-        "unit costs: capture through adb %.1f ms (the game's PNG encoding in it %.1f ms), PNG decode %.1f "
+        "unit costs by %s: capture through adb %.1f ms (the game's encoding in it %.1f ms), decode %.1f "
         "ms, "
         "cursor search on a whole frame %.1f ms, clock reading %.1f ms, input command %.1f ms (the game "
         "answers an input once it has landed)\n",
-        1000 * unit.capture, 1000 * unit.encode, 1000 * unit.decode, 1000 * unit.cursor,
-        1000 * unit.date_command, 1000 * unit.input_command);
+        std::string(CaptureMethodName(method)).c_str(), 1000 * unit.capture, 1000 * unit.encode,
+        1000 * unit.decode, 1000 * unit.cursor, 1000 * unit.date_command, 1000 * unit.input_command);
     std::printf(
         "estimated per lap: captures %.2f s (the game's encoding %.2f s), decoding %.2f s, input commands "
         "%.2f s, clock readings %.2f s, matching and the rest of the computing %.2f s\n",
