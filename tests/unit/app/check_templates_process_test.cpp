@@ -47,16 +47,24 @@ std::vector<std::string> RowOf(const std::string& table, const std::string& name
   return {};
 }
 
-// The program with a copy of its resources, which a test may change.
+// Linked where the file system allows it, copied elsewhere.
+void Place(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::create_hard_link(from, to, ec);
+  if (ec) fs::copy_file(from, to);
+}
+
+// The program with a copy of its resources, which a test may change. The
+// libraries beside the program come along: Windows looks for them there.
 class ProgramCopy {
  public:
   ProgramCopy() {
+    const fs::path bin = fs::path(TARNELL_PROGRAM).parent_path();
     fs::create_directories(folder_ / "bin");
-    std::error_code ec;
-    fs::create_hard_link(TARNELL_PROGRAM, program(), ec);
-    if (ec) fs::copy_file(TARNELL_PROGRAM, program());
-    fs::copy(fs::path(TARNELL_PROGRAM).parent_path().parent_path() / "resources", folder_ / "resources",
-             fs::copy_options::recursive);
+    Place(TARNELL_PROGRAM, program());
+    for (const auto& entry : fs::directory_iterator(bin))
+      if (entry.path().extension() == ".dll") Place(entry.path(), folder_ / "bin" / entry.path().filename());
+    fs::copy(bin.parent_path() / "resources", folder_ / "resources", fs::copy_options::recursive);
   }
   fs::path program() const { return folder_ / "bin" / fs::path(TARNELL_PROGRAM).filename(); }
   fs::path images() const { return folder_ / "resources" / "images"; }
