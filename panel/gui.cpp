@@ -355,9 +355,9 @@ QWidget* ConfigPanelApp::build_start_area() {
   column->addLayout(strip, 1);
 
   // Below the strip, out of the way of the start button.
-  auto* tool_button = MakeButton("模板工具", "template_tool_button", 7);
-  connect(tool_button, &QPushButton::clicked, this, [this] { OpenTemplateTool(this); });
-  column->addWidget(tool_button, 0, Qt::AlignRight);
+  template_tool_button_ = MakeButton("模板工具", "template_tool_button", 7);
+  connect(template_tool_button_, &QPushButton::clicked, this, [this] { OpenTemplateTool(this); });
+  column->addWidget(template_tool_button_, 0, Qt::AlignRight);
   return start_area;
 }
 

@@ -110,6 +110,8 @@ class ConfigPanelApp : public QWidget {
   QGridLayout* grid_ = nullptr;
   QLabel* adb_status_label_ = nullptr;
   QPushButton* adb_path_change_button_ = nullptr;
+  // Locked during a run: the tool's reconnect could restart the emulator under it.
+  QPushButton* template_tool_button_ = nullptr;
   QLineEdit* adb_port_entry_ = nullptr;
   QPushButton* button_save_adb_port_ = nullptr;
   QComboBox* farm_target_combo_ = nullptr;
