@@ -28,6 +28,7 @@ class GiantEndToEnd : public HeadlessFarmTest {
   }
 };
 
+// The summary's seconds are rounded to two decimals and written without trailing zeros (130.2).
 TEST_F(GiantEndToEnd, TwoLapsFightTheGiantAndRestAfterEach) {
   const auto laps = WaitForLines(
       {"发现了巨人.", "第1次巨人完成. 本次用时:", "发现了巨人.", "第2次巨人完成. 本次用时:"}, 300s);
@@ -35,7 +36,7 @@ TEST_F(GiantEndToEnd, TwoLapsFightTheGiantAndRestAfterEach) {
   EXPECT_TRUE(std::regex_search(
       Log(),
       std::regex(
-          R"(第2次巨人完成\. 本次用时:[0-9]+\.[0-9]{2}秒\. 累计开箱子0, 累计战斗[0-9]+, 累计用时[0-9]+\.[0-9]{2}秒\.)")))
+          R"(第2次巨人完成\. 本次用时:[0-9]+\.[0-9]{1,2}秒\. 累计开箱子0, 累计战斗[0-9]+, 累计用时[0-9]+\.[0-9]{1,2}秒\.)")))
       << Log();
   EXPECT_EQ(Log().find("没发现巨人."), std::string::npos);
   EXPECT_TRUE(farm_->Running());

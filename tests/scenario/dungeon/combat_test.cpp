@@ -47,10 +47,12 @@ TEST_P(AoeOnce, OnlyAConfirmedAllEnemiesSkillCountsAsTheBattlesArea) {
   EXPECT_EQ(std::ranges::count(stay.game->Record().skills_cast, "LAERLIK"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Latency, AoeOnce, ::testing::Values(AoeCase{0, true}));
 // A device slower than the confirmation's one-second wait shows no "OK" yet:
 // the sweep follows instead.
-INSTANTIATE_TEST_SUITE_P(SlowDevice, AoeOnce, ::testing::Values(AoeCase{1.5, false}));
+INSTANTIATE_TEST_SUITE_P(Latency, AoeOnce, ::testing::Values(AoeCase{0, true}, AoeCase{1.5, false}),
+                         [](const testing::TestParamInfo<AoeCase>& info) {
+                           return info.param.enough_aoe ? "QuickDevice" : "SlowDevice";
+                         });
 
 TEST(Combat, AfterTheAreaSkillOnlyAllEnemiesSkillsAreSkipped) {
   SimStay stay(Ambushed());

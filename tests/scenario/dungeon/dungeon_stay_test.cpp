@@ -73,7 +73,11 @@ TEST_P(TimeBooking, ABattleInsideAChestBooksOnlyTheDifferenceToTheLonger) {
 
 INSTANTIATE_TEST_SUITE_P(ChestAndBattle, TimeBooking,
                          ::testing::Values(BookingCase{50, 30, 20, 30}, BookingCase{30, 50, 30, 20},
-                                           BookingCase{40, 0, 40, 0}, BookingCase{0, 25, 0, 25}));
+                                           BookingCase{40, 0, 40, 0}, BookingCase{0, 25, 0, 25}),
+                         [](const testing::TestParamInfo<BookingCase>& info) {
+                           return fmt::format("chest_{}s_battle_{}s", info.param.chest_age,
+                                              info.param.battle_age);
+                         });
 
 TEST(DungeonStay, SkippingBothRecoveriesStillCountsAndMarksTheMeeting) {
   for (const bool skip : {false, true}) {

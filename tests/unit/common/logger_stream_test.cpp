@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "common/log_capture.h"
+#include "tests/support/case_names.h"
 
 using namespace tarnell::common;
 
 namespace {
 struct StreamCase {
+  const char* name;
   std::vector<std::string> writes;
   bool flush;
   std::vector<std::string> expected;
@@ -27,12 +29,15 @@ TEST_P(LoggerStreamSplitting, GivesOneRecordPerNonEmptyLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoggerStreamSplitting,
-    testing::Values(StreamCase{{"a\n\nb\nc"}, false, {"a", "b"}},  // c waits for its line break
-                    StreamCase{{"a\n\nb\nc"}, true, {"a", "b", "c"}},
-                    StreamCase{{"par", "tial", "\n"}, false, {"partial"}},
-                    StreamCase{{"no break"}, false, {}}, StreamCase{{"\n\n\n"}, true, {}},
-                    StreamCase{{"crlf\r\n"}, false, {"crlf"}},
-                    StreamCase{{"done\n"}, true, {"done"}}));  // flushing an empty buffer adds nothing
+    testing::Values(StreamCase{"last_line_waits", {"a\n\nb\nc"}, false, {"a", "b"}},
+                    StreamCase{"flush_gives_the_last_line", {"a\n\nb\nc"}, true, {"a", "b", "c"}},
+                    StreamCase{"pieces_make_one_line", {"par", "tial", "\n"}, false, {"partial"}},
+                    StreamCase{"no_break_no_record", {"no break"}, false, {}},
+                    StreamCase{"empty_lines_only", {"\n\n\n"}, true, {}},
+                    StreamCase{"crlf", {"crlf\r\n"}, false, {"crlf"}},
+                    // flushing an empty buffer adds nothing
+                    StreamCase{"flush_after_a_whole_line", {"done\n"}, true, {"done"}}),
+    tarnell::tests::ByCaseName());
 
 TEST(LoggerStream, KeepsTheLevelItWasMadeWith) {
   LogCapture capture;

@@ -33,7 +33,8 @@ TEST_P(PngRoundTrip, KeepsEveryPixelAndOpenCvReadsTheSame) {
   EXPECT_TRUE(Same(cv::imdecode(png, cv::IMREAD_COLOR), image));
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, PngRoundTrip, ::testing::Values(0, 1, 9));
+INSTANTIATE_TEST_SUITE_P(Levels, PngRoundTrip, ::testing::Values(0, 1, 9),
+                         [](const auto& info) { return "level_" + std::to_string(info.param); });
 
 // Files made by other tools: every layout OpenCV writes reads as OpenCV reads it in colour.
 class PngLayouts : public ::testing::TestWithParam<int> {};
@@ -46,7 +47,8 @@ TEST_P(PngLayouts, DecodeAsOpenCvDoesInColour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, PngLayouts,
-                         ::testing::Values(CV_8UC1, CV_16UC1, CV_8UC3, CV_16UC3, CV_8UC4, CV_16UC4));
+                         ::testing::Values(CV_8UC1, CV_16UC1, CV_8UC3, CV_16UC3, CV_8UC4, CV_16UC4),
+                         [](const auto& info) { return cv::typeToString(info.param); });
 
 void PutBigEndian(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));

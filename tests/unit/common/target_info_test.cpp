@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/case_names.h"
+
 using namespace tarnell::common;
 
 using Json = nlohmann::ordered_json;
@@ -22,6 +24,7 @@ RegionList Concat(RegionList a, const RegionList& b) {
 }
 
 struct RowCase {
+  const char* name;
   const char* row;
   std::vector<std::optional<Drag>> swipes;
   TargetRoi roi;
@@ -41,28 +44,37 @@ TEST_P(TargetRows, ApplyThePresets) {
 
 INSTANTIATE_TEST_SUITE_P(
     Catalogue, TargetRows,
-    testing::Values(
-        RowCase{R"(["chest"])", kSixSwipes, Concat({{0, 0, 900, 1600}}, kExclusions), false},
-        RowCase{R"(["position", "左上", [560, 982], true])",
-                {Drag{100, 250, 700, 1200}},
-                Position{560, 982},
-                true},
-        RowCase{R"(["Inn", null, "default"])", kSixSwipes, Concat({{0, 0, 900, 1600}}, kExclusions), false},
-        RowCase{R"(["chest", "右上", "default"])",
-                {Drag{700, 250, 100, 1200}},
-                Concat(Concat({{0, 0, 900, 1600}}, kExclusions), kExclusions),
-                false},
-        RowCase{R"(["chest", "右下", [[10, 20, 30, 40]]])",
-                {Drag{700, 1200, 100, 250}},
-                Concat({{10, 20, 30, 40}}, kExclusions),
-                false},
-        RowCase{
-            R"(["stair_down", "左下", [300, 400]])", {Drag{100, 1200, 700, 250}}, Position{300, 400}, false},
-        RowCase{R"(["gate_quit", [null, [1, 2, 3, 4]], [[0, 0, 90, 90], [5, 5, 10, 10]], false])",
-                {std::nullopt, Drag{1, 2, 3, 4}},
-                RegionList{{0, 0, 90, 90}, {5, 5, 10, 10}},
-                false},
-        RowCase{R"(["Inn", null, null])", kSixSwipes, std::monostate{}, false}));
+    testing::Values(RowCase{"chest_alone", R"(["chest"])", kSixSwipes,
+                            Concat({{0, 0, 900, 1600}}, kExclusions), false},
+                    RowCase{"position_top_left_with_override",
+                            R"(["position", "左上", [560, 982], true])",
+                            {Drag{100, 250, 700, 1200}},
+                            Position{560, 982},
+                            true},
+                    RowCase{"inn_default_roi", R"(["Inn", null, "default"])", kSixSwipes,
+                            Concat({{0, 0, 900, 1600}}, kExclusions), false},
+                    RowCase{"chest_top_right_default",
+                            R"(["chest", "右上", "default"])",
+                            {Drag{700, 250, 100, 1200}},
+                            Concat(Concat({{0, 0, 900, 1600}}, kExclusions), kExclusions),
+                            false},
+                    RowCase{"chest_bottom_right_regions",
+                            R"(["chest", "右下", [[10, 20, 30, 40]]])",
+                            {Drag{700, 1200, 100, 250}},
+                            Concat({{10, 20, 30, 40}}, kExclusions),
+                            false},
+                    RowCase{"stair_down_bottom_left_position",
+                            R"(["stair_down", "左下", [300, 400]])",
+                            {Drag{100, 1200, 700, 250}},
+                            Position{300, 400},
+                            false},
+                    RowCase{"gate_quit_own_swipes",
+                            R"(["gate_quit", [null, [1, 2, 3, 4]], [[0, 0, 90, 90], [5, 5, 10, 10]], false])",
+                            {std::nullopt, Drag{1, 2, 3, 4}},
+                            RegionList{{0, 0, 90, 90}, {5, 5, 10, 10}},
+                            false},
+                    RowCase{"inn_no_roi", R"(["Inn", null, null])", kSixSwipes, std::monostate{}, false}),
+    tarnell::tests::ByCaseName());
 
 TEST(TargetRows, RowsOfOtherShapesAreRejected) {
   for (const char* row : {"[]", R"(["a", null, null, false, 5])", "[1]", R"("chest")", R"(["a", "北"])",

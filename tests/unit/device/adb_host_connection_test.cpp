@@ -7,6 +7,7 @@
 
 #include "device/adb_device.h"
 #include "sim/adb/socket_io.h"
+#include "tests/support/case_names.h"
 
 using namespace tarnell::device;
 using namespace tarnell::sim;
@@ -152,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"EndOfStreamInStatus", {"OK"}, false, DeviceErrorKind::ConnectionReset, "2 of 4"},
         FailureCase{"SilenceBeforeStatus", {}, true, DeviceErrorKind::Timeout, ""},
         FailureCase{"SilenceInOutput", {"OKAYOKAY", "partial"}, true, DeviceErrorKind::Timeout, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnell::tests::ByCaseName());
 
 TEST(AdbHostConnection, NoServerListeningIsAConnectionReset) {
   const auto listener = *ListenLoopback(0);

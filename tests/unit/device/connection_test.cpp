@@ -9,6 +9,7 @@
 #include "common/log_capture.h"
 #include "device/emulator_control.h"
 #include "device/shell_words.h"
+#include "tests/support/case_names.h"
 #include "tests/unit/device/fake_device.h"
 #include "tests/unit/device/fake_process_runner.h"
 #include "tests/unit/device/pause_log.h"
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NotRunningCase{
                           "RefusedOnStandardOutputExit0",
                           {0, "failed to connect to '127.0.0.1:16384': Connection refused\n", ""}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnell::tests::ByCaseName());
 
 TEST_F(ConnectionTest, StillRefusedAfterStartGoesStraightToTheNextAttempt) {
   const CommandResult refused{0, "failed to connect to '127.0.0.1:16384': Connection refused\n", ""};

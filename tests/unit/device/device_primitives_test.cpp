@@ -13,6 +13,7 @@
 #include "common/stop_event.h"
 #include "device/shell_attempt.h"
 #include "sim/virtual_clock.h"
+#include "tests/support/case_names.h"
 #include "tests/unit/device/fake_device.h"
 
 using namespace tarnell::common;
@@ -110,7 +111,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DeviceShellFailure,
                                                             "ConnectionResetError"},
                                            ShellFailureCase{DeviceErrorKind::ClientFailure, "RuntimeError"},
                                            ShellFailureCase{DeviceErrorKind::ImageLibrary, "error"},
-                                           ShellFailureCase{DeviceErrorKind::Other, ""}));
+                                           ShellFailureCase{DeviceErrorKind::Other, ""}),
+                         [](const auto& info) {
+                           return *info.param.name ? std::string(info.param.name)
+                                                   : std::string("NotReconnected");
+                         });
 
 TEST_F(PrimitivesTest, FailedReconnectRetriesTheCommandOnTheOldHandle) {
   device_->QueueShell([]() -> std::string { throw DeviceError(DeviceErrorKind::ConnectionReset, "reset"); });
@@ -228,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        throw DeviceError(DeviceErrorKind::ConnectionReset, "reset");
                                      },
                                      {"reset", "adb重启中...", "ADB服务重启成功，设备重新连接"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnell::tests::ByCaseName());
 
 TEST_F(PrimitivesTest, AbsentHandleReconnectsAtTheFirstCapture) {
   setting_.adbdevice = nullptr;
@@ -316,6 +321,6 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"CaptureRepeatedAtOnceEndsAtTheStop", false, DeviceErrorKind::Timeout, 0, 0, 1},
         StopCase{"ShellReconnectsUntilTheStop", true, DeviceErrorKind::ConnectionReset, 2, 2, 2},
         StopCase{"ShellAfterTheStopDoesNotReconnect", true, DeviceErrorKind::Timeout, 0, 0, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnell::tests::ByCaseName());
 
 }  // namespace

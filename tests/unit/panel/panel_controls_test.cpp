@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "panel/template_tool_window.h"
+#include "tests/support/case_names.h"
 #include "tests/unit/panel/panel_fixture.h"
 #include "tests/unit/panel/widget_driving.h"
 
@@ -217,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Table, KarmaPickTest,
                                            KarmaCase{"minus_keep", "-3", kKeep, "+0", true},
                                            KarmaCase{"minus_good", "-3", kGood, "+17", true},
                                            KarmaCase{"minus_evil", "-3", kEvil, "-3", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnell::tests::ByCaseName());
 
 TEST_F(PanelControlsTest, UnsignedKarmaCountIsSavedWithPlus) {
   WriteConfig(CompleteConfig({{"_KARMAADJUST", "17"}}));

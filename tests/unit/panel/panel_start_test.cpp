@@ -10,6 +10,7 @@
 
 #include "common/skills.h"
 #include "panel/display_settings.h"
+#include "tests/support/case_names.h"
 #include "tests/support/process_events_until.h"
 #include "tests/unit/panel/panel_fixture.h"
 
@@ -64,7 +65,10 @@ TEST_F(PanelStartTest, FirstStartWritesCompleteFileLogsBannerAndShowsChangesLog)
   EXPECT_TRUE(changes->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(ProcessEventsUntil([&] { return !(changes->windowFlags() & Qt::WindowStaysOnTopHint); }));
 
-  const QStringList log_lines = Find<QPlainTextEdit>("log_display")->toPlainText().split('\n');
+  QStringList log_lines = Find<QPlainTextEdit>("log_display")->toPlainText().split('\n');
+  // The offscreen platform's notice that it cannot raise a window reaches the
+  // log through the redirected error stream, whenever its pipe is drained.
+  log_lines.removeIf([](const QString& line) { return line.startsWith("This plugin does not support"); });
   EXPECT_EQ(log_lines.front(), "配置已保存。");
   EXPECT_EQ(log_lines.back(), "配置已保存。");
   EXPECT_EQ(Find<QPlainTextEdit>("summary_log_display")->toPlainText().toStdString(), MakeIntroduction());
@@ -169,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredCase{"bad_karma", {{"_KARMAADJUST", "lots"}}, "随机", "维持现状", "+0", true},
                       StoredCase{"opener9", {{"_WHOWILLOPENIT", 9}}, "随机", "维持现状", "+0", true},
                       StoredCase{"opener_text", {{"_WHOWILLOPENIT", "2"}}, "随机", "维持现状", "+0", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnell::tests::ByCaseName());
 
 TEST_F(PanelStartTest, SkillBoxesTickOnlyForCompleteStoredGroups) {
   std::vector<std::string> stored(FULL_AOE_SKILLS.begin() + 1, FULL_AOE_SKILLS.end());

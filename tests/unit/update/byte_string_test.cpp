@@ -31,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // Just past halfway rounds up; 1.005 KB is below halfway in exact terms.
                     ByteCase{1153, "1.13 KB"}, ByteCase{1029, "1.0 KB"}, ByteCase{1034, "1.01 KB"},
                     ByteCase{1073741823, "1024.0 MB"},
-                    ByteCase{5LL * 1024 * 1024 * 1024 * 1024, "5120.0 GB"}));
+                    ByteCase{5LL * 1024 * 1024 * 1024 * 1024, "5120.0 GB"}),
+    [](const testing::TestParamInfo<ByteCase>& info) { return std::to_string(info.param.bytes) + "_bytes"; });
 
 TEST(RoundedHundredthsTest, PercentagesOfTheProgressLabel) {
   EXPECT_EQ(RoundedHundredths(1638400 * 100LL, 52428800), "3.12");  // 3.125: halfway, to even

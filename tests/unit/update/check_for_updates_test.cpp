@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/log_capture.h"
+#include "tests/support/case_names.h"
 #include "tests/unit/update/update_test_support.h"
 #include "update/auto_updater.h"
 
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(FirstKind, CheckFailureTest,
                                          FailureCase{"NotUtf8", Reply(200, "{\"version\": \"1.7.14\xff\"}")},
                                          FailureCase{"NotFound", Reply(404, "missing")},
                                          FailureCase{"ServerError", Reply(503, R"({"version": "1.7.14"})")}),
-                         [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+                         tarnell::tests::ByCaseName());
 
 class CheckSilentEndTest : public CheckForUpdatesTest, public testing::WithParamInterface<FailureCase> {};
 
@@ -185,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"NotAnObject", Reply(200, R"(["1.7.14"])")},
                     FailureCase{"NoVersion", Reply(200, R"({"md5": "ab"})")},
                     FailureCase{"VersionNotText", Reply(200, R"({"version": 2})")}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    tarnell::tests::ByCaseName());
 
 TEST_F(CheckForUpdatesTest, UnreachableHostsAndUntrustedSitesAreFailures) {
   QTcpServer closed;

@@ -12,6 +12,7 @@
 
 #include "common/log_capture.h"
 #include "common/utf8_path.h"
+#include "tests/support/case_names.h"
 #include "tests/unit/update/update_test_support.h"
 #include "update/auto_updater.h"
 
@@ -213,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Digests, DigestTest,
                          testing::Values(DigestCase{"LowerCase", false, false, true},
                                          DigestCase{"UpperCase", true, false, false},
                                          DigestCase{"OtherDigest", false, true, false}),
-                         [](const testing::TestParamInfo<DigestCase>& info) { return info.param.name; });
+                         tarnell::tests::ByCaseName());
 
 TEST_F(DownloadTest, Md5OfAFileIsItsLowerCaseHexDigest) {
   // RFC 1321's test suite.

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/support/case_names.h"
 #include "update/auto_updater.h"
 
 using namespace tarnell::common;
@@ -32,7 +33,10 @@ INSTANTIATE_TEST_SUITE_P(
                     VersionCase{"1.7.13", "1.7.9", false}, VersionCase{"1.7.13", "1.7.13.1", false},
                     VersionCase{"1.7.13-beta", "1.7.13", false}, VersionCase{"1.7.13-beta", "1.7.14", true},
                     VersionCase{"1.7.13", "1.6.99", false}, VersionCase{"1.7.13", "01.07.014", true},
-                    VersionCase{"1.7.13", "1.7.99999999999999999999999", true}));
+                    VersionCase{"1.7.13", "1.7.99999999999999999999999", true}),
+    [](const testing::TestParamInfo<VersionCase>& info) {
+      return tarnell::tests::TestNameOf(info.param.current + "_to_" + info.param.candidate);
+    });
 
 TEST(NewerVersionTest, PartsThatAreNotWholeNumbersCannotBeCompared) {
   const AutoUpdater updater(std::make_shared<MessageQueue>(), "owner", "repo", "1.7.13");

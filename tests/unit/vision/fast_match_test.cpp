@@ -7,8 +7,10 @@
 #include <complex>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "tests/support/case_names.h"
 #include "tests/unit/vision/reference_match.h"
 #include "tests/unit/vision/synthetic_screen.h"
 #include "vision/screen_match.h"
@@ -61,7 +63,14 @@ TEST_P(SpectralVsReference, ExactCopiesNoisyCopiesAndAbsentTemplates) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SpectralVsReference, testing::ValuesIn(kSizeCases));
+INSTANTIATE_TEST_SUITE_P(Sizes, SpectralVsReference, testing::ValuesIn(kSizeCases),
+                         [](const testing::TestParamInfo<SizeCase>& info) {
+                           const SizeCase& c = info.param;
+                           const auto side = [](cv::Size z) {
+                             return std::to_string(z.width) + "x" + std::to_string(z.height);
+                           };
+                           return side(c.templ) + "_in_" + side(c.image);
+                         });
 
 TEST(SumOfConjugateProducts, EqualsTheComplexSumOverChannels) {
   for (const cv::Size size : {cv::Size(8, 6), cv::Size(900, 1600), cv::Size(7, 5)}) {
@@ -210,5 +219,5 @@ INSTANTIATE_TEST_SUITE_P(
         RegionCase{
             "exclusion_over_the_target", {{0, 800, 900, 800}, {300, 900, 200, 200}}, {350, 950}, {40, 40}},
         RegionCase{"empty_exclusion", {{0, 800, 900, 800}, {950, 0, 10, 10}}, {350, 950}, {120, 80}}),
-    [](const testing::TestParamInfo<RegionCase>& info) { return info.param.name; });
+    tarnell::tests::ByCaseName());
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/log_capture.h"
+#include "tests/support/case_names.h"
 #include "tests/unit/vision/synthetic_screen.h"
 #include "tests/unit/vision/template_folder.h"
 
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Patches, FocusCursorTest,
                                          CentreCase{"marker_across_the_centre", {12, 12, 15, 15}, false},
                                          CentreCase{"marks_just_outside_the_patch", {27, 0, 4, 40}, true},
                                          CentreCase{"marks_left_of_the_patch", {8, 0, 4, 40}, true}),
-                         [](const testing::TestParamInfo<CentreCase>& info) { return info.param.name; });
+                         tarnell::tests::ByCaseName());
 
 TEST_F(NavigationTest, FocusCursorIsFalseWhenTheIconIsNotVisible) {
   folder.Write("icon", SyntheticScreen({40, 40}, 131));

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "common/log_capture.h"
+#include "tests/support/case_names.h"
 #include "tests/unit/vision/reference_match.h"
 #include "tests/unit/vision/synthetic_screen.h"
 #include "tests/unit/vision/template_folder.h"
@@ -122,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                              fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
                              return t.other_icon;
                            }}),
-    [](const testing::TestParamInfo<Change>& info) { return info.param.name; });
+    tarnell::tests::ByCaseName());
 
 TEST(ContentHash, FollowsThePixelsNotTheBuffer) {
   const cv::Mat frame = SyntheticScreen({900, 1600}, 5);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/log_capture.h"
+#include "tests/support/case_names.h"
 #include "tests/support/user_files_in.h"
 #include "tests/unit/vision/reference_match.h"
 #include "tests/unit/vision/synthetic_screen.h"
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"excluded_area", {{0, 0, 900, 1600}, {0, 0, 900, 208}}, {400, 100}, false},
         WindowCase{"beside_the_exclusion", {{0, 0, 900, 1600}, {0, 0, 900, 208}}, {400, 208}, true},
         WindowCase{"empty_exclusion_changes_nothing", {{0, 0, 900, 1600}, {-10, 0, 5, 5}}, {0, 0}, true}),
-    [](const testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
+    tarnell::tests::ByCaseName());
 
 TEST_F(CheckIfTest, SecondCheckOnTheSameCaptureSeesItsOwnWindow) {
   const cv::Mat first = SyntheticScreen({40, 40}, 7), second = SyntheticScreen({40, 40}, 8);
