@@ -62,7 +62,10 @@ void PlaceChannel(const cv::Mat& image, int c, double mean, int width, SpectrumB
 // An image's spectra (compared by content, never by address): an
 // identification pass checks many templates on one frame.
 struct FrameEntry {
+  // The caller's image itself, not a copy; with the hash of its content when
+  // the spectra were made, so that a caller drawing into it later makes a miss.
   cv::Mat image;
+  std::uint64_t hash = 0;
   bool ready = false;  // false while (or after failing) being made
   std::shared_ptr<const SpectrumPlans> plans;
   Spectra spectra;
@@ -100,8 +103,9 @@ cv::Size TransformSize(cv::Size image) {
 
 const FrameEntry& Frame(MatchContext& context, const cv::Mat& image) {
   std::list<FrameEntry>& frames = context.frames;
+  const std::uint64_t hash = ContentHash(image);
   for (auto it = frames.begin(); it != frames.end(); ++it) {
-    if (it->ready && SameContent(it->image, image)) {
+    if (it->ready && it->hash == hash && SameContent(it->image, image)) {
       frames.splice(frames.begin(), frames, it);
       return frames.front();
     }
@@ -114,7 +118,8 @@ const FrameEntry& Frame(MatchContext& context, const cv::Mat& image) {
   FrameEntry* entry = &frames.front();
   entry->ready = false;
   const auto plans = SpectrumPlans::For(TransformSize(image.size()));
-  image.copyTo(entry->image);
+  entry->image = image;
+  entry->hash = hash;
   entry->plans = plans;
   Fit(*plans, entry->spectra);
   // Less each channel's mean: the transforms then carry no large constant

@@ -50,6 +50,7 @@ std::uint64_t ContentHash(const cv::Mat& image) {
 
 bool SameContent(const cv::Mat& a, const cv::Mat& b) {
   if (a.size() != b.size() || a.type() != b.type()) return false;
+  if (a.data == b.data && a.step == b.step) return true;
   const size_t row_bytes = a.cols * a.elemSize();
   for (int y = 0; y < a.rows; ++y) {
     if (std::memcmp(a.ptr(y), b.ptr(y), row_bytes) != 0) return false;

@@ -26,7 +26,9 @@ struct Result {
 
 struct FrameResults {
   std::uint64_t hash = 0;
-  cv::Mat pixels;  // own copy: the caller's image may change after the check
+  // The caller's image itself: a copy would cost a frame's memory. Should the
+  // caller draw into it, its content no longer has `hash`, and finds no results.
+  cv::Mat pixels;
   std::deque<Result> results;
 };
 
@@ -59,7 +61,7 @@ FrameResults& Add(ResultCache& cache, const cv::Mat& screen, std::uint64_t hash)
     cache.frames.splice(cache.frames.begin(), cache.frames, std::prev(cache.frames.end()));
   FrameResults& entry = cache.frames.front();
   entry.hash = hash;
-  screen.copyTo(entry.pixels);
+  entry.pixels = screen;
   entry.results.clear();
   return entry;
 }
