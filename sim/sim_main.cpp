@@ -43,6 +43,8 @@ namespace {
 
 volatile std::sig_atomic_t stop_requested = 0;
 void RequestStop(int) { stop_requested = 1; }
+volatile std::sig_atomic_t figures_requested = 0;
+void RequestFigures(int) { figures_requested = 1; }
 
 struct Options {
   int port = 16384;
@@ -120,12 +122,15 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   return options;
 }
 
-std::string Summary(const SimRecord& r) {
+// `heading` is "tarnell-sim" for the summary at the end, another word for figures on the way.
+std::string Summary(const std::string& heading, const SimRecord& r, double encoding_seconds) {
   return fmt::format(
-      "tarnell-sim: {} laps, {} rests, {} battles ({} phases), {} chests (lock taps: {} hits, {} misses), "
-      "{} recoveries, {} revivals, {} gold, {} relaunches, {} captures, {} commands, faults: {}",
-      r.laps, r.rests, r.battles, r.battle_phases, r.chests_opened, r.lock_hits, r.lock_misses, r.recoveries,
-      r.revivals, r.gold, r.relaunches, r.captures, r.commands.size(), fmt::join(r.faults, " "));
+      "{}: {} laps, {} rests, {} battles ({} phases), {} chests (lock taps: {} hits, {} misses), "
+      "{} recoveries, {} revivals, {} gold, {} relaunches, {} captures ({:.2f} s encoding), {} commands, "
+      "faults: {}",
+      heading, r.laps, r.rests, r.battles, r.battle_phases, r.chests_opened, r.lock_hits, r.lock_misses,
+      r.recoveries, r.revivals, r.gold, r.relaunches, r.captures, encoding_seconds, r.commands.size(),
+      fmt::join(r.faults, " "));
 }
 
 void Deliver(const InboxDelivery& delivery, SimGame& game) {
@@ -165,6 +170,10 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
+#ifdef SIGUSR1
+  // Benchmarks read the counts at the start and the end of the laps they time.
+  std::signal(SIGUSR1, RequestFigures);
+#endif
   bool serving = true;
   while (!stop_requested) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -179,8 +188,13 @@ int main(int argc, char** argv) {
     }
     serving = online;
     if (handler->TakeDropRequest()) device.DropConnections();
+    if (figures_requested) {
+      figures_requested = 0;
+      std::printf("%s\n", Summary("tarnell-sim so far", game->Record(), handler->EncodingSeconds()).c_str());
+      std::fflush(stdout);
+    }
   }
   if (serving) device.Stop();
-  std::printf("%s\n", Summary(game->Record()).c_str());
+  std::printf("%s\n", Summary("tarnell-sim", game->Record(), handler->EncodingSeconds()).c_str());
   return 0;
 }

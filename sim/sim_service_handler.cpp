@@ -37,7 +37,13 @@ std::vector<std::uint8_t> SimServiceHandler::ScreenCapture(const std::string& co
     screencap = screencap_;
   }
   SimCaptureReply reply = game_->Capture([&](const cv::Mat& bgr) {
-    return AnswerScreencap(command, bgr, screencap).value_or(std::vector<std::uint8_t>());
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::uint8_t> bytes =
+        AnswerScreencap(command, bgr, screencap).value_or(std::vector<std::uint8_t>());
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    std::lock_guard lock(mutex_);
+    encoding_seconds_ += spent.count();
+    return bytes;
   });
   Play(reply.transport);
   return reply.bytes;
@@ -46,6 +52,11 @@ std::vector<std::uint8_t> SimServiceHandler::ScreenCapture(const std::string& co
 void SimServiceHandler::SetScreencap(ScreencapOptions screencap) {
   std::lock_guard lock(mutex_);
   screencap_ = screencap;
+}
+
+double SimServiceHandler::EncodingSeconds() {
+  std::lock_guard lock(mutex_);
+  return encoding_seconds_;
 }
 
 bool SimServiceHandler::TakeDropRequest() { return drop_requested_.exchange(false); }

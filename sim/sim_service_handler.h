@@ -27,6 +27,10 @@ class SimServiceHandler final : public ServiceHandler {
   // Captures from now on answer as `screencap` says.
   void SetScreencap(ScreencapOptions screencap);
 
+  // The time captures spent encoding their answers so far: the device's own
+  // share of a capture.
+  double EncodingSeconds();
+
   // True once after a command met a "drop" fault.
   bool TakeDropRequest();
 
@@ -36,6 +40,7 @@ class SimServiceHandler final : public ServiceHandler {
   std::shared_ptr<SimGame> game_;
   std::mutex mutex_;
   ScreencapOptions screencap_;
+  double encoding_seconds_ = 0;
   double hang_seconds_;
   std::atomic<bool> drop_requested_{false};
 };

@@ -123,7 +123,12 @@ bool HeadlessFarm::KillSimulatedGame(int signal) {
 std::string HeadlessFarm::EndSimulatedGame() {
   KillSimulatedGame(SIGTERM);
   std::string output;
-  for (int i = 0; i < 50 && (output = SimulatedGameOutput()).find(" captures, ") == std::string::npos; ++i)
+  // The summary at the end; figures on the way are headed "tarnell-sim so far".
+  const auto ended = [](const std::string& text) {
+    const auto last = text.rfind("tarnell-sim: ");
+    return last != std::string::npos && text.find(" commands, faults:", last) != std::string::npos;
+  };
+  for (int i = 0; i < 50 && !ended(output = SimulatedGameOutput()); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   return output;
 }

@@ -11,13 +11,15 @@
 //    pause_recorder), split into the worker's own computing and its waiting
 //    on the device link, with the unit costs of captures, decoding and
 //    shell commands measured afterwards on the same server and game with
-//    the capture method the program chose, and the encoding the game does
-//    for each capture by that method;
+//    the capture method the program chose; the game's own time (the landing
+//    of each input, the encoding of each capture as the game timed it over
+//    the laps) taken out as well;
 //  - the program's peak resident memory (VmHWM) and what its resident pages
 //    belong to at the end;
 //  - the lock taps of smart chest opening as the simulated game judged them.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <regex>
@@ -130,6 +132,30 @@ int Field(const std::string& text, const std::string& pattern) {
   return std::regex_search(text, m, std::regex(pattern)) ? std::stoi(m[1]) : -1;
 }
 
+// What the simulated game has done so far: captures, their encoding and commands.
+struct GameCounts {
+  int captures = 0, commands = 0;
+  double encoding = 0;  // seconds
+};
+
+// The game's counts now, from the figures it prints when sent SIGUSR1.
+std::optional<GameCounts> GameCountsNow(const HeadlessFarm& farm) {
+  const std::size_t before = farm.SimulatedGameOutput().size();
+  const auto pid = farm.SimulatedGamePid();
+  if (!pid || ::kill(*pid, SIGUSR1) != 0) return std::nullopt;
+  const std::regex counts(
+      R"(tarnell-sim so far: .* ([0-9]+) captures \(([0-9.]+) s encoding\), ([0-9]+) commands, )");
+  for (int i = 0; i < 50; ++i) {
+    const std::string output = farm.SimulatedGameOutput();
+    std::smatch m;
+    if (output.size() > before &&
+        std::regex_search(output.cbegin() + static_cast<std::ptrdiff_t>(before), output.cend(), m, counts))
+      return GameCounts{std::stoi(m[1]), std::stoi(m[3]), std::stod(m[2])};
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return std::nullopt;
+}
+
 // Where the figures' laps begin and end in the log.
 struct LapMarks {
   std::string first_start;  // seen once, before the first lap
@@ -198,6 +224,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const CpuTimes cpu_start = ReadCpuTimes(pid);
+  const std::optional<GameCounts> game_start = GameCountsNow(farm);
   std::optional<double> end;
   std::vector<double> lap_ends{*start};
   for (int lap = 1;
@@ -216,6 +243,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const CpuTimes cpu_end = ReadCpuTimes(pid);
+  const std::optional<GameCounts> game_end = GameCountsNow(farm);
   const MemoryFigures memory = ReadMemoryFigures(pid);
   farm.Stop();
   const double landing = SimArgument(sim_arguments, "--latency", 0.25);
@@ -238,9 +266,10 @@ int main(int argc, char** argv) {
               (rest - worker_cpu) / laps, 100 * (rest - worker_cpu) / wall);
   std::printf("  whole process computing: %.2f s per lap\n", process_cpu / laps);
 
-  // The game's counts cover the whole run, the start before the first lap included.
-  const int captures = Field(sim_output, R"(([0-9]+) captures)");
-  const int commands = Field(sim_output, R"(([0-9]+) commands)");
+  // The game's counts over the timed laps.
+  const int captures = game_start && game_end ? game_end->captures - game_start->captures : -1;
+  const int commands = game_start && game_end ? game_end->commands - game_start->commands : -1;
+  const double encoding = game_start && game_end ? game_end->encoding - game_start->encoding : 0;
   const std::string& whole_log = log.Read();
   // Clock readings of smart chest opening: one per sample, decision and opening.
   const int date_commands = Count(whole_log, "[chest_open:Sample:") + Count(whole_log, "] - s = ") +
@@ -265,11 +294,13 @@ int main(int argc, char** argv) {
         captures * unit.capture / laps, captures * unit.encode / laps, captures * unit.decode / laps,
         inputs * unit.input_command / laps, date_commands * unit.date_command / laps,
         worker_cpu / laps - captures * unit.decode / laps);
-    // What any client would wait for: the game's landing of each input and its encoding of each capture.
-    const double device_own = inputs * landing + captures * unit.encode;
+    // What any client would wait for: the game's landing of each input and its
+    // encoding of each capture, as the game timed it.
+    const double device_own = inputs * landing + encoding;
     std::printf(
-        "the simulated device's own time: %.2f s per lap (%.1f%%); not fixed pauses without it: %.1f%%\n",
-        device_own / laps, 100 * device_own / wall, 100 * (rest - device_own) / wall);
+        "the simulated device's own time: %.2f s per lap (%.1f%%; %.2f s of it encoding captures); not fixed "
+        "pauses without it: %.1f%%\n",
+        device_own / laps, 100 * device_own / wall, encoding / laps, 100 * (rest - device_own) / wall);
   }
   std::printf("\npeak resident memory (VmHWM): %.1f MB; resident at the end %.1f MB\n", memory.peak_mb,
               memory.resident_mb);
