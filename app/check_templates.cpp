@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "common/utf8_path.h"
 #include "engine/template_names.h"
 #include "panel/template_tool_checks.h"
+#include "vision/template_file.h"
 #include "vision/template_match.h"
 #include "vision/template_presence.h"
 
@@ -33,6 +36,33 @@ std::string Joined(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
   return text;
+}
+
+// The folders and file name of a template, as written or as found on disk.
+std::vector<std::string> Components(const fs::path& relative) {
+  std::vector<std::string> parts;
+  for (const fs::path& part : relative) parts.push_back(PathUtf8(part));
+  if (!parts.empty()) parts.back() = PathUtf8(fs::path(parts.back()).replace_extension());
+  return parts;
+}
+
+// A name, found as written, that relies on the letter case `name`'s file has
+// on disk: renaming that file (or a folder on its way) to `name`'s case would
+// lose it. The program writes some templates in two cases.
+std::optional<std::string> ReliedOnBy(const std::string& name, const fs::path& images,
+                                      const std::vector<std::string>& present) {
+  const auto found = FindIgnoringCase(images, name + ".png");
+  if (!found) return std::nullopt;
+  const std::vector<std::string> asked = Components(fs::path(name));
+  const std::vector<std::string> on_disk = Components(found->path.lexically_relative(images));
+  for (const std::string& other : present) {
+    const std::vector<std::string> parts = Components(fs::path(other));
+    for (std::size_t i = 0; i < std::min({asked.size(), on_disk.size(), parts.size()}); ++i) {
+      if (parts[i] != on_disk[i]) break;
+      if (asked[i] != on_disk[i]) return other;
+    }
+  }
+  return std::nullopt;
 }
 }  // namespace
 
@@ -68,10 +98,20 @@ int CheckTemplates(const std::optional<fs::path>& frame_file, std::ostream& out,
   const auto& other_case = by_presence[TemplatePresence::OtherCase];
   out << fmt::format("共{}个模板: 存在{}个, 缺失{}个, 大小写不同{}个.\n", names.size(),
                      by_presence[TemplatePresence::Present].size(), missing.size(), other_case.size());
-  if (!other_case.empty()) {
+  std::vector<std::string> to_rename, shared;
+  for (const std::string& name : other_case) {
+    if (const auto other = ReliedOnBy(name, images, by_presence[TemplatePresence::Present]))
+      shared.push_back(fmt::format("{} ({})", name, *other));
+    else
+      to_rename.push_back(name);
+  }
+  if (!to_rename.empty()) {
     out << fmt::format(
         "大小写不同 (程序仍能找到, 但复制到区分大小写的系统或压缩包时可能找不到, 请按名称改正文件名): {}\n",
-        Joined(other_case));
+        Joined(to_rename));
+  }
+  if (!shared.empty()) {
+    out << fmt::format("大小写不同, 但程序也以文件现有的写法使用它 (括号中), 请勿改名: {}\n", Joined(shared));
   }
   if (missing.empty()) return 0;
   out << fmt::format("缺失 (请用模板工具截取, 存为 resources/images/<模板名>.png): {}\n", Joined(missing));

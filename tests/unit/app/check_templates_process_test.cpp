@@ -99,8 +99,16 @@ TEST(CheckTemplates, TheShippedSetOnARenderedTownScreen) {
     ASSERT_FALSE(row.empty()) << name << "\n" << run.out;
     EXPECT_EQ(row[1], "存在") << name;
   }
-  // Written so in the routine, shipped in another letter case.
+  // Written so in the routine, shipped in another letter case that other names
+  // use as written: no rename is asked for.
   EXPECT_EQ(RowOf(run.out, "Fordraig/Leap").at(1), "大小写不同") << run.out;
+  EXPECT_NE(run.out.find("大小写不同, 但程序也以文件现有的写法使用它 (括号中), 请勿改名: "),
+            std::string::npos)
+      << run.out;
+  for (const char* shared :
+       {"Fordraig/Leap (fordraig/", "ReturnText (returnText)", "returntotown (returntoTown)"})
+    EXPECT_NE(run.out.find(shared), std::string::npos) << shared << "\n" << run.out;
+  EXPECT_EQ(run.out.find("请按名称改正文件名"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(", 缺失0个,"), std::string::npos) << run.out;
   // A check leaves nothing behind: no logs, no settings.
   EXPECT_TRUE(fs::is_empty(folder / "work"));
