@@ -32,13 +32,17 @@ std::optional<Position> Expected(const cv::Mat& screen, const cv::Mat& templ,
   return Position{best.loc.x + templ.cols / 2, best.loc.y + templ.rows / 2};
 }
 
-// Two copies of "icon" (the first in row order wins) and one of another icon.
+// "icon", a copy of it one pixel off further down, and another icon. The
+// copy scores clearly below the icon itself: two equal scores would be told
+// apart by the transforms' rounding, which differs with the plans FFTW picks.
 class ResultCacheTest : public testing::Test {
  public:
   ResultCacheTest() {
     folder.Write("icon", icon);
     icon.copyTo(screen(cv::Rect(100, 200, 40, 30)));
     icon.copyTo(screen(cv::Rect(600, 1300, 40, 30)));
+    uchar& off = screen.at<cv::Vec3b>(1310, 610)[1];
+    off = off < 128 ? off + 40 : off - 40;
     other_icon.copyTo(screen(cv::Rect(300, 700, 40, 30)));
   }
   TemplateFolder folder;
@@ -106,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                            }},
                     Change{"one_pixel_of_the_match_changed",
                            [](ResultCacheTest& t, cv::Mat& screen, std::optional<RegionList>&) {
-                             // The first icon now scores a little below the second, equal one.
+                             // The first icon now scores below the copy further down, one pixel further off.
                              screen = screen.clone();
                              screen.at<cv::Vec3b>(210, 110)[1] ^= 0x80;
                              return t.icon;
