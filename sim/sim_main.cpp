@@ -28,6 +28,10 @@
 #include <string>
 #include <thread>
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 #include <fmt/format.h>
 
 #include "common/clock.h"
@@ -170,9 +174,13 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
-#ifdef SIGUSR1
-  // Benchmarks read the counts at the start and the end of the laps they time.
-  std::signal(SIGUSR1, RequestFigures);
+#ifndef _WIN32
+  // Benchmarks read the counts at the start and the end of the laps they
+  // time; the device's blocking calls go on through the signal.
+  struct sigaction figures {};
+  figures.sa_handler = RequestFigures;
+  figures.sa_flags = SA_RESTART;
+  sigaction(SIGUSR1, &figures, nullptr);
 #endif
   bool serving = true;
   while (!stop_requested) {

@@ -136,6 +136,7 @@ int Field(const std::string& text, const std::string& pattern) {
 struct GameCounts {
   int captures = 0, commands = 0;
   double encoding = 0;  // seconds
+  std::string line;     // all the game printed of itself
 };
 
 // The game's counts now, from the figures it prints when sent SIGUSR1.
@@ -144,13 +145,13 @@ std::optional<GameCounts> GameCountsNow(const HeadlessFarm& farm) {
   const auto pid = farm.SimulatedGamePid();
   if (!pid || ::kill(*pid, SIGUSR1) != 0) return std::nullopt;
   const std::regex counts(
-      R"(tarnell-sim so far: .* ([0-9]+) captures \(([0-9.]+) s encoding\), ([0-9]+) commands, )");
+      R"(tarnell-sim so far: .* ([0-9]+) captures \(([0-9.]+) s encoding\), ([0-9]+) commands, faults:[^\n]*)");
   for (int i = 0; i < 50; ++i) {
     const std::string output = farm.SimulatedGameOutput();
     std::smatch m;
     if (output.size() > before &&
         std::regex_search(output.cbegin() + static_cast<std::ptrdiff_t>(before), output.cend(), m, counts))
-      return GameCounts{std::stoi(m[1]), std::stoi(m[3]), std::stod(m[2])};
+      return GameCounts{std::stoi(m[1]), std::stoi(m[3]), std::stod(m[2]), m[0].str()};
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return std::nullopt;
@@ -250,7 +251,9 @@ int main(int argc, char** argv) {
   const CaptureMethod method = ChosenMethod(log.Read());
   const UnitCosts unit =
       MeasureUnitCosts(method, static_cast<int>(SimArgument(sim_arguments, "--png-level", 6)));
-  const std::string sim_output = farm.EndSimulatedGame();
+  farm.EndSimulatedGame();
+  // The game's own summary as the timed laps ended, the start before them included.
+  const std::string sim_output = game_end ? game_end->line : std::string();
 
   const PauseFigures paused = SumPauses(pauses, *start, *end);
   const double wall = *end - *start;
@@ -313,6 +316,6 @@ int main(int argc, char** argv) {
   if (hits >= 0 && misses >= 0 && hits + misses > 0)
     std::printf("\n%s chest opening end to end: %d lock taps, %d hits, %d misses, hit rate %.1f%%\n",
                 chest.c_str(), hits + misses, hits, misses, 100.0 * hits / (hits + misses));
-  std::printf("%s", sim_output.substr(sim_output.rfind("tarnell-sim: ")).c_str());
+  std::printf("%s\n", sim_output.c_str());
   return 0;
 }
