@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, RequestStop);
 #ifndef _WIN32
   // Benchmarks read the counts at the start and the end of the laps they
-  // time; the device's blocking calls go on through the signal.
+  // time; SA_RESTART lets the device's blocking socket calls go on through it.
   struct sigaction figures {};
   figures.sa_handler = RequestFigures;
   figures.sa_flags = SA_RESTART;

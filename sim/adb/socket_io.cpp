@@ -5,7 +5,6 @@
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
-#include <errno.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -28,15 +27,12 @@ void EnsureStarted() {
 }
 constexpr int kNoSignal = 0;
 constexpr int kShutBoth = SD_BOTH;
-bool Interrupted() { return false; }
 #else
 constexpr SocketHandle kInvalid = -1;
 using IoSize = std::size_t;
 void EnsureStarted() {}
 constexpr int kNoSignal = MSG_NOSIGNAL;
 constexpr int kShutBoth = SHUT_RDWR;
-// A signal the process takes (tarnell-sim's request for its figures) breaks off a blocking call.
-bool Interrupted() { return errno == EINTR; }
 #endif
 
 }  // namespace
@@ -66,9 +62,7 @@ std::uint16_t LocalPort(SocketHandle socket) {
 }
 
 std::optional<SocketHandle> AcceptConnection(SocketHandle listener) {
-  SocketHandle s;
-  do s = accept(listener, nullptr, nullptr);
-  while (s == kInvalid && Interrupted());
+  SocketHandle s = accept(listener, nullptr, nullptr);
   if (s == kInvalid) return std::nullopt;
   int on = 1;
   setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
@@ -79,7 +73,6 @@ bool SendAll(SocketHandle socket, const void* data, std::size_t size) {
   auto p = static_cast<const char*>(data);
   while (size > 0) {
     auto n = send(socket, p, static_cast<IoSize>(size), kNoSignal);
-    if (n < 0 && Interrupted()) continue;
     if (n <= 0) return false;
     p += n;
     size -= static_cast<std::size_t>(n);
@@ -91,7 +84,6 @@ bool ReceiveAll(SocketHandle socket, void* data, std::size_t size) {
   auto p = static_cast<char*>(data);
   while (size > 0) {
     auto n = recv(socket, p, static_cast<IoSize>(size), 0);
-    if (n < 0 && Interrupted()) continue;
     if (n <= 0) return false;
     p += n;
     size -= static_cast<std::size_t>(n);
