@@ -13,28 +13,33 @@ constexpr std::size_t kRawRoom = 16 + 900 * 1600 * 4;
 
 }  // namespace
 
-std::vector<std::uint8_t> AdbDevice::Run(const std::string& service, std::chrono::milliseconds limit,
-                                         std::size_t expected) {
+void AdbDevice::Run(const std::string& service, std::chrono::milliseconds limit, ReceiveBuffer& into,
+                    std::size_t expected) {
   AdbHostConnection connection(address_, AdbHostConnection::Clock::now() + limit);
   connection.Request("host:transport:" + serial_);
   connection.Request(service);
-  return connection.ReadToEnd(expected);
+  connection.ReadToEnd(into, expected);
 }
 
 std::string AdbDevice::Shell(const std::string& command, std::chrono::milliseconds limit) {
-  const auto output = Run("shell:" + command, limit);
-  return {output.begin(), output.end()};
+  ReceiveBuffer output;
+  Run("shell:" + command, limit, output);
+  return {output.bytes().begin(), output.bytes().end()};
 }
 
-std::vector<std::uint8_t> AdbDevice::ScreenCapture() { return CaptureWith(CaptureMethod::Png); }
+std::vector<std::uint8_t> AdbDevice::ScreenCapture() {
+  const auto png = CaptureWith(CaptureMethod::Png);
+  return {png.begin(), png.end()};
+}
 
 std::vector<CaptureMethod> AdbDevice::OtherCaptureMethods() const {
   return {CaptureMethod::Raw, CaptureMethod::RawGzip};
 }
 
-std::vector<std::uint8_t> AdbDevice::CaptureWith(CaptureMethod method) {
-  return Run("exec:" + std::string(CaptureCommand(method)), kCaptureLimit,
-             method == CaptureMethod::Raw ? kRawRoom : kCaptureRoom);
+std::span<const std::uint8_t> AdbDevice::CaptureWith(CaptureMethod method) {
+  Run("exec:" + std::string(CaptureCommand(method)), kCaptureLimit, capture_,
+      method == CaptureMethod::Raw ? kRawRoom : kCaptureRoom);
+  return capture_.bytes();
 }
 
 std::vector<AdbDeviceEntry> ParseDeviceList(const std::string& text) {

@@ -36,15 +36,16 @@ class AdbDevice final : public DeviceHandle {
   // Raw and gzip dumps: whether the device answers them well is for the
   // speed test to find out.
   std::vector<CaptureMethod> OtherCaptureMethods() const override;
-  std::vector<std::uint8_t> CaptureWith(CaptureMethod method) override;
+  std::span<const std::uint8_t> CaptureWith(CaptureMethod method) override;
 
  private:
-  // The service's whole output, on a socket switched to this device.
-  std::vector<std::uint8_t> Run(const std::string& service, std::chrono::milliseconds limit,
-                                std::size_t expected = 0);
+  // The service's whole output into `into`, on a socket switched to this device.
+  void Run(const std::string& service, std::chrono::milliseconds limit, ReceiveBuffer& into,
+           std::size_t expected = 0);
 
   std::string serial_;
   AdbServerAddress address_;
+  ReceiveBuffer capture_;  // the last capture's bytes
 };
 
 }  // namespace tarnell::device

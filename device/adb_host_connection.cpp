@@ -17,6 +17,8 @@ namespace {
   throw DeviceError(DeviceErrorKind::ConnectionReset, text);
 }
 
+constexpr qint64 kSocketBuffer = 64 * 1024;
+
 std::size_t ParseHexLength(const std::string& digits) {
   std::size_t value = 0;
   for (char c : digits) {
@@ -40,6 +42,10 @@ AdbHostConnection::AdbHostConnection(const AdbServerAddress& address, Clock::tim
     ThrowSocketFailure(*socket_, "connecting to adb server");
   // Requests are a few bytes each, answered before the next is sent.
   socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+  // Drained into the caller's buffer at every wake-up; bounded, the socket's
+  // own buffer stays small memory that is reused rather than megabytes taken
+  // fresh for each capture.
+  socket_->setReadBufferSize(kSocketBuffer);
 }
 
 AdbHostConnection::~AdbHostConnection() { socket_->abort(); }
@@ -87,20 +93,15 @@ std::string AdbHostConnection::ReadExactly(std::size_t size) {
   return data;
 }
 
-std::vector<std::uint8_t> AdbHostConnection::ReadToEnd(std::size_t expected) {
-  std::vector<std::uint8_t> data;
-  data.reserve(expected);
+void AdbHostConnection::ReadToEnd(ReceiveBuffer& into, std::size_t expected) {
+  into.Clear();
+  into.Room(expected);
   while (WaitForData()) {
-    const auto old_size = data.size();
     const auto available = static_cast<std::size_t>(socket_->bytesAvailable());
-    if (data.capacity() < old_size + available)
-      data.reserve(std::max(2 * data.capacity(), old_size + available));
-    data.resize(old_size + available);
     const auto n =
-        socket_->read(reinterpret_cast<char*>(data.data() + old_size), static_cast<qint64>(available));
-    data.resize(old_size + static_cast<std::size_t>(std::max<qint64>(n, 0)));
+        socket_->read(reinterpret_cast<char*>(into.Room(available)), static_cast<qint64>(available));
+    into.Added(static_cast<std::size_t>(std::max<qint64>(n, 0)));
   }
-  return data;
 }
 
 }  // namespace tarnell::device

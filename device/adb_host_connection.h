@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "device/receive_buffer.h"
+
 class QTcpSocket;
 
 namespace tarnell::device {
@@ -31,9 +33,10 @@ class AdbHostConnection {
   void Request(const std::string& service);
   // A hex-length-prefixed payload, as "host:devices" answers.
   std::string ReadLengthPrefixed();
-  // Everything up to the end of the stream; room for `expected` bytes is
-  // made at once, so a large answer is not moved while it grows.
-  std::vector<std::uint8_t> ReadToEnd(std::size_t expected = 0);
+  // Everything up to the end of the stream, in place of what `into` held;
+  // room for `expected` bytes is made at once, so a large answer is not
+  // moved while it grows.
+  void ReadToEnd(ReceiveBuffer& into, std::size_t expected = 0);
 
  private:
   // Exactly `size` bytes; end of stream before them is a ConnectionReset.

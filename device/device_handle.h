@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -48,13 +49,18 @@ class DeviceHandle {
   // The methods besides PNG this handle can capture with; a handle that
   // offers none is never speed-tested.
   virtual std::vector<CaptureMethod> OtherCaptureMethods() const { return {}; }
-  // The screen's bytes as `method` gives them (see capture_method.h);
-  // throws DeviceError.
-  virtual std::vector<std::uint8_t> CaptureWith(CaptureMethod method) {
+  // The screen's bytes as `method` gives them (see capture_method.h), valid
+  // until this handle's next capture; throws DeviceError. Captures on one
+  // handle come one at a time.
+  virtual std::span<const std::uint8_t> CaptureWith(CaptureMethod method) {
     if (method != CaptureMethod::Png)
       throw DeviceError(DeviceErrorKind::ClientFailure, "capture method not offered by this device");
-    return ScreenCapture();
+    last_capture_ = ScreenCapture();
+    return last_capture_;
   }
+
+ private:
+  std::vector<std::uint8_t> last_capture_;
 };
 
 // Yields a connected handle or nullptr (CheckRestartConnectADB in production).

@@ -72,7 +72,17 @@ std::optional<std::string> DevicePrimitives::DeviceShell(const std::string& comm
 
 cv::Mat DevicePrimitives::CaptureOnce() {
   if (!setting_.adbdevice) throw DeviceError(DeviceErrorKind::AbsentHandle, "no device handle");
-  cv::Mat frame = capture_.Capture(setting_.adbdevice);
+  // The frame the dumps would let go of lends the new one its memory when
+  // nothing else holds it, rather than fresh pages faulted in for each capture.
+  cv::Mat room = recent_captures_.TakeOldestWhenFull();
+  cv::Mat frame;
+  try {
+    frame = capture_.Capture(setting_.adbdevice, &room);
+  } catch (...) {
+    if (!room.empty()) recent_captures_.PutBackOldest(std::move(room));
+    throw;
+  }
+  if (!room.empty()) recent_captures_.PutBackOldest(std::move(room));
   if (frame.rows == 1600 && frame.cols == 900 && frame.channels() == 3) return frame;
   if (frame.rows == 900 && frame.cols == 1600) {
     LOG_ERROR(fmt::format("截图尺寸错误: 当前{}, 为横屏.", Shape(frame)));

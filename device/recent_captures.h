@@ -18,6 +18,16 @@ class RecentCaptures {
     frames_.push_back(frame);
     if (frames_.size() > capacity_) frames_.pop_front();
   }
+  // The oldest frame when the next one would push it out (else empty), taken
+  // out so that the next capture can be made in its memory; PutBackOldest
+  // returns it when it was not used.
+  cv::Mat TakeOldestWhenFull() {
+    if (frames_.size() < capacity_) return {};
+    cv::Mat oldest = std::move(frames_.front());
+    frames_.pop_front();
+    return oldest;
+  }
+  void PutBackOldest(cv::Mat frame) { frames_.push_front(std::move(frame)); }
   // Oldest first.
   std::vector<cv::Mat> Frames() const { return {frames_.begin(), frames_.end()}; }
 

@@ -31,11 +31,14 @@ std::string SimDevice::Shell(const std::string& command, std::chrono::millisecon
   return reply.output;
 }
 
-std::vector<std::uint8_t> SimDevice::ScreenCapture() { return CaptureWith(CaptureMethod::Png); }
+std::vector<std::uint8_t> SimDevice::ScreenCapture() {
+  const auto png = CaptureWith(CaptureMethod::Png);
+  return {png.begin(), png.end()};
+}
 
 std::vector<CaptureMethod> SimDevice::OtherCaptureMethods() const { return options_.other_capture_methods; }
 
-std::vector<std::uint8_t> SimDevice::CaptureWith(CaptureMethod method) {
+std::span<const std::uint8_t> SimDevice::CaptureWith(CaptureMethod method) {
   // The picture is taken when asked for and arrives a transfer later, as
   // over a real link.
   const std::string command(CaptureCommand(method));
@@ -44,7 +47,8 @@ std::vector<std::uint8_t> SimDevice::CaptureWith(CaptureMethod method) {
   });
   clock_->Sleep(options_.capture_seconds);
   Fail(reply.transport, std::chrono::seconds(5));
-  return reply.bytes;
+  last_capture_ = std::move(reply.bytes);
+  return last_capture_;
 }
 
 }  // namespace tarnell::sim

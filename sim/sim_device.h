@@ -45,7 +45,7 @@ class SimDevice final : public DeviceHandle {
   std::string Shell(const std::string& command, std::chrono::milliseconds limit) override;
   std::vector<std::uint8_t> ScreenCapture() override;
   std::vector<CaptureMethod> OtherCaptureMethods() const override;
-  std::vector<std::uint8_t> CaptureWith(CaptureMethod method) override;
+  std::span<const std::uint8_t> CaptureWith(CaptureMethod method) override;
 
   SimGame& game() { return *game_; }
 
@@ -55,6 +55,7 @@ class SimDevice final : public DeviceHandle {
   std::shared_ptr<SimGame> game_;
   std::shared_ptr<Clock> clock_;
   SimDeviceOptions options_;
+  std::vector<std::uint8_t> last_capture_;
 };
 
 }  // namespace tarnell::sim

@@ -1,6 +1,7 @@
 #include "vision/region_mask.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace tarnell::vision {
 using namespace tarnell::common;
@@ -17,25 +18,28 @@ cv::Rect ClipRect(const Rect& rect, cv::Size size) {
 }
 
 namespace {
-// Blanks, in `area` (placed at `offset` in the image), everything outside the
-// window and inside the exclusions.
-void Mask(cv::Mat& area, cv::Point offset, cv::Size image_size, const RegionList& roi) {
-  const cv::Rect bounds(offset, area.size());
-  const cv::Rect window = ClipRect(roi.front(), image_size) & bounds;
-  cv::Mat kept = cv::Mat::zeros(area.size(), area.type());
-  if (!window.empty()) area(window - offset).copyTo(kept(window - offset));
+// The part `bounds` of `image` seen through the region list: black outside
+// the window and inside the exclusions. Only what is kept is copied.
+cv::Mat Masked(const cv::Mat& image, cv::Rect bounds, const RegionList& roi) {
+  const cv::Rect window = ClipRect(roi.front(), image.size()) & bounds;
+  std::vector<cv::Rect> excluded;
   for (size_t i = 1; i < roi.size(); ++i) {
-    const cv::Rect excluded = ClipRect(roi[i], image_size) & bounds;
-    if (!excluded.empty()) kept(excluded - offset).setTo(cv::Scalar::all(0));
+    const cv::Rect rect = ClipRect(roi[i], image.size()) & bounds;
+    if (!rect.empty()) excluded.push_back(rect);
   }
-  area = kept;
+  // Nothing blanked: the pixels themselves, which are only read.
+  if (window == bounds && excluded.empty()) return image(bounds);
+  cv::Mat kept = cv::Mat::zeros(bounds.size(), image.type());
+  if (!window.empty()) image(window).copyTo(kept(window - bounds.tl()));
+  for (const cv::Rect& rect : excluded) kept(rect - bounds.tl()).setTo(cv::Scalar::all(0));
+  return kept;
 }
 }  // namespace
 
 cv::Mat ApplyRegionList(const cv::Mat& image, const RegionList& roi) {
-  cv::Mat copy = image.clone();
-  if (!roi.empty()) Mask(copy, {0, 0}, image.size(), roi);
-  return copy;
+  if (roi.empty()) return image.clone();
+  cv::Mat masked = Masked(image, cv::Rect(cv::Point(0, 0), image.size()), roi);
+  return masked.data == image.data ? masked.clone() : masked;
 }
 
 MaskedArea MaskedSearchArea(const cv::Mat& image, const RegionList& roi, cv::Size templ) {
@@ -45,9 +49,7 @@ MaskedArea MaskedSearchArea(const cv::Mat& image, const RegionList& roi, cv::Siz
       cv::Rect(window.x - templ.width + 1, window.y - templ.height + 1, window.width + 2 * (templ.width - 1),
                window.height + 2 * (templ.height - 1)) &
       cv::Rect(cv::Point(0, 0), image.size());
-  MaskedArea result{image(grown).clone(), grown.tl()};
-  Mask(result.area, result.offset, image.size(), roi);
-  return result;
+  return {Masked(image, grown, roi), grown.tl()};
 }
 
 }  // namespace tarnell::vision

@@ -16,8 +16,10 @@ cv::Mat ApplyRegionList(const cv::Mat& image, const RegionList& roi);
 
 // The part of the masked image that can affect any placement of a template of
 // that size touching the window: the window grown by the template size less
-// one, clipped. `area` is an own copy, masked like ApplyRegionList would;
-// empty when the window lies outside the image (everything is blanked).
+// one, clipped. `area` is masked like ApplyRegionList would: a copy, or the
+// image's own pixels (to be read only) when nothing in that part is
+// blanked; empty when the window lies outside the image (everything is
+// blanked).
 struct MaskedArea {
   cv::Mat area;
   cv::Point offset;

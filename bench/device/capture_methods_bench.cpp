@@ -59,7 +59,7 @@ void Run(int rounds) {
       ScreencapOptions options;
       options.png_level = way.png_level;
       handler->SetScreencap(options);
-      std::vector<std::uint8_t> bytes;
+      std::span<const std::uint8_t> bytes;
       way.fetch.push_back(Ms([&] { bytes = client.CaptureWith(way.method); }));
       DecodedCapture decoded;
       way.decode.push_back(Ms([&] { decoded = DecodeCapture(way.method, bytes); }));

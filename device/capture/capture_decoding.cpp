@@ -17,14 +17,14 @@ DecodedCapture FromRaw(RawFrame raw) { return {std::move(raw.frame), std::move(r
 
 }  // namespace
 
-DecodedCapture DecodeCapture(CaptureMethod method, std::span<const std::uint8_t> bytes) {
+DecodedCapture DecodeCapture(CaptureMethod method, std::span<const std::uint8_t> bytes, cv::Mat* room) {
   switch (method) {
     case CaptureMethod::Raw:
-      return FromRaw(ParseRawScreencap(bytes));
+      return FromRaw(ParseRawScreencap(bytes, room));
     case CaptureMethod::RawGzip: {
       const auto dump = Gunzip(bytes, kFrameDump, kDumpLimit);
       if (!dump) return {cv::Mat(), "gzip数据无法解压"};
-      return FromRaw(ParseRawScreencap(*dump));
+      return FromRaw(ParseRawScreencap(*dump, room));
     }
     case CaptureMethod::Png:
       break;

@@ -14,6 +14,9 @@ struct DecodedCapture {
   std::string problem;  // why not, where more can be said than that
 };
 
-DecodedCapture DecodeCapture(CaptureMethod method, std::span<const std::uint8_t> bytes);
+// A raw dump is made in the memory of `room` when that is free to take (see
+// ParseRawScreencap).
+DecodedCapture DecodeCapture(CaptureMethod method, std::span<const std::uint8_t> bytes,
+                             cv::Mat* room = nullptr);
 
 }  // namespace tarnell::device

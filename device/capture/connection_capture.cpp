@@ -15,13 +15,13 @@ namespace {
   throw DeviceError(DeviceErrorKind::ClientFailure, text);
 }
 
-cv::Mat Fetch(DeviceHandle& device, CaptureMethod method) {
-  const std::vector<std::uint8_t> bytes = device.CaptureWith(method);
+cv::Mat Fetch(DeviceHandle& device, CaptureMethod method, cv::Mat* room) {
+  const std::span<const std::uint8_t> bytes = device.CaptureWith(method);
   if (bytes.empty()) {
     LOG_ERROR("截图数据为空！");
     FailCapture("截图数据为空");
   }
-  DecodedCapture decoded = DecodeCapture(method, bytes);
+  DecodedCapture decoded = DecodeCapture(method, bytes, room);
   if (!decoded.frame.empty()) return std::move(decoded.frame);
   if (!decoded.problem.empty()) LOG_DEBUG(decoded.problem);
   LOG_ERROR("OpenCV解码失败：图像数据损坏");
@@ -32,14 +32,14 @@ cv::Mat Fetch(DeviceHandle& device, CaptureMethod method) {
 
 ConnectionCapture::ConnectionCapture(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {}
 
-cv::Mat ConnectionCapture::Capture(const std::shared_ptr<DeviceHandle>& device) {
+cv::Mat ConnectionCapture::Capture(const std::shared_ptr<DeviceHandle>& device, cv::Mat* room) {
   if (device_.lock() != device) {
     device_ = device;
     method_ = device->OtherCaptureMethods().empty() ? CaptureMethod::Png : SpeedTestCapture(*device, *clock_);
   }
   const CaptureMethod method = method_;
   try {
-    return Fetch(*device, method);
+    return Fetch(*device, method, room);
   } catch (...) {
     FallBack(method);
     throw;

@@ -21,8 +21,9 @@ class ConnectionCapture {
   // captured from before is a new connection and is speed-tested first.
   // Empty data and data that make no frame are logged ("截图数据为空！",
   // "OpenCV解码失败：图像数据损坏") and raised as client failures; the
-  // device's own failures pass through.
-  cv::Mat Capture(const std::shared_ptr<DeviceHandle>& device);
+  // device's own failures pass through. `room`: an earlier frame whose
+  // memory the new one may take (see DecodeCapture).
+  cv::Mat Capture(const std::shared_ptr<DeviceHandle>& device, cv::Mat* room = nullptr);
 
   CaptureMethod method() const { return method_; }
 

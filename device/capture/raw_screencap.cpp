@@ -19,9 +19,12 @@ std::uint32_t Word(std::span<const std::uint8_t> bytes, std::size_t at) {
 
 RawFrame Refused(std::string problem) { return {cv::Mat(), std::move(problem)}; }
 
+// Writing into pixels only this header holds changes no frame anyone keeps.
+bool Unshared(const cv::Mat& frame) { return frame.u != nullptr && frame.u->refcount == 1; }
+
 }  // namespace
 
-RawFrame ParseRawScreencap(std::span<const std::uint8_t> bytes) {
+RawFrame ParseRawScreencap(std::span<const std::uint8_t> bytes, cv::Mat* room) {
   if (bytes.size() < kShortHeader)
     return Refused(fmt::format("原始截图只有{}字节, 不足以构成头部", bytes.size()));
   const std::uint32_t width = Word(bytes, 0), height = Word(bytes, 4), format = Word(bytes, 8);
@@ -36,6 +39,8 @@ RawFrame ParseRawScreencap(std::span<const std::uint8_t> bytes) {
   const cv::Mat rgba(static_cast<int>(height), static_cast<int>(width), CV_8UC4,
                      const_cast<std::uint8_t*>(bytes.data() + header));
   cv::Mat bgr;
+  if (room != nullptr && room->size() == rgba.size() && room->type() == CV_8UC3 && Unshared(*room))
+    bgr = std::move(*room);
   cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
   return {bgr, {}};
 }

@@ -22,6 +22,9 @@ struct RawFrame {
 // after it gives the frame; anything else is refused. The length tells the
 // two headers apart, as nothing in them does: a long-header dump exactly one
 // pixel short would pass for a short-header one.
-RawFrame ParseRawScreencap(std::span<const std::uint8_t> bytes);
+// `room`, an earlier frame, gives the new frame its memory (and is left
+// empty) when it has the frame's size and no other header shares its
+// pixels; otherwise it is left as it is.
+RawFrame ParseRawScreencap(std::span<const std::uint8_t> bytes, cv::Mat* room = nullptr);
 
 }  // namespace tarnell::device

@@ -103,7 +103,7 @@ CaptureMethod ChosenMethod(const std::string& log) {
 UnitCosts MeasureUnitCosts(CaptureMethod method, int png_level) {
   AdbDevice device("127.0.0.1:" + std::to_string(HeadlessFarm::kPort));
   UnitCosts costs;
-  std::vector<std::uint8_t> bytes;
+  std::span<const std::uint8_t> bytes;
   costs.capture = MeanSeconds(20, [&] { bytes = device.CaptureWith(method); });
   cv::Mat frame;
   costs.decode = MeanSeconds(20, [&] { frame = DecodeCapture(method, bytes).frame; });

@@ -112,6 +112,24 @@ TEST(AdbHostConnection, CaptureIsBinarySafe) {
   EXPECT_NE(server.received().find(Framed("exec:screencap -p")), std::string::npos);
 }
 
+TEST(AdbHostConnection, ReadsAnswersOfAnySizeIntoOneBufferInTurn) {
+  // Megabytes in pieces, larger than the room asked for and than the socket's
+  // own buffer; then a short answer into the same memory.
+  std::string large(3'000'000, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 251);
+  const std::vector<std::string> answers = {large, "short"};
+  ReceiveBuffer buffer;
+  for (const std::string& answer : answers) {
+    std::vector<std::string> pieces = {"OKAY"};
+    for (std::size_t at = 0; at < answer.size(); at += 700'000) pieces.push_back(answer.substr(at, 700'000));
+    ScriptedServer server(pieces);
+    AdbHostConnection connection(server.address(), AdbHostConnection::Clock::now() + 10s);
+    connection.Request("exec:screencap");
+    connection.ReadToEnd(buffer, 1000);
+    EXPECT_EQ(std::string(buffer.bytes().begin(), buffer.bytes().end()), answer) << answer.size() << " bytes";
+  }
+}
+
 struct FailureCase {
   const char* name;
   std::vector<std::string> reply;

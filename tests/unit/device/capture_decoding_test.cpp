@@ -84,6 +84,45 @@ TEST(RawScreencap, RefusesWhatIsNoRgbaDumpOfItsOwnSize) {
   }
 }
 
+TEST(RawScreencap, TakesOverAnEarlierFramesMemoryOnlyWhenNothingElseHoldsIt) {
+  const auto dump = Dump({3, 2, kRgba8888});
+  const cv::Scalar old_pixels = cv::Scalar::all(7);
+  auto untouched = [&](const cv::Mat& m) { return cv::countNonZero(m.reshape(1) != 7) == 0; };
+  {
+    cv::Mat room(2, 3, CV_8UC3, old_pixels);
+    const uchar* memory = room.data;
+    const RawFrame raw = ParseRawScreencap(dump, &room);
+    EXPECT_TRUE(SamePixels(raw.frame, Expected()));
+    EXPECT_EQ(raw.frame.data, memory) << "an unshared frame of the size is reused";
+    EXPECT_TRUE(room.empty());
+  }
+  {
+    const cv::Mat kept(2, 3, CV_8UC3, old_pixels);
+    cv::Mat room = kept;
+    const RawFrame raw = ParseRawScreencap(dump, &room);
+    EXPECT_TRUE(SamePixels(raw.frame, Expected()));
+    EXPECT_NE(raw.frame.data, kept.data);
+    EXPECT_TRUE(untouched(kept)) << "a frame someone keeps is never drawn into";
+    EXPECT_EQ(room.data, kept.data) << "and stays where it was";
+  }
+  {
+    const cv::Mat whole(4, 6, CV_8UC3, old_pixels);
+    cv::Mat room = whole(cv::Rect(1, 1, 3, 2));
+    EXPECT_TRUE(SamePixels(ParseRawScreencap(dump, &room).frame, Expected()));
+    EXPECT_TRUE(untouched(whole)) << "nor a view into one";
+  }
+  {
+    cv::Mat room(5, 5, CV_8UC3, old_pixels);
+    EXPECT_TRUE(SamePixels(ParseRawScreencap(dump, &room).frame, Expected()));
+    EXPECT_TRUE(!room.empty() && untouched(room)) << "a frame of another size is left for the dumps";
+  }
+  {
+    cv::Mat room(2, 3, CV_8UC3, old_pixels);
+    EXPECT_TRUE(ParseRawScreencap(Dump({3, 2, 5}), &room).frame.empty());
+    EXPECT_TRUE(!room.empty() && untouched(room)) << "a refused dump leaves the frame as it was";
+  }
+}
+
 TEST(CaptureDecoding, EveryMethodOfTheSimulatedDeviceGivesTheSameFrame) {
   const cv::Mat screen = TestScreen();
   for (const int header : {12, 16}) {

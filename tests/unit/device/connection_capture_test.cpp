@@ -65,12 +65,16 @@ class MethodDevice final : public DeviceHandle {
 
   std::string Serial() const override { return "127.0.0.1:16384"; }
   std::string Shell(const std::string&, std::chrono::milliseconds) override { return ""; }
-  std::vector<std::uint8_t> ScreenCapture() override { return CaptureWith(kPng); }
+  std::vector<std::uint8_t> ScreenCapture() override {
+    const auto png = CaptureWith(kPng);
+    return {png.begin(), png.end()};
+  }
   std::vector<CaptureMethod> OtherCaptureMethods() const override { return {kRaw, kGzip}; }
-  std::vector<std::uint8_t> CaptureWith(CaptureMethod method) override {
+  std::span<const std::uint8_t> CaptureWith(CaptureMethod method) override {
     asked.push_back(method);
     clock_->Sleep(ways[method].seconds);
-    return ways[method].answer();
+    last_ = ways[method].answer();
+    return last_;
   }
 
   int Asked(CaptureMethod method) const {
@@ -82,6 +86,7 @@ class MethodDevice final : public DeviceHandle {
 
  private:
   std::shared_ptr<VirtualClock> clock_;
+  Bytes last_;
 };
 
 class ConnectionCaptureTest : public ::testing::Test {
