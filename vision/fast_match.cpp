@@ -5,9 +5,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "vision/frame_content.h"
@@ -27,6 +29,9 @@ constexpr int kBands = 8;
 constexpr int kScanBands = 4;
 
 using Spectra = std::array<SpectrumBuffer, 3>;
+// The template's: the correlation (first channel 0's spectrum), and one
+// channel's spectrum at a time.
+using TemplateSpectra = std::array<SpectrumBuffer, 2>;
 
 // Sub-ranges of [0, n) for `parts` parallel tasks.
 cv::Range Part(int n, int part, int parts) { return {n * part / parts, n * (part + 1) / parts}; }
@@ -41,10 +46,6 @@ void InParallel(int n, Task&& task) {
 
 void ZeroRows(SpectrumBuffer& buffer, int from) {
   for (int y = from; y < buffer.rows(); ++y) std::fill_n(buffer.Row(y), 2 * buffer.stride(), 0.0f);
-}
-
-std::array<const SpectrumBuffer*, 3> View(const Spectra& spectra) {
-  return {&spectra[0], &spectra[1], &spectra[2]};
 }
 
 // Channel `c` of `image` less `mean` into the real rows of `buffer` (zero to
@@ -77,7 +78,7 @@ struct MatchContext {
   // Most recent first. Two: a pass alternates between the frame and its
   // copy masked by a region list whose window is the whole screen.
   std::list<FrameEntry> frames;
-  Spectra templ;  // the template's spectra; the first becomes the correlation
+  TemplateSpectra templ;
 };
 
 MatchContext& Context() {
@@ -86,7 +87,8 @@ MatchContext& Context() {
 }
 
 // Buffers of the plans' size, kept when they already have it.
-void Fit(const SpectrumPlans& plans, Spectra& spectra) {
+template <std::size_t N>
+void Fit(const SpectrumPlans& plans, std::array<SpectrumBuffer, N>& spectra) {
   for (SpectrumBuffer& buffer : spectra) {
     if (buffer.rows() != plans.size().height || buffer.stride() != plans.stride()) buffer = plans.NewBuffer();
   }
@@ -301,6 +303,22 @@ class Normaliser {
   double norm_;
   double inv_area_;
 };
+
+// The spectra of the template's channels, each into its buffer, in parallel.
+// The template is zero below its own rows: only those need a row transform.
+void ChannelSpectra(const cv::Mat& templ, const cv::Scalar& mean, const SpectrumPlans& plans,
+                    std::initializer_list<std::pair<int, SpectrumBuffer*>> channels) {
+  const int n = static_cast<int>(channels.size());
+  InParallel(n, [&](int i) {
+    const auto [c, buffer] = channels.begin()[i];
+    PlaceChannel(templ, c, mean[c], plans.size().width, *buffer);
+    plans.ForwardRows(*buffer, {0, templ.rows});
+    ZeroRows(*buffer, templ.rows);
+  });
+  constexpr int kParts = SpectrumPlans::kColumnParts;
+  InParallel(n * kParts,
+             [&](int task) { plans.ForwardColumns(*channels.begin()[task / kParts].second, task % kParts); });
+}
 }  // namespace
 
 MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ) {
@@ -309,24 +327,25 @@ MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ) {
   const SpectrumPlans& plans = *frame.plans;
   Fit(plans, context.templ);
   const TemplateStats stats = Stats(templ.image);
-  // The template is zero below its own rows: only those need a row transform.
-  InParallel(3, [&](int c) {
-    PlaceChannel(templ.image, c, stats.mean[c], plans.size().width, context.templ[c]);
-    plans.ForwardRows(context.templ[c], {0, templ.image.rows});
-    ZeroRows(context.templ[c], templ.image.rows);
+  SpectrumBuffer& correlation = context.templ[0];
+  SpectrumBuffer& channel = context.templ[1];
+  const int width = plans.spectrum_width();
+  const cv::Size transform = plans.size();
+  // Channels 0 and 1 first, their products summed; then channel 2 in the
+  // memory of channel 1.
+  ChannelSpectra(templ.image, stats.mean, plans, {{0, &correlation}, {1, &channel}});
+  InParallel(kBands, [&](int band) {
+    StartConjugateProducts(frame.spectra[0], frame.spectra[1], correlation, channel, width, correlation,
+                           Part(transform.height, band, kBands));
+  });
+  ChannelSpectra(templ.image, stats.mean, plans, {{2, &channel}});
+  // The inverse transform is unscaled.
+  const float scale = 1.0f / (static_cast<float>(transform.height) * static_cast<float>(transform.width));
+  InParallel(kBands, [&](int band) {
+    FinishConjugateProducts(frame.spectra[2], channel, width, scale, correlation,
+                            Part(transform.height, band, kBands));
   });
   constexpr int kParts = SpectrumPlans::kColumnParts;
-  InParallel(3 * kParts,
-             [&](int task) { plans.ForwardColumns(context.templ[task / kParts], task % kParts); });
-
-  // The inverse transform is unscaled.
-  const cv::Size transform = plans.size();
-  const float scale = 1.0f / (static_cast<float>(transform.height) * static_cast<float>(transform.width));
-  SpectrumBuffer& correlation = context.templ[0];
-  InParallel(kBands, [&](int band) {
-    SumOfConjugateProducts(View(frame.spectra), View(context.templ), plans.spectrum_width(), scale,
-                           correlation, Part(transform.height, band, kBands));
-  });
   InParallel(kParts, [&](int part) { plans.InverseColumns(correlation, part); });
 
   // Only the rows holding placements are transformed back.

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SpectralVsReference, testing::ValuesIn(kSizeCase
                            return side(c.templ) + "_in_" + side(c.image);
                          });
 
-TEST(SumOfConjugateProducts, EqualsTheComplexSumOverChannels) {
+TEST(ConjugateProducts, EqualTheComplexSumOverChannelsAndTheOneSumBitForBit) {
   for (const cv::Size size : {cv::Size(8, 6), cv::Size(900, 1600), cv::Size(7, 5)}) {
     const auto plans = SpectrumPlans::For(size);
     const int width = plans->spectrum_width();
@@ -90,7 +90,10 @@ TEST(SumOfConjugateProducts, EqualsTheComplexSumOverChannels) {
       }
     }
     std::vector<std::complex<double>> expected;
+    std::vector<float> one_sum;  // the six products in one float sum, left to right
     for (int y = 0; y < size.height; ++y) {
+      const float *a0 = a[0].Row(y), *a1 = a[1].Row(y), *a2 = a[2].Row(y);
+      const float *b0 = b[0].Row(y), *b1 = b[1].Row(y), *b2 = b[2].Row(y);
       for (int j = 0; j < width; ++j) {
         std::complex<double> sum = 0;
         for (int c = 0; c < 3; ++c) {
@@ -99,20 +102,32 @@ TEST(SumOfConjugateProducts, EqualsTheComplexSumOverChannels) {
           sum += av * std::conj(bv);
         }
         expected.push_back(0.5 * sum);
+        const int k = 2 * j;
+        const float re = a0[k] * b0[k] + a0[k + 1] * b0[k + 1] + a1[k] * b1[k] + a1[k + 1] * b1[k + 1] +
+                         a2[k] * b2[k] + a2[k + 1] * b2[k + 1];
+        const float im = a0[k + 1] * b0[k] - a0[k] * b0[k + 1] + a1[k + 1] * b1[k] - a1[k] * b1[k + 1] +
+                         a2[k + 1] * b2[k] - a2[k] * b2[k + 1];
+        one_sum.push_back(re * 0.5f);
+        one_sum.push_back(im * 0.5f);
       }
     }
     // In place over the second operand's first channel, in two row ranges.
-    const std::array<const SpectrumBuffer*, 3> av{&a[0], &a[1], &a[2]}, bv{&b[0], &b[1], &b[2]};
-    SumOfConjugateProducts(av, bv, width, 0.5f, b[0], cv::Range(0, size.height / 2));
-    SumOfConjugateProducts(av, bv, width, 0.5f, b[0], cv::Range(size.height / 2, size.height));
+    for (const cv::Range rows : {cv::Range(0, size.height / 2), cv::Range(size.height / 2, size.height)}) {
+      StartConjugateProducts(a[0], a[1], b[0], b[1], width, b[0], rows);
+      FinishConjugateProducts(a[2], b[2], width, 0.5f, b[0], rows);
+    }
     double worst = 0;
+    int differing = 0;
     for (int y = 0; y < size.height; ++y) {
       for (int j = 0; j < width; ++j) {
+        const std::size_t at = static_cast<std::size_t>(y) * width + j;
         const std::complex<double> got(b[0].Row(y)[2 * j], b[0].Row(y)[2 * j + 1]);
-        worst = std::max(worst, std::abs(got - expected[static_cast<size_t>(y) * width + j]));
+        worst = std::max(worst, std::abs(got - expected[at]));
+        differing += b[0].Row(y)[2 * j] != one_sum[2 * at] || b[0].Row(y)[2 * j + 1] != one_sum[2 * at + 1];
       }
     }
     EXPECT_LE(worst, 1e-2) << size;
+    EXPECT_EQ(differing, 0) << size;
   }
 }
 
