@@ -91,7 +91,7 @@ std::string PeakResidentMemory() {
   for (std::string line; std::getline(status, line);) {
     if (line.rfind("VmHWM:", 0) == 0) {
       const long kb = std::atol(line.c_str() + 6);
-      return fmt::format("{:.1f} MB", kb / 1024.0);
+      return fmt::format("{:.1f} MiB", kb / 1024.0);
     }
   }
   return "not measured";

@@ -305,10 +305,10 @@ int main(int argc, char** argv) {
         "pauses without it: %.1f%%\n",
         device_own / laps, 100 * device_own / wall, encoding / laps, 100 * (rest - device_own) / wall);
   }
-  std::printf("\npeak resident memory (VmHWM): %.1f MB; resident at the end %.1f MB\n", memory.peak_mb,
-              memory.resident_mb);
+  std::printf("\npeak resident memory (VmHWM): %.1f MiB; resident at the end %.1f MiB\n", memory.peak_mib,
+              memory.resident_mib);
   std::printf("resident at the end by mapping:\n");
-  for (const auto& [name, mb] : memory.TopMappings(12)) std::printf("  %7.1f MB  %s\n", mb, name.c_str());
+  for (const auto& [name, mib] : memory.TopMappings(12)) std::printf("  %7.1f MiB  %s\n", mib, name.c_str());
   std::printf("threads at the end: %d\n", memory.threads);
 
   const int hits = Field(sim_output, R"(lock taps: ([0-9]+) hits)");

@@ -47,7 +47,7 @@ class PauseCountingClock final : public Clock {
   double paused_ = 0;
 };
 
-double PeakResidentMegabytes() {
+double PeakResidentMebibytes() {
 #ifdef _WIN32
   PROCESS_MEMORY_COUNTERS counters{};
   GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
@@ -95,6 +95,6 @@ int main(int argc, char** argv) {
   std::printf("share not fixed pauses: %.1f%% (device %.1f%%, computing %.1f%%)\n",
               100 * (lap_time - clock->paused()) / lap_time, 100 * (simulated - clock->paused()) / lap_time,
               100 * wall / lap_time);
-  std::printf("peak resident memory: %.1f MB\n", PeakResidentMegabytes());
+  std::printf("peak resident memory: %.1f MiB\n", PeakResidentMebibytes());
   return 0;
 }

@@ -72,8 +72,8 @@ MemoryFigures ReadMemoryFigures(std::int64_t pid) {
   const fs::path proc = "/proc/" + std::to_string(pid);
   std::ifstream status(proc / "status");
   for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("VmHWM:")) figures.peak_mb = std::stod(line.substr(6)) / 1024;
-    if (line.starts_with("VmRSS:")) figures.resident_mb = std::stod(line.substr(6)) / 1024;
+    if (line.starts_with("VmHWM:")) figures.peak_mib = std::stod(line.substr(6)) / 1024;
+    if (line.starts_with("VmRSS:")) figures.resident_mib = std::stod(line.substr(6)) / 1024;
     if (line.starts_with("Threads:")) figures.threads = std::stoi(line.substr(8));
   }
   std::ifstream smaps(proc / "smaps");

@@ -19,10 +19,11 @@ struct CpuTimes {
 CpuTimes ReadCpuTimes(std::int64_t pid);
 
 struct MemoryFigures {
-  double peak_mb = 0;      // VmHWM
-  double resident_mb = 0;  // VmRSS
+  double peak_mib = 0;      // VmHWM
+  double resident_mib = 0;  // VmRSS
   int threads = 0;
-  std::map<std::string, double> mappings;  // resident MB by mapped file, "[heap]", "[stack]", anonymous kinds
+  std::map<std::string, double>
+      mappings;  // resident MiB by mapped file, "[heap]", "[stack]", anonymous kinds
   std::vector<std::pair<std::string, double>> TopMappings(std::size_t count) const;
 };
 MemoryFigures ReadMemoryFigures(std::int64_t pid);
