@@ -22,8 +22,8 @@ struct MemoryFigures {
   double peak_mib = 0;      // VmHWM
   double resident_mib = 0;  // VmRSS
   int threads = 0;
-  std::map<std::string, double>
-      mappings;  // resident MiB by mapped file, "[heap]", "[stack]", anonymous kinds
+  // Resident MiB by mapped file, "[heap]", "[stack]", anonymous kinds.
+  std::map<std::string, double> mappings;
   std::vector<std::pair<std::string, double>> TopMappings(std::size_t count) const;
 };
 MemoryFigures ReadMemoryFigures(std::int64_t pid);
