@@ -14,7 +14,6 @@ namespace tarnell::device {
 class ReceiveBuffer {
  public:
   std::span<const std::uint8_t> bytes() const { return {data_.get(), size_}; }
-  std::size_t size() const { return size_; }
   void Clear() { size_ = 0; }
 
   // Room for at least `n` bytes after the data, left as it was (never
