@@ -24,9 +24,9 @@ namespace {
 constexpr int kSpectralAreaPixels = 200 * 200;
 // Row bands of the spectrum product, run in parallel.
 constexpr int kBands = 8;
-// Row bands scanned in parallel, each keeping the first maximum of its band;
-// fewer, since each band first sums the template's height of rows.
-constexpr int kScanBands = 4;
+// Row bands scanned in parallel, each keeping the first maximum of its band
+// (each band first sums the template's height of rows).
+constexpr int kScanBands = 8;
 
 using Spectra = std::array<SpectrumBuffer, 3>;
 // The template's: the correlation (first channel 0's spectrum), and one
@@ -48,11 +48,12 @@ void ZeroRows(SpectrumBuffer& buffer, int from) {
   for (int y = from; y < buffer.rows(); ++y) std::fill_n(buffer.Row(y), 2 * buffer.stride(), 0.0f);
 }
 
-// Channel `c` of `image` less `mean` into the real rows of `buffer` (zero to
-// the buffer's width), the rows below the image left as they are.
-void PlaceChannel(const cv::Mat& image, int c, double mean, int width, SpectrumBuffer& buffer) {
+// Rows `rows` of channel `c` of `image` less `mean` into the real rows of
+// `buffer` (zero to the buffer's width); other rows are left as they are.
+void PlaceChannel(const cv::Mat& image, int c, double mean, int width, SpectrumBuffer& buffer,
+                  cv::Range rows) {
   const float offset = static_cast<float>(mean);
-  for (int y = 0; y < image.rows; ++y) {
+  for (int y = rows.start; y < rows.end; ++y) {
     const uchar* source = image.ptr<uchar>(y) + c;
     float* row = buffer.Row(y);
     for (int x = 0; x < image.cols; ++x) row[x] = static_cast<float>(source[3 * x]) - offset;
@@ -127,11 +128,17 @@ const FrameEntry& Frame(MatchContext& context, const cv::Mat& image) {
   // Less each channel's mean: the transforms then carry no large constant
   // part, which keeps their rounding small.
   const cv::Scalar mean = cv::mean(image);
-  InParallel(3, [&](int c) {
-    PlaceChannel(image, c, mean[c], plans->size().width, entry->spectra[c]);
-    ZeroRows(entry->spectra[c], image.rows);
-    plans->Forward(entry->spectra[c]);
+  // Rows in bands, then columns in parts: the frame's transforms use every core.
+  InParallel(3 * kBands, [&](int task) {
+    const int c = task / kBands, band = task % kBands;
+    const cv::Range rows = Part(image.rows, band, kBands);
+    PlaceChannel(image, c, mean[c], plans->size().width, entry->spectra[c], rows);
+    plans->ForwardRows(entry->spectra[c], rows);
+    if (band == 0) ZeroRows(entry->spectra[c], image.rows);
   });
+  constexpr int kParts = SpectrumPlans::kColumnParts;
+  InParallel(3 * kParts,
+             [&](int task) { plans->ForwardColumns(entry->spectra[task / kParts], task % kParts); });
   entry->ready = true;
   return *entry;
 }
@@ -311,7 +318,7 @@ void ChannelSpectra(const cv::Mat& templ, const cv::Scalar& mean, const Spectrum
   const int n = static_cast<int>(channels.size());
   InParallel(n, [&](int i) {
     const auto [c, buffer] = channels.begin()[i];
-    PlaceChannel(templ, c, mean[c], plans.size().width, *buffer);
+    PlaceChannel(templ, c, mean[c], plans.size().width, *buffer, {0, templ.rows});
     plans.ForwardRows(*buffer, {0, templ.rows});
     ZeroRows(*buffer, templ.rows);
   });

@@ -51,7 +51,6 @@ SpectrumBuffer::SpectrumBuffer(int rows, int stride)
 constexpr int kRowBlock = 16;
 
 struct SpectrumPlans::Plans {
-  fftwf_plan forward = nullptr;  // whole image
   // One row and a block of rows, real -> half spectrum and back.
   fftwf_plan row = nullptr, row_block = nullptr, inverse_row = nullptr, inverse_row_block = nullptr;
   std::array<int, kColumnParts + 1> column_bounds{};
@@ -62,14 +61,11 @@ SpectrumPlans::SpectrumPlans(cv::Size size) : size_(size), plans_(std::make_uniq
   const int h = size.height, w = size.width, stride = this->stride();
   SpectrumBuffer scratch = NewBuffer();
   float* real = scratch.data();
-  const int n[2] = {h, w}, real_embed[2] = {h, 2 * stride}, complex_embed[2] = {h, stride};
   Plans& p = *plans_;
   p.column_bounds = ColumnBounds(spectrum_width());
   std::lock_guard lock(PlannerMutex());
   LoadWisdomOnce();
   fftwf_set_timelimit(kPlanSecondsLimit);
-  p.forward = fftwf_plan_many_dft_r2c(2, n, 1, real, real_embed, 1, 0, Complex(real), complex_embed, 1, 0,
-                                      kPlanFlags);
   for (const auto& [plan, inverse_plan, rows] :
        {std::tuple(&p.row, &p.inverse_row, 1), std::tuple(&p.row_block, &p.inverse_row_block, kRowBlock)}) {
     const int block = std::min(rows, h);
@@ -78,7 +74,7 @@ SpectrumPlans::SpectrumPlans(cv::Size size) : size_(size), plans_(std::make_uniq
     *inverse_plan = fftwf_plan_many_dft_c2r(1, &w, block, Complex(real), nullptr, 1, stride, real, nullptr, 1,
                                             2 * stride, kPlanFlags);
   }
-  bool planned = p.forward && p.row && p.inverse_row && p.row_block && p.inverse_row_block;
+  bool planned = p.row && p.inverse_row && p.row_block && p.inverse_row_block;
   for (int part = 0; part < kColumnParts; ++part) {
     fftwf_complex* start = Complex(real) + p.column_bounds[part];
     const int howmany = p.column_bounds[part + 1] - p.column_bounds[part];
@@ -98,7 +94,7 @@ SpectrumPlans::SpectrumPlans(cv::Size size) : size_(size), plans_(std::make_uniq
 SpectrumPlans::~SpectrumPlans() {
   std::lock_guard lock(PlannerMutex());
   const Plans& p = *plans_;
-  for (fftwf_plan plan : {p.forward, p.row, p.row_block, p.inverse_row, p.inverse_row_block}) {
+  for (fftwf_plan plan : {p.row, p.row_block, p.inverse_row, p.inverse_row_block}) {
     if (plan) fftwf_destroy_plan(plan);
   }
   for (int part = 0; part < kColumnParts; ++part) {
@@ -114,10 +110,6 @@ std::shared_ptr<const SpectrumPlans> SpectrumPlans::For(cv::Size size) {
   auto& entry = plans[{size.width, size.height}];
   if (!entry) entry.reset(new SpectrumPlans(size));
   return entry;
-}
-
-void SpectrumPlans::Forward(SpectrumBuffer& buffer) const {
-  fftwf_execute_dft_r2c(plans_->forward, buffer.data(), Complex(buffer.data()));
 }
 
 void SpectrumPlans::ForwardRows(SpectrumBuffer& buffer, cv::Range rows) const {

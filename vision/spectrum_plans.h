@@ -35,8 +35,10 @@ class SpectrumBuffer {
 // rows that are zero or not needed, and run parts on several threads.
 class SpectrumPlans {
  public:
-  // Column transforms come in this many parts of about equal width.
-  static constexpr int kColumnParts = 2;
+  // Column transforms come in this many parts of about equal width: enough
+  // for the cores of a desktop, few enough that each part still fills SIMD
+  // lanes over many columns.
+  static constexpr int kColumnParts = 8;
 
   // The plans of an image size; kept for the process's lifetime. Throws
   // cv::Exception when FFTW cannot plan.
@@ -51,8 +53,6 @@ class SpectrumPlans {
   // A buffer this size's transforms work on.
   SpectrumBuffer NewBuffer() const { return SpectrumBuffer(size_.height, stride()); }
 
-  // Whole image, real -> half spectrum.
-  void Forward(SpectrumBuffer& buffer) const;
   // Real rows -> their half spectra.
   void ForwardRows(SpectrumBuffer& buffer, cv::Range rows) const;
   // One part of the columns, forward or back; every part must run before the next step.
