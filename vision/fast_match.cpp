@@ -5,16 +5,15 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
 #include <iterator>
 #include <list>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "vision/frame_content.h"
 #include "vision/spectrum_plans.h"
 #include "vision/spectrum_sum.h"
+#include "vision/task_pool.h"
 
 namespace tarnell::vision {
 
@@ -29,20 +28,11 @@ constexpr int kBands = 8;
 constexpr int kScanBands = 8;
 
 using Spectra = std::array<SpectrumBuffer, 3>;
-// The template's: the correlation (first channel 0's spectrum), and one
-// channel's spectrum at a time.
-using TemplateSpectra = std::array<SpectrumBuffer, 2>;
+// A template's channels transformed along its rows.
+using TemplateRows = std::array<SpectrumBuffer, 3>;
 
 // Sub-ranges of [0, n) for `parts` parallel tasks.
 cv::Range Part(int n, int part, int parts) { return {n * part / parts, n * (part + 1) / parts}; }
-
-// Runs task(i) for i in [0, n) on OpenCV's threads.
-template <typename Task>
-void InParallel(int n, Task&& task) {
-  cv::parallel_for_(cv::Range(0, n), [&](const cv::Range& range) {
-    for (int i = range.start; i < range.end; ++i) task(i);
-  });
-}
 
 void ZeroRows(SpectrumBuffer& buffer, int from) {
   for (int y = from; y < buffer.rows(); ++y) std::fill_n(buffer.Row(y), 2 * buffer.stride(), 0.0f);
@@ -79,7 +69,8 @@ struct MatchContext {
   // Most recent first. Two: a pass alternates between the frame and its
   // copy masked by a region list whose window is the whole screen.
   std::list<FrameEntry> frames;
-  TemplateSpectra templ;
+  TemplateRows templ_rows;
+  SpectrumBuffer correlation;
 };
 
 MatchContext& Context() {
@@ -87,12 +78,9 @@ MatchContext& Context() {
   return context;
 }
 
-// Buffers of the plans' size, kept when they already have it.
-template <std::size_t N>
-void Fit(const SpectrumPlans& plans, std::array<SpectrumBuffer, N>& spectra) {
-  for (SpectrumBuffer& buffer : spectra) {
-    if (buffer.rows() != plans.size().height || buffer.stride() != plans.stride()) buffer = plans.NewBuffer();
-  }
+// A buffer of the plans' size, kept when it already has it.
+void Fit(const SpectrumPlans& plans, SpectrumBuffer& buffer) {
+  if (buffer.rows() != plans.size().height || buffer.stride() != plans.stride()) buffer = plans.NewBuffer();
 }
 
 constexpr size_t kCachedFrames = 2;
@@ -124,12 +112,12 @@ const FrameEntry& Frame(MatchContext& context, const cv::Mat& image) {
   entry->image = image;
   entry->hash = hash;
   entry->plans = plans;
-  Fit(*plans, entry->spectra);
+  for (SpectrumBuffer& buffer : entry->spectra) Fit(*plans, buffer);
   // Less each channel's mean: the transforms then carry no large constant
   // part, which keeps their rounding small.
   const cv::Scalar mean = cv::mean(image);
   // Rows in bands, then columns in parts: the frame's transforms use every core.
-  InParallel(3 * kBands, [&](int task) {
+  RunTasks(3 * kBands, [&](int task) {
     const int c = task / kBands, band = task % kBands;
     const cv::Range rows = Part(image.rows, band, kBands);
     PlaceChannel(image, c, mean[c], plans->size().width, entry->spectra[c], rows);
@@ -137,8 +125,8 @@ const FrameEntry& Frame(MatchContext& context, const cv::Mat& image) {
     if (band == 0) ZeroRows(entry->spectra[c], image.rows);
   });
   constexpr int kParts = SpectrumPlans::kColumnParts;
-  InParallel(3 * kParts,
-             [&](int task) { plans->ForwardColumns(entry->spectra[task / kParts], task % kParts); });
+  RunTasks(3 * kParts,
+           [&](int task) { plans->ForwardColumns(entry->spectra[task / kParts], task % kParts); });
   entry->ready = true;
   return *entry;
 }
@@ -311,20 +299,46 @@ class Normaliser {
   double inv_area_;
 };
 
-// The spectra of the template's channels, each into its buffer, in parallel.
-// The template is zero below its own rows: only those need a row transform.
-void ChannelSpectra(const cv::Mat& templ, const cv::Scalar& mean, const SpectrumPlans& plans,
-                    std::initializer_list<std::pair<int, SpectrumBuffer*>> channels) {
-  const int n = static_cast<int>(channels.size());
-  InParallel(n, [&](int i) {
-    const auto [c, buffer] = channels.begin()[i];
-    PlaceChannel(templ, c, mean[c], plans.size().width, *buffer, {0, templ.rows});
-    plans.ForwardRows(*buffer, {0, templ.rows});
-    ZeroRows(*buffer, templ.rows);
+// Above this many rows a template's row spectra are not kept for the next.
+constexpr int kKeptTemplateRows = 256;
+
+// The template's channels transformed along its own rows: below them it is
+// zero, and so are its row spectra.
+void TemplateRowSpectra(const cv::Mat& templ, const cv::Scalar& mean, const SpectrumPlans& plans,
+                        TemplateRows& rows) {
+  for (SpectrumBuffer& buffer : rows) {
+    if (buffer.rows() < templ.rows || buffer.stride() != plans.stride() ||
+        (buffer.rows() > kKeptTemplateRows && buffer.rows() > templ.rows)) {
+      buffer = SpectrumBuffer(templ.rows, plans.stride());
+    }
+  }
+  RunTasks(3, [&](int c) {
+    PlaceChannel(templ, c, mean[c], plans.size().width, rows[c], {0, templ.rows});
+    plans.ForwardRows(rows[c], {0, templ.rows});
   });
-  constexpr int kParts = SpectrumPlans::kColumnParts;
-  InParallel(n * kParts,
-             [&](int task) { plans.ForwardColumns(*channels.begin()[task / kParts].second, task % kParts); });
+}
+
+// The correlation's spectrum in one chunk of columns, transformed back along
+// them: each template channel's columns finish their transform in a buffer
+// of the chunk's own and are multiplied into the sum at once, while in cache.
+void CorrelateChunk(const FrameEntry& frame, const TemplateRows& templ, int templ_rows, float scale,
+                    int chunk, SpectrumBuffer& correlation) {
+  const SpectrumPlans& plans = *frame.plans;
+  thread_local SpectrumBuffer columns;
+  if (columns.rows() != plans.size().height) columns = plans.NewChunkBuffer();
+  const cv::Range range = plans.ChunkColumns(chunk);
+  constexpr int kWidth = 2 * SpectrumPlans::kChunkColumns;
+  for (int c = 0; c < 3; ++c) {
+    for (int y = 0; y < templ_rows; ++y) {
+      const float* from = templ[c].Row(y) + 2 * range.start;
+      std::copy(from, from + 2 * range.size(), columns.Row(y));
+    }
+    std::fill(columns.Row(templ_rows), columns.Row(0) + kWidth * columns.rows(), 0.0f);
+    plans.ForwardChunk(columns, chunk);
+    AddConjugateProduct(frame.spectra[c], columns, c == 0, c == 2 ? scale : 1.0f, range.start, range.size(),
+                        correlation);
+  }
+  plans.InverseChunk(correlation, chunk);
 }
 }  // namespace
 
@@ -332,33 +346,21 @@ MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ) {
   MatchContext& context = Context();
   const FrameEntry& frame = Frame(context, image);
   const SpectrumPlans& plans = *frame.plans;
-  Fit(plans, context.templ);
   const TemplateStats stats = Stats(templ.image);
-  SpectrumBuffer& correlation = context.templ[0];
-  SpectrumBuffer& channel = context.templ[1];
-  const int width = plans.spectrum_width();
+  TemplateRowSpectra(templ.image, stats.mean, plans, context.templ_rows);
+  SpectrumBuffer& correlation = context.correlation;
+  Fit(plans, correlation);
   const cv::Size transform = plans.size();
-  // Channels 0 and 1 first, their products summed; then channel 2 in the
-  // memory of channel 1.
-  ChannelSpectra(templ.image, stats.mean, plans, {{0, &correlation}, {1, &channel}});
-  InParallel(kBands, [&](int band) {
-    StartConjugateProducts(frame.spectra[0], frame.spectra[1], correlation, channel, width, correlation,
-                           Part(transform.height, band, kBands));
-  });
-  ChannelSpectra(templ.image, stats.mean, plans, {{2, &channel}});
   // The inverse transform is unscaled.
   const float scale = 1.0f / (static_cast<float>(transform.height) * static_cast<float>(transform.width));
-  InParallel(kBands, [&](int band) {
-    FinishConjugateProducts(frame.spectra[2], channel, width, scale, correlation,
-                            Part(transform.height, band, kBands));
+  RunTasks(plans.chunks(), [&](int chunk) {
+    CorrelateChunk(frame, context.templ_rows, templ.image.rows, scale, chunk, correlation);
   });
-  constexpr int kParts = SpectrumPlans::kColumnParts;
-  InParallel(kParts, [&](int part) { plans.InverseColumns(correlation, part); });
 
   // Only the rows holding placements are transformed back.
   const Normaliser normaliser(frame, templ.image.size(), stats.norm);
   std::array<MatchScore, kScanBands> band_best;
-  InParallel(kScanBands, [&](int band) {
+  RunTasks(kScanBands, [&](int band) {
     const cv::Range rows = Part(normaliser.grid().height, band, kScanBands);
     plans.InverseRows(correlation, rows);
     band_best[band] =

@@ -54,7 +54,9 @@ struct SpectrumPlans::Plans {
   // One row and a block of rows, real -> half spectrum and back.
   fftwf_plan row = nullptr, row_block = nullptr, inverse_row = nullptr, inverse_row_block = nullptr;
   std::array<int, kColumnParts + 1> column_bounds{};
-  std::array<fftwf_plan, kColumnParts> columns{}, inverse_columns{};
+  std::array<fftwf_plan, kColumnParts> columns{};
+  // A whole chunk and the last one, which may be narrower.
+  std::array<fftwf_plan, 2> chunk{}, inverse_chunk{};
 };
 
 SpectrumPlans::SpectrumPlans(cv::Size size) : size_(size), plans_(std::make_unique<Plans>()) {
@@ -80,9 +82,17 @@ SpectrumPlans::SpectrumPlans(cv::Size size) : size_(size), plans_(std::make_uniq
     const int howmany = p.column_bounds[part + 1] - p.column_bounds[part];
     p.columns[part] = fftwf_plan_many_dft(1, &h, howmany, start, nullptr, stride, 1, start, nullptr, stride,
                                           1, FFTW_FORWARD, kPlanFlags);
-    p.inverse_columns[part] = fftwf_plan_many_dft(1, &h, howmany, start, nullptr, stride, 1, start, nullptr,
-                                                  stride, 1, FFTW_BACKWARD, kPlanFlags);
-    planned = planned && p.columns[part] && p.inverse_columns[part];
+    planned = planned && p.columns[part];
+  }
+  SpectrumBuffer chunk_scratch = NewChunkBuffer();
+  fftwf_complex* chunk_data = Complex(chunk_scratch.data());
+  for (int last = 0; last < 2; ++last) {
+    const int howmany = ChunkColumns(last ? chunks() - 1 : 0).size();
+    p.chunk[last] = fftwf_plan_many_dft(1, &h, howmany, chunk_data, nullptr, kChunkColumns, 1, chunk_data,
+                                        nullptr, kChunkColumns, 1, FFTW_FORWARD, kPlanFlags);
+    p.inverse_chunk[last] = fftwf_plan_many_dft(1, &h, howmany, Complex(real), nullptr, stride, 1,
+                                                Complex(real), nullptr, stride, 1, FFTW_BACKWARD, kPlanFlags);
+    planned = planned && p.chunk[last] && p.inverse_chunk[last];
   }
   SaveWisdom();
   if (!planned) {
@@ -97,9 +107,11 @@ SpectrumPlans::~SpectrumPlans() {
   for (fftwf_plan plan : {p.row, p.row_block, p.inverse_row, p.inverse_row_block}) {
     if (plan) fftwf_destroy_plan(plan);
   }
-  for (int part = 0; part < kColumnParts; ++part) {
-    if (p.columns[part]) fftwf_destroy_plan(p.columns[part]);
-    if (p.inverse_columns[part]) fftwf_destroy_plan(p.inverse_columns[part]);
+  for (fftwf_plan plan : p.columns) {
+    if (plan) fftwf_destroy_plan(plan);
+  }
+  for (fftwf_plan plan : {p.chunk[0], p.chunk[1], p.inverse_chunk[0], p.inverse_chunk[1]}) {
+    if (plan) fftwf_destroy_plan(plan);
   }
 }
 
@@ -125,9 +137,14 @@ void SpectrumPlans::ForwardColumns(SpectrumBuffer& buffer, int part) const {
   fftwf_execute_dft(plans_->columns[part], start, start);
 }
 
-void SpectrumPlans::InverseColumns(SpectrumBuffer& buffer, int part) const {
-  fftwf_complex* start = Complex(buffer.data()) + plans_->column_bounds[part];
-  fftwf_execute_dft(plans_->inverse_columns[part], start, start);
+void SpectrumPlans::ForwardChunk(SpectrumBuffer& chunk_buffer, int chunk) const {
+  fftwf_complex* data = Complex(chunk_buffer.data());
+  fftwf_execute_dft(plans_->chunk[chunk == chunks() - 1], data, data);
+}
+
+void SpectrumPlans::InverseChunk(SpectrumBuffer& buffer, int chunk) const {
+  fftwf_complex* start = Complex(buffer.data()) + ChunkColumns(chunk).start;
+  fftwf_execute_dft(plans_->inverse_chunk[chunk == chunks() - 1], start, start);
 }
 
 void SpectrumPlans::InverseRows(SpectrumBuffer& buffer, cv::Range rows) const {

@@ -3,6 +3,7 @@
 // place. Planned once per size by measurement (kept as wisdom across runs)
 // and shared by every thread: FFTW runs a plan on new arrays thread-safely,
 // only planning is serialised.
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <opencv2/core.hpp>
@@ -55,9 +56,22 @@ class SpectrumPlans {
 
   // Real rows -> their half spectra.
   void ForwardRows(SpectrumBuffer& buffer, cv::Range rows) const;
-  // One part of the columns, forward or back; every part must run before the next step.
+  // One part of the columns; every part must run before the next step.
   void ForwardColumns(SpectrumBuffer& buffer, int part) const;
-  void InverseColumns(SpectrumBuffer& buffer, int part) const;
+
+  // Columns can also be taken a few at a time, a chunk whose data stay in a
+  // core's cache from one step to the next.
+  static constexpr int kChunkColumns = 16;
+  int chunks() const { return (spectrum_width() + kChunkColumns - 1) / kChunkColumns; }
+  cv::Range ChunkColumns(int chunk) const {
+    return {chunk * kChunkColumns, std::min((chunk + 1) * kChunkColumns, spectrum_width())};
+  }
+  // Rows of kChunkColumns complex values: one chunk's columns on their own.
+  SpectrumBuffer NewChunkBuffer() const { return SpectrumBuffer(size_.height, kChunkColumns); }
+  // Chunk `chunk`'s columns forward in a chunk buffer (in its first columns),
+  // and back in place in a whole buffer.
+  void ForwardChunk(SpectrumBuffer& chunk_buffer, int chunk) const;
+  void InverseChunk(SpectrumBuffer& buffer, int chunk) const;
   // Half spectra of rows -> real rows, unscaled (times the width; the
   // inverse column step adds a factor of the height).
   void InverseRows(SpectrumBuffer& buffer, cv::Range rows) const;

@@ -1,19 +1,16 @@
 #pragma once
 // The spectrum of the summed channel correlations, scale * sum over the three
-// channels of a[c] * conj(b[c]), made in two steps so that b's three spectra
-// never have to exist at once. The result is bit for bit the one sum over
-// the six products taken left to right.
+// channels of a[c] * conj(b[c]), added channel by channel so that b's three
+// spectra never have to exist at once. The result is bit for bit the one sum
+// over the six products taken left to right.
 #include "vision/spectrum_plans.h"
 
 namespace tarnell::vision {
 
-// out = a0 * conj(b0) + a1 * conj(b1), unscaled, over the first `width`
-// complex values of the rows in `rows`; `out` may be b0 or b1 (each value is
-// read before it is written).
-void StartConjugateProducts(const SpectrumBuffer& a0, const SpectrumBuffer& a1, const SpectrumBuffer& b0,
-                            const SpectrumBuffer& b1, int width, SpectrumBuffer& out, cv::Range rows);
-// out = (out + a2 * conj(b2)) * scale over the same values.
-void FinishConjugateProducts(const SpectrumBuffer& a2, const SpectrumBuffer& b2, int width, float scale,
-                             SpectrumBuffer& out, cv::Range rows);
+// out = (a * conj(b)) * scale when `start`, else (out + a * conj(b)) * scale,
+// over every row, `columns` complex values from column `first` of `a` and
+// `out` and from column 0 of `b`. A scale of 1 leaves the sum as it is.
+void AddConjugateProduct(const SpectrumBuffer& a, const SpectrumBuffer& b, bool start, float scale, int first,
+                         int columns, SpectrumBuffer& out);
 
 }  // namespace tarnell::vision

@@ -111,19 +111,25 @@ TEST(ConjugateProducts, EqualTheComplexSumOverChannelsAndTheOneSumBitForBit) {
         one_sum.push_back(im * 0.5f);
       }
     }
-    // In place over the second operand's first channel, in two row ranges.
-    for (const cv::Range rows : {cv::Range(0, size.height / 2), cv::Range(size.height / 2, size.height)}) {
-      StartConjugateProducts(a[0], a[1], b[0], b[1], width, b[0], rows);
-      FinishConjugateProducts(a[2], b[2], width, 0.5f, b[0], rows);
+    // Chunk by chunk, each channel's chunk of the second operand copied on its own first.
+    SpectrumBuffer out = plans->NewBuffer();
+    SpectrumBuffer columns = plans->NewChunkBuffer();
+    for (int chunk = 0; chunk < plans->chunks(); ++chunk) {
+      const cv::Range range = plans->ChunkColumns(chunk);
+      for (int c = 0; c < 3; ++c) {
+        for (int y = 0; y < size.height; ++y)
+          std::copy_n(b[c].Row(y) + 2 * range.start, 2 * range.size(), columns.Row(y));
+        AddConjugateProduct(a[c], columns, c == 0, c == 2 ? 0.5f : 1.0f, range.start, range.size(), out);
+      }
     }
     double worst = 0;
     int differing = 0;
     for (int y = 0; y < size.height; ++y) {
       for (int j = 0; j < width; ++j) {
         const std::size_t at = static_cast<std::size_t>(y) * width + j;
-        const std::complex<double> got(b[0].Row(y)[2 * j], b[0].Row(y)[2 * j + 1]);
+        const std::complex<double> got(out.Row(y)[2 * j], out.Row(y)[2 * j + 1]);
         worst = std::max(worst, std::abs(got - expected[at]));
-        differing += b[0].Row(y)[2 * j] != one_sum[2 * at] || b[0].Row(y)[2 * j + 1] != one_sum[2 * at + 1];
+        differing += out.Row(y)[2 * j] != one_sum[2 * at] || out.Row(y)[2 * j + 1] != one_sum[2 * at + 1];
       }
     }
     EXPECT_LE(worst, 1e-2) << size;
