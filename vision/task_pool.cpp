@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <opencv2/core/utility.hpp>
 #include <thread>
 
 namespace tarnell::vision {
 
 namespace {
 // The transforms come in at most eight parts at a time.
-constexpr unsigned kMaxThreads = 8;
+constexpr int kMaxThreads = 8;
 
 // One caller's tasks; lives on its stack until every thread has left it.
 struct Job {
@@ -27,8 +28,8 @@ struct Job {
 
 class TaskPool {
  public:
-  explicit TaskPool(unsigned workers) {
-    for (unsigned i = 0; i < workers; ++i) std::thread([this] { Serve(); }).detach();
+  explicit TaskPool(int workers) {
+    for (int i = 0; i < workers; ++i) std::thread([this] { Serve(); }).detach();
   }
 
   // False when another caller's job is running.
@@ -99,7 +100,9 @@ class TaskPool {
 
 TaskPool& Pool() {
   // Never destroyed: its threads wait on it until the process ends.
-  static TaskPool& pool = *new TaskPool(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads) - 1);
+  // As many threads as OpenCV would use: it counts the cores this process
+  // may run on (affinity, container limits) and follows cv::setNumThreads.
+  static TaskPool& pool = *new TaskPool(std::clamp(cv::getNumThreads(), 1, kMaxThreads) - 1);
   return pool;
 }
 }  // namespace
