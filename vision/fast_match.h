@@ -7,8 +7,8 @@
 
 namespace tarnell::vision {
 
-// Worker-thread local caches: the spectra and window sums of the last image
-// (compared by content, never by address), template spectra up to 32 MB.
+// Thread-local caches: the spectra of the last two images (compared by
+// content, never by address) and the buffers a check works in.
 // Throws cv::Exception on inputs matchTemplate would refuse.
 MatchScore FastMatch(const cv::Mat& image, const CachedTemplate& templ);
 
