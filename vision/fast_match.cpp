@@ -21,11 +21,14 @@ namespace {
 // Below this many pixels matchTemplate itself is cheap enough; above, the
 // transforms win by four to ten times, window-sized images included.
 constexpr int kSpectralAreaPixels = 200 * 200;
-// Row bands of the spectrum product, run in parallel.
+// Row bands of a frame's row transforms, run in parallel.
 constexpr int kBands = 8;
 // Row bands scanned in parallel, each keeping the first maximum of its band
 // (each band first sums the template's height of rows).
 constexpr int kScanBands = 8;
+// Rows of a frame transformed along them at a time, before they are laid
+// out chunk by chunk.
+constexpr int kBlockRows = 32;
 
 using Spectra = std::array<SpectrumBuffer, 3>;
 // A template's channels transformed along its rows.
@@ -34,20 +37,28 @@ using TemplateRows = std::array<SpectrumBuffer, 3>;
 // Sub-ranges of [0, n) for `parts` parallel tasks.
 cv::Range Part(int n, int part, int parts) { return {n * part / parts, n * (part + 1) / parts}; }
 
-void ZeroRows(SpectrumBuffer& buffer, int from) {
-  for (int y = from; y < buffer.rows(); ++y) std::fill_n(buffer.Row(y), 2 * buffer.stride(), 0.0f);
-}
-
-// Rows `rows` of channel `c` of `image` less `mean` into the real rows of
-// `buffer` (zero to the buffer's width); other rows are left as they are.
-void PlaceChannel(const cv::Mat& image, int c, double mean, int width, SpectrumBuffer& buffer,
-                  cv::Range rows) {
+// Rows `rows` of channel `c` of `image` less `mean` into the first real rows
+// of `buffer` (zero to the buffer's width).
+void PlaceChannel(const cv::Mat& image, int c, double mean, int width, cv::Range rows,
+                  SpectrumBuffer& buffer) {
   const float offset = static_cast<float>(mean);
   for (int y = rows.start; y < rows.end; ++y) {
     const uchar* source = image.ptr<uchar>(y) + c;
-    float* row = buffer.Row(y);
+    float* row = buffer.Row(y - rows.start);
     for (int x = 0; x < image.cols; ++x) row[x] = static_cast<float>(source[3 * x]) - offset;
     std::fill(row + image.cols, row + width, 0.0f);
+  }
+}
+
+// Rows [0, n) of a row by row buffer into a chunked spectrum from row `y` on.
+void ScatterRows(const SpectrumPlans& plans, const SpectrumBuffer& block, int n, int y,
+                 SpectrumBuffer& chunked) {
+  constexpr int kRow = 2 * SpectrumPlans::kChunkColumns;
+  for (int chunk = 0; chunk < plans.chunks(); ++chunk) {
+    const cv::Range columns = plans.ChunkColumns(chunk);
+    float* to = plans.Chunk(chunked, chunk) + static_cast<std::ptrdiff_t>(y) * kRow;
+    for (int i = 0; i < n; ++i, to += kRow)
+      std::copy_n(block.Row(i) + 2 * columns.start, 2 * columns.size(), to);
   }
 }
 
@@ -78,9 +89,9 @@ MatchContext& Context() {
   return context;
 }
 
-// A buffer of the plans' size, kept when it already has it.
-void Fit(const SpectrumPlans& plans, SpectrumBuffer& buffer) {
-  if (buffer.rows() != plans.size().height || buffer.stride() != plans.stride()) buffer = plans.NewBuffer();
+// A buffer of this many rows and this stride, kept when it already has them.
+void Fit(int rows, int stride, SpectrumBuffer& buffer) {
+  if (buffer.rows() != rows || buffer.stride() != stride) buffer = SpectrumBuffer(rows, stride);
 }
 
 constexpr size_t kCachedFrames = 2;
@@ -112,21 +123,31 @@ const FrameEntry& Frame(MatchContext& context, const cv::Mat& image) {
   entry->image = image;
   entry->hash = hash;
   entry->plans = plans;
-  for (SpectrumBuffer& buffer : entry->spectra) Fit(*plans, buffer);
+  const int height = plans->size().height, chunks = plans->chunks();
+  for (SpectrumBuffer& buffer : entry->spectra) Fit(chunks * height, SpectrumPlans::kChunkColumns, buffer);
   // Less each channel's mean: the transforms then carry no large constant
   // part, which keeps their rounding small.
   const cv::Scalar mean = cv::mean(image);
-  // Rows in bands, then columns in parts: the frame's transforms use every core.
+  // Rows in bands, a block of rows at a time laid out chunk by chunk, then
+  // the chunks' columns: the frame's transforms use every core.
   RunTasks(3 * kBands, [&](int task) {
-    const int c = task / kBands, band = task % kBands;
-    const cv::Range rows = Part(image.rows, band, kBands);
-    PlaceChannel(image, c, mean[c], plans->size().width, entry->spectra[c], rows);
-    plans->ForwardRows(entry->spectra[c], rows);
-    if (band == 0) ZeroRows(entry->spectra[c], image.rows);
+    const int c = task / kBands;
+    const cv::Range rows = Part(height, task % kBands, kBands);
+    thread_local SpectrumBuffer block;
+    Fit(kBlockRows, plans->stride(), block);
+    for (int y = rows.start; y < rows.end; y += kBlockRows) {
+      const int n = std::min(kBlockRows, rows.end - y);
+      const int placed = std::clamp(image.rows - y, 0, n);
+      PlaceChannel(image, c, mean[c], plans->size().width, {y, y + placed}, block);
+      std::fill(block.Row(placed), block.Row(n), 0.0f);
+      plans->ForwardRows(block, {0, placed});
+      ScatterRows(*plans, block, n, y, entry->spectra[c]);
+    }
   });
-  constexpr int kParts = SpectrumPlans::kColumnParts;
-  RunTasks(3 * kParts,
-           [&](int task) { plans->ForwardColumns(entry->spectra[task / kParts], task % kParts); });
+  RunTasks(3 * chunks, [&](int task) {
+    const int chunk = task % chunks;
+    plans->ForwardChunk(plans->Chunk(entry->spectra[task / chunks], chunk), chunk);
+  });
   entry->ready = true;
   return *entry;
 }
@@ -313,32 +334,36 @@ void TemplateRowSpectra(const cv::Mat& templ, const cv::Scalar& mean, const Spec
     }
   }
   RunTasks(3, [&](int c) {
-    PlaceChannel(templ, c, mean[c], plans.size().width, rows[c], {0, templ.rows});
+    PlaceChannel(templ, c, mean[c], plans.size().width, {0, templ.rows}, rows[c]);
     plans.ForwardRows(rows[c], {0, templ.rows});
   });
 }
 
 // The correlation's spectrum in one chunk of columns, transformed back along
-// them: each template channel's columns finish their transform in a buffer
-// of the chunk's own and are multiplied into the sum at once, while in cache.
+// them, into rows [0, `rows`) of `correlation`: each template channel's
+// columns finish their transform in a buffer of the chunk's own and are
+// multiplied into the chunk's sum at once, while in cache.
 void CorrelateChunk(const FrameEntry& frame, const TemplateRows& templ, int templ_rows, float scale,
-                    int chunk, SpectrumBuffer& correlation) {
+                    int chunk, int rows, SpectrumBuffer& correlation) {
   const SpectrumPlans& plans = *frame.plans;
-  thread_local SpectrumBuffer columns;
-  if (columns.rows() != plans.size().height) columns = plans.NewChunkBuffer();
+  const int height = plans.size().height;
+  thread_local SpectrumBuffer columns, sum;
+  Fit(height, SpectrumPlans::kChunkColumns, columns);
+  Fit(height, SpectrumPlans::kChunkColumns, sum);
   const cv::Range range = plans.ChunkColumns(chunk);
-  constexpr int kWidth = 2 * SpectrumPlans::kChunkColumns;
   for (int c = 0; c < 3; ++c) {
     for (int y = 0; y < templ_rows; ++y) {
       const float* from = templ[c].Row(y) + 2 * range.start;
       std::copy(from, from + 2 * range.size(), columns.Row(y));
     }
-    std::fill(columns.Row(templ_rows), columns.Row(0) + kWidth * columns.rows(), 0.0f);
-    plans.ForwardChunk(columns, chunk);
-    AddConjugateProduct(frame.spectra[c], columns, c == 0, c == 2 ? scale : 1.0f, range.start, range.size(),
-                        correlation);
+    std::fill(columns.Row(templ_rows), columns.Row(height), 0.0f);
+    plans.ForwardChunk(columns.data(), chunk);
+    AddConjugateProduct(plans.Chunk(frame.spectra[c], chunk), columns.data(), height, range.size(), c == 0,
+                        c == 2 ? scale : 1.0f, sum.data());
   }
-  plans.InverseChunk(correlation, chunk);
+  plans.InverseChunk(sum.data(), chunk);
+  for (int y = 0; y < rows; ++y)
+    std::copy_n(sum.Row(y), 2 * range.size(), correlation.Row(y) + 2 * range.start);
 }
 }  // namespace
 
@@ -349,16 +374,17 @@ MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ) {
   const TemplateStats stats = Stats(templ.image);
   TemplateRowSpectra(templ.image, stats.mean, plans, context.templ_rows);
   SpectrumBuffer& correlation = context.correlation;
-  Fit(plans, correlation);
+  Fit(plans.size().height, plans.stride(), correlation);
   const cv::Size transform = plans.size();
   // The inverse transform is unscaled.
   const float scale = 1.0f / (static_cast<float>(transform.height) * static_cast<float>(transform.width));
-  RunTasks(plans.chunks(), [&](int chunk) {
-    CorrelateChunk(frame, context.templ_rows, templ.image.rows, scale, chunk, correlation);
-  });
-
   // Only the rows holding placements are transformed back.
   const Normaliser normaliser(frame, templ.image.size(), stats.norm);
+  RunTasks(plans.chunks(), [&](int chunk) {
+    CorrelateChunk(frame, context.templ_rows, templ.image.rows, scale, chunk, normaliser.grid().height,
+                   correlation);
+  });
+
   std::array<MatchScore, kScanBands> band_best;
   RunTasks(kScanBands, [&](int band) {
     const cv::Range rows = Part(normaliser.grid().height, band, kScanBands);

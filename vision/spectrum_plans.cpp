@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <utility>
 
 #include "vision/fft_wisdom.h"
 
@@ -27,16 +28,6 @@ constexpr double kPlanSecondsLimit = 1.0;
 
 fftwf_complex* Complex(float* p) { return reinterpret_cast<fftwf_complex*>(p); }
 
-// First column of each part, and the end: part boundaries at multiples of
-// four columns keep every part's start as aligned as the buffer.
-std::array<int, SpectrumPlans::kColumnParts + 1> ColumnBounds(int columns) {
-  std::array<int, SpectrumPlans::kColumnParts + 1> bounds{};
-  for (int part = 1; part < SpectrumPlans::kColumnParts; ++part) {
-    bounds[part] = columns * part / SpectrumPlans::kColumnParts / 4 * 4;
-  }
-  bounds.back() = columns;
-  return bounds;
-}
 }  // namespace
 
 void SpectrumBuffer::Free::operator()(float* p) const { fftwf_free(p); }
@@ -53,8 +44,6 @@ constexpr int kRowBlock = 16;
 struct SpectrumPlans::Plans {
   // One row and a block of rows, real -> half spectrum and back.
   fftwf_plan row = nullptr, row_block = nullptr, inverse_row = nullptr, inverse_row_block = nullptr;
-  std::array<int, kColumnParts + 1> column_bounds{};
-  std::array<fftwf_plan, kColumnParts> columns{};
   // A whole chunk and the last one, which may be narrower.
   std::array<fftwf_plan, 2> chunk{}, inverse_chunk{};
 };
@@ -64,7 +53,6 @@ SpectrumPlans::SpectrumPlans(cv::Size size) : size_(size), plans_(std::make_uniq
   SpectrumBuffer scratch = NewBuffer();
   float* real = scratch.data();
   Plans& p = *plans_;
-  p.column_bounds = ColumnBounds(spectrum_width());
   std::lock_guard lock(PlannerMutex());
   LoadWisdomOnce();
   fftwf_set_timelimit(kPlanSecondsLimit);
@@ -77,22 +65,16 @@ SpectrumPlans::SpectrumPlans(cv::Size size) : size_(size), plans_(std::make_uniq
                                             2 * stride, kPlanFlags);
   }
   bool planned = p.row && p.inverse_row && p.row_block && p.inverse_row_block;
-  for (int part = 0; part < kColumnParts; ++part) {
-    fftwf_complex* start = Complex(real) + p.column_bounds[part];
-    const int howmany = p.column_bounds[part + 1] - p.column_bounds[part];
-    p.columns[part] = fftwf_plan_many_dft(1, &h, howmany, start, nullptr, stride, 1, start, nullptr, stride,
-                                          1, FFTW_FORWARD, kPlanFlags);
-    planned = planned && p.columns[part];
-  }
   SpectrumBuffer chunk_scratch = NewChunkBuffer();
   fftwf_complex* chunk_data = Complex(chunk_scratch.data());
   for (int last = 0; last < 2; ++last) {
     const int howmany = ChunkColumns(last ? chunks() - 1 : 0).size();
-    p.chunk[last] = fftwf_plan_many_dft(1, &h, howmany, chunk_data, nullptr, kChunkColumns, 1, chunk_data,
-                                        nullptr, kChunkColumns, 1, FFTW_FORWARD, kPlanFlags);
-    p.inverse_chunk[last] = fftwf_plan_many_dft(1, &h, howmany, Complex(real), nullptr, stride, 1,
-                                                Complex(real), nullptr, stride, 1, FFTW_BACKWARD, kPlanFlags);
-    planned = planned && p.chunk[last] && p.inverse_chunk[last];
+    for (const auto& [plan, sign] :
+         {std::pair(&p.chunk[last], FFTW_FORWARD), std::pair(&p.inverse_chunk[last], FFTW_BACKWARD)}) {
+      *plan = fftwf_plan_many_dft(1, &h, howmany, chunk_data, nullptr, kChunkColumns, 1, chunk_data, nullptr,
+                                  kChunkColumns, 1, sign, kPlanFlags);
+      planned = planned && *plan;
+    }
   }
   SaveWisdom();
   if (!planned) {
@@ -105,9 +87,6 @@ SpectrumPlans::~SpectrumPlans() {
   std::lock_guard lock(PlannerMutex());
   const Plans& p = *plans_;
   for (fftwf_plan plan : {p.row, p.row_block, p.inverse_row, p.inverse_row_block}) {
-    if (plan) fftwf_destroy_plan(plan);
-  }
-  for (fftwf_plan plan : p.columns) {
     if (plan) fftwf_destroy_plan(plan);
   }
   for (fftwf_plan plan : {p.chunk[0], p.chunk[1], p.inverse_chunk[0], p.inverse_chunk[1]}) {
@@ -132,19 +111,12 @@ void SpectrumPlans::ForwardRows(SpectrumBuffer& buffer, cv::Range rows) const {
   for (; y < rows.end; ++y) fftwf_execute_dft_r2c(plans_->row, buffer.Row(y), Complex(buffer.Row(y)));
 }
 
-void SpectrumPlans::ForwardColumns(SpectrumBuffer& buffer, int part) const {
-  fftwf_complex* start = Complex(buffer.data()) + plans_->column_bounds[part];
-  fftwf_execute_dft(plans_->columns[part], start, start);
+void SpectrumPlans::ForwardChunk(float* rows, int chunk) const {
+  fftwf_execute_dft(plans_->chunk[chunk == chunks() - 1], Complex(rows), Complex(rows));
 }
 
-void SpectrumPlans::ForwardChunk(SpectrumBuffer& chunk_buffer, int chunk) const {
-  fftwf_complex* data = Complex(chunk_buffer.data());
-  fftwf_execute_dft(plans_->chunk[chunk == chunks() - 1], data, data);
-}
-
-void SpectrumPlans::InverseChunk(SpectrumBuffer& buffer, int chunk) const {
-  fftwf_complex* start = Complex(buffer.data()) + ChunkColumns(chunk).start;
-  fftwf_execute_dft(plans_->inverse_chunk[chunk == chunks() - 1], start, start);
+void SpectrumPlans::InverseChunk(float* rows, int chunk) const {
+  fftwf_execute_dft(plans_->inverse_chunk[chunk == chunks() - 1], Complex(rows), Complex(rows));
 }
 
 void SpectrumPlans::InverseRows(SpectrumBuffer& buffer, cv::Range rows) const {

@@ -34,12 +34,14 @@ class SpectrumBuffer {
 // A 2-D transform is a transform of every row, then of every column of the
 // half spectrum. The steps are offered one by one so that callers can skip
 // rows that are zero or not needed, and run parts on several threads.
+//
+// Columns are taken a chunk of a few at a time, laid out on their own (rows
+// of kChunkColumns complex values, one after the other): a chunk's data then
+// stay in a core's cache from one step to the next, and a pass over a chunk
+// reads memory in order instead of a few values from every row of a buffer.
 class SpectrumPlans {
  public:
-  // Column transforms come in this many parts of about equal width: enough
-  // for the cores of a desktop, few enough that each part still fills SIMD
-  // lanes over many columns.
-  static constexpr int kColumnParts = 8;
+  static constexpr int kChunkColumns = 16;
 
   // The plans of an image size; kept for the process's lifetime. Throws
   // cv::Exception when FFTW cannot plan.
@@ -51,29 +53,30 @@ class SpectrumPlans {
   int spectrum_width() const { return size_.width / 2 + 1; }
   // Complex values per buffer row: a multiple of four, for aligned rows.
   int stride() const { return (size_.width / 2 + 1 + 3) / 4 * 4; }
-  // A buffer this size's transforms work on.
+  // A buffer this size's transforms work on, row by row.
   SpectrumBuffer NewBuffer() const { return SpectrumBuffer(size_.height, stride()); }
 
-  // Real rows -> their half spectra.
-  void ForwardRows(SpectrumBuffer& buffer, cv::Range rows) const;
-  // One part of the columns; every part must run before the next step.
-  void ForwardColumns(SpectrumBuffer& buffer, int part) const;
-
-  // Columns can also be taken a few at a time, a chunk whose data stay in a
-  // core's cache from one step to the next.
-  static constexpr int kChunkColumns = 16;
   int chunks() const { return (spectrum_width() + kChunkColumns - 1) / kChunkColumns; }
   cv::Range ChunkColumns(int chunk) const {
     return {chunk * kChunkColumns, std::min((chunk + 1) * kChunkColumns, spectrum_width())};
   }
-  // Rows of kChunkColumns complex values: one chunk's columns on their own.
+  // One chunk's columns on their own.
   SpectrumBuffer NewChunkBuffer() const { return SpectrumBuffer(size_.height, kChunkColumns); }
-  // Chunk `chunk`'s columns forward in a chunk buffer (in its first columns),
-  // and back in place in a whole buffer.
-  void ForwardChunk(SpectrumBuffer& chunk_buffer, int chunk) const;
-  void InverseChunk(SpectrumBuffer& buffer, int chunk) const;
-  // Half spectra of rows -> real rows, unscaled (times the width; the
-  // inverse column step adds a factor of the height).
+  // A whole half spectrum chunk after chunk.
+  SpectrumBuffer NewChunkedBuffer() const { return SpectrumBuffer(chunks() * size_.height, kChunkColumns); }
+  // The first row of chunk `chunk` in a buffer made by NewChunkedBuffer.
+  float* Chunk(SpectrumBuffer& chunked, int chunk) const { return chunked.Row(chunk * size_.height); }
+  const float* Chunk(const SpectrumBuffer& chunked, int chunk) const {
+    return chunked.Row(chunk * size_.height);
+  }
+
+  // Real rows -> their half spectra, in place in a row by row buffer.
+  void ForwardRows(SpectrumBuffer& buffer, cv::Range rows) const;
+  // Chunk `chunk`'s columns, laid out on their own from `rows`, forward and
+  // back (unscaled: times the height).
+  void ForwardChunk(float* rows, int chunk) const;
+  void InverseChunk(float* rows, int chunk) const;
+  // Half spectra of rows -> real rows, unscaled (times the width).
   void InverseRows(SpectrumBuffer& buffer, cv::Range rows) const;
 
  private:

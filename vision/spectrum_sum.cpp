@@ -1,23 +1,23 @@
 #include "vision/spectrum_sum.h"
 
+#include "vision/spectrum_plans.h"
+
 namespace tarnell::vision {
 
 // The steps add in the order of the single sum
 //   re = a0r b0r + a0i b0i + a1r b1r + a1i b1i + a2r b2r + a2i b2i
 //   im = a0i b0r - a0r b0i + a1i b1r - a1r b1i + a2i b2r - a2r b2i,
 // each partial sum kept as the float the sum had (0 + x and x * 1 are x).
-void AddConjugateProduct(const SpectrumBuffer& a, const SpectrumBuffer& b, bool start, float scale, int first,
-                         int columns, SpectrumBuffer& out) {
+void AddConjugateProduct(const float* __restrict a, const float* __restrict b, int rows, int columns,
+                         bool start, float scale, float* __restrict out) {
+  constexpr int kRow = 2 * SpectrumPlans::kChunkColumns;
   const int n = 2 * columns;
-  for (int y = 0; y < out.rows(); ++y) {
-    const float* p = a.Row(y) + 2 * first;
-    const float* q = b.Row(y);
-    float* o = out.Row(y) + 2 * first;
+  for (int y = 0; y < rows; ++y, a += kRow, b += kRow, out += kRow) {
     for (int j = 0; j < n; j += 2) {
-      const float re = (start ? 0.0f : o[j]) + p[j] * q[j] + p[j + 1] * q[j + 1];
-      const float im = (start ? 0.0f : o[j + 1]) + p[j + 1] * q[j] - p[j] * q[j + 1];
-      o[j] = re * scale;
-      o[j + 1] = im * scale;
+      const float re = (start ? 0.0f : out[j]) + a[j] * b[j] + a[j + 1] * b[j + 1];
+      const float im = (start ? 0.0f : out[j + 1]) + a[j + 1] * b[j] - a[j] * b[j + 1];
+      out[j] = re * scale;
+      out[j + 1] = im * scale;
     }
   }
 }

@@ -3,14 +3,14 @@
 // channels of a[c] * conj(b[c]), added channel by channel so that b's three
 // spectra never have to exist at once. The result is bit for bit the one sum
 // over the six products taken left to right.
-#include "vision/spectrum_plans.h"
 
 namespace tarnell::vision {
 
 // out = (a * conj(b)) * scale when `start`, else (out + a * conj(b)) * scale,
-// over every row, `columns` complex values from column `first` of `a` and
-// `out` and from column 0 of `b`. A scale of 1 leaves the sum as it is.
-void AddConjugateProduct(const SpectrumBuffer& a, const SpectrumBuffer& b, bool start, float scale, int first,
-                         int columns, SpectrumBuffer& out);
+// over `rows` rows of a chunk (rows of SpectrumPlans::kChunkColumns complex
+// values), the first `columns` values of each. A scale of 1 leaves the sum as
+// it is.
+void AddConjugateProduct(const float* a, const float* b, int rows, int columns, bool start, float scale,
+                         float* out);
 
 }  // namespace tarnell::vision

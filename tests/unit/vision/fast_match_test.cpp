@@ -14,6 +14,7 @@
 #include "tests/unit/vision/reference_match.h"
 #include "tests/unit/vision/synthetic_screen.h"
 #include "vision/screen_match.h"
+#include "vision/spectrum_plans.h"
 #include "vision/spectrum_sum.h"
 
 using namespace tarnell::common;
@@ -111,16 +112,22 @@ TEST(ConjugateProducts, EqualTheComplexSumOverChannelsAndTheOneSumBitForBit) {
         one_sum.push_back(im * 0.5f);
       }
     }
-    // Chunk by chunk, each channel's chunk of the second operand copied on its own first.
+    // Chunk by chunk, each channel's chunk of both operands laid out on its own first.
     SpectrumBuffer out = plans->NewBuffer();
-    SpectrumBuffer columns = plans->NewChunkBuffer();
+    SpectrumBuffer a_columns = plans->NewChunkBuffer(), b_columns = plans->NewChunkBuffer();
+    SpectrumBuffer sum = plans->NewChunkBuffer();
     for (int chunk = 0; chunk < plans->chunks(); ++chunk) {
       const cv::Range range = plans->ChunkColumns(chunk);
       for (int c = 0; c < 3; ++c) {
-        for (int y = 0; y < size.height; ++y)
-          std::copy_n(b[c].Row(y) + 2 * range.start, 2 * range.size(), columns.Row(y));
-        AddConjugateProduct(a[c], columns, c == 0, c == 2 ? 0.5f : 1.0f, range.start, range.size(), out);
+        for (int y = 0; y < size.height; ++y) {
+          std::copy_n(a[c].Row(y) + 2 * range.start, 2 * range.size(), a_columns.Row(y));
+          std::copy_n(b[c].Row(y) + 2 * range.start, 2 * range.size(), b_columns.Row(y));
+        }
+        AddConjugateProduct(a_columns.data(), b_columns.data(), size.height, range.size(), c == 0,
+                            c == 2 ? 0.5f : 1.0f, sum.data());
       }
+      for (int y = 0; y < size.height; ++y)
+        std::copy_n(sum.Row(y), 2 * range.size(), out.Row(y) + 2 * range.start);
     }
     double worst = 0;
     int differing = 0;
