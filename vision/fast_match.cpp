@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <list>
 #include <memory>
@@ -26,6 +27,8 @@ constexpr int kBands = 8;
 // Row bands scanned in parallel, each keeping the first maximum of its band
 // (each band first sums the template's height of rows).
 constexpr int kScanBands = 8;
+// Placements whose marks a scan tests at once (as one 64-bit word).
+constexpr int kOpenBlock = 8;
 // Rows of a frame transformed along them at a time, before they are laid
 // out chunk by chunk.
 constexpr int kBlockRows = 32;
@@ -206,11 +209,17 @@ class Normaliser {
           squares(3 * static_cast<size_t>(width)),
           window{std::vector<std::int32_t>(grid_width), std::vector<std::int32_t>(grid_width),
                  std::vector<std::int32_t>(grid_width)},
+          column_squares(width),
           wnd_sum2(grid_width),
-          diff2(grid_width) {}
+          diff2(grid_width),
+          open((grid_width + kOpenBlock - 1) / kOpenBlock * kOpenBlock, 0) {}
     std::vector<std::int32_t> sum, squares;           // interleaved like the pixels
     std::array<std::vector<std::int32_t>, 3> window;  // per channel, per placement
+    std::vector<std::int32_t> column_squares;         // over the three channels
     std::vector<double> wnd_sum2, diff2;
+    // Per placement of the current row, whether the bound at the row's start
+    // leaves it open; zero past the grid's width.
+    std::vector<std::uint8_t> open;
   };
 
   void AddRow(int y, Band& band) const { SlideRows(y, -1, band); }
@@ -245,9 +254,9 @@ class Normaliser {
     const int w = templ_.width;
     const std::int32_t* s = band.sum.data();
     const std::int32_t* sq = band.squares.data();
-    auto column_squares = [sq](int x) {
-      return static_cast<std::int64_t>(sq[3 * x]) + sq[3 * x + 1] + sq[3 * x + 2];
-    };
+    // At most 1600 * 3 * 255^2, below 2^31.
+    std::int32_t* column_squares = band.column_squares.data();
+    for (int x = 0; x < frame_.image.cols; ++x) column_squares[x] = sq[3 * x] + sq[3 * x + 1] + sq[3 * x + 2];
     // Channel window sums stay below 2^31 (at most 1600 * 900 * 255).
     std::int32_t t0 = 0, t1 = 0, t2 = 0;
     std::int64_t q = 0;
@@ -255,7 +264,7 @@ class Normaliser {
       t0 += s[3 * x];
       t1 += s[3 * x + 1];
       t2 += s[3 * x + 2];
-      q += column_squares(x);
+      q += column_squares[x];
     }
     std::int32_t* w0 = band.window[0].data();
     std::int32_t* w1 = band.window[1].data();
@@ -265,7 +274,7 @@ class Normaliser {
       t0 += s[3 * in];
       t1 += s[3 * in + 1];
       t2 += s[3 * in + 2];
-      q += column_squares(in);
+      q += column_squares[in];
       w0[x] = t0;
       w1[x] = t1;
       w2[x] = t2;
@@ -273,7 +282,7 @@ class Normaliser {
       t0 -= s[3 * x];
       t1 -= s[3 * x + 1];
       t2 -= s[3 * x + 2];
-      q -= column_squares(x);
+      q -= column_squares[x];
     }
     const double* wnd_sum2 = band.wnd_sum2.data();
     double* diff2 = band.diff2.data();
@@ -283,18 +292,34 @@ class Normaliser {
     }
   }
 
-  // Placements that provably cannot beat `best` skip the division.
-  void ScanRow(int y, const Band& band, const float* corr, MatchScore& best) const {
+  // Placements that provably cannot beat `best` skip the division. A first
+  // pass, which vectorises, marks those the bound at the row's start leaves
+  // open; as the best only rises, the others stay closed.
+  void ScanRow(int y, Band& band, const float* corr, MatchScore& best) const {
     double bound = Bound(best);
-    for (int x = 0; x < grid_.width; ++x) {
-      const double num = corr[x];
-      const double diff2 = band.diff2[x];
-      // A correlation of zero or below cannot beat a positive best either.
-      if (bound >= 0 && (num <= 0 || num * num < bound * diff2)) continue;
-      const float score = Score(num, diff2, band.wnd_sum2[x]);
-      if (score > best.score) {
-        best = {score, {x, y}};
-        bound = Bound(best);
+    std::uint8_t* open = band.open.data();
+    const double* diff2 = band.diff2.data();
+    if (bound >= 0) {
+      for (int x = 0; x < grid_.width; ++x) {
+        const double num = corr[x];
+        open[x] = (num > 0) & (num * num >= bound * diff2[x]);
+      }
+    } else {
+      std::fill_n(open, grid_.width, 1);
+    }
+    for (int block = 0; block < grid_.width; block += kOpenBlock) {
+      std::uint64_t any;
+      std::memcpy(&any, open + block, sizeof any);
+      if (!any) continue;
+      for (int x = block; x < std::min(block + kOpenBlock, grid_.width); ++x) {
+        if (!open[x]) continue;
+        const double num = corr[x];
+        if (bound >= 0 && (num <= 0 || num * num < bound * diff2[x])) continue;
+        const float score = Score(num, diff2[x], band.wnd_sum2[x]);
+        if (score > best.score) {
+          best = {score, {x, y}};
+          bound = Bound(best);
+        }
       }
     }
   }

@@ -17,6 +17,9 @@
 //  - the program's peak resident memory (VmHWM) and what its resident pages
 //    belong to at the end;
 //  - the lock taps of smart chest opening as the simulated game judged them.
+// FFTW's measured plans are kept from run to run in this build's
+// bench-user/cache, as on a user's machine after its first run; the figures
+// say so when planning still fell inside the timed laps.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -121,6 +124,14 @@ double SimArgument(const std::vector<std::string>& arguments, const std::string&
   return at != arguments.end() && at + 1 != arguments.end() ? std::stod(*(at + 1)) : fallback;
 }
 
+// When FFTW's saved wisdom was last written (planning a size it did not know).
+std::optional<fs::file_time_type> WisdomWritten() {
+  std::error_code error;
+  const auto time =
+      fs::last_write_time(fs::path(FIGURES_CACHE_FOLDER) / "tarnell" / "fftw-wisdom.txt", error);
+  return error ? std::nullopt : std::optional(time);
+}
+
 int Count(const std::string& text, const std::string& what) {
   int n = 0;
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
@@ -203,6 +214,7 @@ int main(int argc, char** argv) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("LD_PRELOAD", PAUSE_RECORDER);
   environment.insert("TARNELL_PAUSE_LOG", QString::fromStdString(pauses.string()));
+  environment.insert("XDG_CACHE_HOME", FIGURES_CACHE_FOLDER);
   if (!farm.Start(settings, environment)) {
     std::fprintf(stderr, "tarnell did not start\n");
     return 1;
@@ -225,6 +237,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const CpuTimes cpu_start = ReadCpuTimes(pid);
+  const std::optional<fs::file_time_type> wisdom_start = WisdomWritten();
   const std::optional<GameCounts> game_start = GameCountsNow(farm);
   std::optional<double> end;
   std::vector<double> lap_ends{*start};
@@ -305,6 +318,10 @@ int main(int argc, char** argv) {
         "pauses without it: %.1f%%\n",
         device_own / laps, 100 * device_own / wall, encoding / laps, 100 * (rest - device_own) / wall);
   }
+  if (WisdomWritten() != wisdom_start)
+    std::printf(
+        "transform sizes new to the saved wisdom were planned inside the timed laps (seconds each): "
+        "run again for the figures of a machine past its first run\n");
   std::printf("\npeak resident memory (VmHWM): %.1f MiB; resident at the end %.1f MiB\n", memory.peak_mib,
               memory.resident_mib);
   std::printf("resident at the end by mapping:\n");
