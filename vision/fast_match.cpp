@@ -31,7 +31,7 @@ constexpr int kScanBands = 8;
 constexpr int kOpenBlock = 8;
 // Rows of a frame transformed along them at a time, before they are laid
 // out chunk by chunk.
-constexpr int kBlockRows = 32;
+constexpr int kBlockRows = 16;
 
 using Spectra = std::array<SpectrumBuffer, 3>;
 // A template's channels transformed along its rows.

@@ -41,7 +41,7 @@ class SpectrumBuffer {
 // reads memory in order instead of a few values from every row of a buffer.
 class SpectrumPlans {
  public:
-  static constexpr int kChunkColumns = 16;
+  static constexpr int kChunkColumns = 8;
 
   // The plans of an image size; kept for the process's lifetime. Throws
   // cv::Exception when FFTW cannot plan.
