@@ -24,6 +24,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <thread>
@@ -124,12 +126,11 @@ double SimArgument(const std::vector<std::string>& arguments, const std::string&
   return at != arguments.end() && at + 1 != arguments.end() ? std::stod(*(at + 1)) : fallback;
 }
 
-// When FFTW's saved wisdom was last written (planning a size it did not know).
-std::optional<fs::file_time_type> WisdomWritten() {
-  std::error_code error;
-  const auto time =
-      fs::last_write_time(fs::path(FIGURES_CACHE_FOLDER) / "tarnell" / "fftw-wisdom.txt", error);
-  return error ? std::nullopt : std::optional(time);
+// FFTW's saved wisdom as it stands: it grows when a size it did not know is
+// planned (each new size in a process saves it again, so its time says nothing).
+std::string SavedWisdom() {
+  std::ifstream in(fs::path(FIGURES_CACHE_FOLDER) / "tarnell" / "fftw-wisdom.txt", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 int Count(const std::string& text, const std::string& what) {
@@ -237,7 +238,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const CpuTimes cpu_start = ReadCpuTimes(pid);
-  const std::optional<fs::file_time_type> wisdom_start = WisdomWritten();
+  const std::string wisdom_start = SavedWisdom();
   const std::optional<GameCounts> game_start = GameCountsNow(farm);
   std::optional<double> end;
   std::vector<double> lap_ends{*start};
@@ -318,7 +319,7 @@ int main(int argc, char** argv) {
         "pauses without it: %.1f%%\n",
         device_own / laps, 100 * device_own / wall, encoding / laps, 100 * (rest - device_own) / wall);
   }
-  if (WisdomWritten() != wisdom_start)
+  if (SavedWisdom() != wisdom_start)
     std::printf(
         "transform sizes new to the saved wisdom were planned inside the timed laps (seconds each): "
         "run again for the figures of a machine past its first run\n");
