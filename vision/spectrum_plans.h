@@ -62,9 +62,8 @@ class SpectrumPlans {
   }
   // One chunk's columns on their own.
   SpectrumBuffer NewChunkBuffer() const { return SpectrumBuffer(size_.height, kChunkColumns); }
-  // A whole half spectrum chunk after chunk.
-  SpectrumBuffer NewChunkedBuffer() const { return SpectrumBuffer(chunks() * size_.height, kChunkColumns); }
-  // The first row of chunk `chunk` in a buffer made by NewChunkedBuffer.
+  // The first row of chunk `chunk` in a whole half spectrum kept chunk after
+  // chunk: chunks() * height rows of kChunkColumns complex values.
   float* Chunk(SpectrumBuffer& chunked, int chunk) const { return chunked.Row(chunk * size_.height); }
   const float* Chunk(const SpectrumBuffer& chunked, int chunk) const {
     return chunked.Row(chunk * size_.height);
