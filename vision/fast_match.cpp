@@ -106,6 +106,35 @@ cv::Size TransformSize(cv::Size image) {
   return {cv::getOptimalDFTSize(image.width), cv::getOptimalDFTSize(image.height)};
 }
 
+// cv::mean of an 8UC3 image (its exact integer sums times the reciprocal of
+// the pixel count), the rows summed on several cores.
+cv::Scalar ChannelMeans(const cv::Mat& image) {
+  std::array<std::array<std::int64_t, 3>, kBands> sums{};
+  RunTasks(kBands, [&](int band) {
+    const cv::Range rows = Part(image.rows, band, kBands);
+    for (int y = rows.start; y < rows.end; ++y) {
+      const uchar* p = image.ptr<uchar>(y);
+      std::int32_t s0 = 0, s1 = 0, s2 = 0;  // at most 900 * 255 a row
+      for (int x = 0; x < image.cols; ++x, p += 3) {
+        s0 += p[0];
+        s1 += p[1];
+        s2 += p[2];
+      }
+      sums[band][0] += s0;
+      sums[band][1] += s1;
+      sums[band][2] += s2;
+    }
+  });
+  const double scale = 1. / (static_cast<double>(image.rows) * image.cols);
+  cv::Scalar mean;
+  for (int c = 0; c < 3; ++c) {
+    std::int64_t sum = 0;
+    for (const auto& band : sums) sum += band[c];
+    mean[c] = static_cast<double>(sum) * scale;
+  }
+  return mean;
+}
+
 const FrameEntry& Frame(MatchContext& context, const cv::Mat& image) {
   std::list<FrameEntry>& frames = context.frames;
   const std::uint64_t hash = ContentHash(image);
@@ -130,7 +159,7 @@ const FrameEntry& Frame(MatchContext& context, const cv::Mat& image) {
   for (SpectrumBuffer& buffer : entry->spectra) Fit(chunks * height, SpectrumPlans::kChunkColumns, buffer);
   // Less each channel's mean: the transforms then carry no large constant
   // part, which keeps their rounding small.
-  const cv::Scalar mean = cv::mean(image);
+  const cv::Scalar mean = ChannelMeans(image);
   // Rows in bands, a block of rows at a time laid out chunk by chunk, then
   // the chunks' columns: the frame's transforms use every core.
   RunTasks(3 * kBands, [&](int task) {
