@@ -401,17 +401,25 @@ void CorrelateChunk(const FrameEntry& frame, const TemplateRows& templ, int temp
                     int chunk, int rows, SpectrumBuffer& correlation) {
   const SpectrumPlans& plans = *frame.plans;
   const int height = plans.size().height;
-  thread_local SpectrumBuffer columns, sum;
+  thread_local SpectrumBuffer columns, sum, copies;
   Fit(height, SpectrumPlans::kChunkColumns, columns);
   Fit(height, SpectrumPlans::kChunkColumns, sum);
   const cv::Range range = plans.ChunkColumns(chunk);
+  const bool first_rows = templ_rows <= plans.first_rows();
+  if (first_rows) Fit(height, SpectrumPlans::kChunkColumns, copies);
   for (int c = 0; c < 3; ++c) {
-    for (int y = 0; y < templ_rows; ++y) {
-      const float* from = templ[c].Row(y) + 2 * range.start;
-      std::copy(from, from + 2 * range.size(), columns.Row(y));
+    if (first_rows) {
+      plans.ForwardChunkOfFirstRows(templ[c].Row(0) + 2 * range.start,
+                                    2 * static_cast<std::ptrdiff_t>(templ[c].stride()), templ_rows, chunk,
+                                    copies.data(), columns.data());
+    } else {
+      for (int y = 0; y < templ_rows; ++y) {
+        const float* from = templ[c].Row(y) + 2 * range.start;
+        std::copy(from, from + 2 * range.size(), columns.Row(y));
+      }
+      std::fill(columns.Row(templ_rows), columns.Row(height), 0.0f);
+      plans.ForwardChunk(columns.data(), chunk);
     }
-    std::fill(columns.Row(templ_rows), columns.Row(height), 0.0f);
-    plans.ForwardChunk(columns.data(), chunk);
     AddConjugateProduct(plans.Chunk(frame.spectra[c], chunk), columns.data(), height, range.size(), c == 0,
                         c == 2 ? scale : 1.0f, sum.data());
   }

@@ -69,6 +69,19 @@ class SpectrumPlans {
     return chunked.Row(chunk * size_.height);
   }
 
+  // Rows a chunk's columns may have before the rest is zero for
+  // ForwardChunkOfFirstRows to skip the rest: a power of two dividing the
+  // height (0 when this size has none).
+  int first_rows() const { return first_rows_; }
+  // The forward transform of chunk `chunk`'s columns whose first `rows` rows
+  // (at most first_rows()) are those of `from`, `from_stride` floats apart,
+  // and all others zero, into `to`. Instead of the whole transform, one of
+  // first_rows() points per output row class, each on a twiddled copy of the
+  // rows in `scratch` (a chunk buffer): a template a few dozen rows high
+  // transforms about three times faster.
+  void ForwardChunkOfFirstRows(const float* from, std::ptrdiff_t from_stride, int rows, int chunk,
+                               float* scratch, float* to) const;
+
   // Real rows -> their half spectra, in place in a row by row buffer.
   void ForwardRows(SpectrumBuffer& buffer, cv::Range rows) const;
   // Chunk `chunk`'s columns, laid out on their own from `rows`, forward and
@@ -81,7 +94,9 @@ class SpectrumPlans {
  private:
   struct Plans;
   explicit SpectrumPlans(cv::Size size);
+  void PlanFirstRows(SpectrumBuffer& output);
   cv::Size size_;
+  int first_rows_ = 0;
   std::unique_ptr<Plans> plans_;
 };
 

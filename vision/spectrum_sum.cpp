@@ -1,5 +1,7 @@
 #include "vision/spectrum_sum.h"
 
+#include <algorithm>
+
 #include "vision/spectrum_plans.h"
 
 namespace tarnell::vision {
@@ -19,6 +21,23 @@ void AddConjugateProduct(const float* __restrict a, const float* __restrict b, i
       out[j] = re * scale;
       out[j + 1] = im * scale;
     }
+  }
+}
+
+void TwiddleCopies(const float* __restrict from, std::ptrdiff_t from_stride, int rows, int floats,
+                   const float* __restrict twiddles, int q, int copies, float* __restrict out) {
+  constexpr int kRow = 2 * SpectrumPlans::kChunkColumns;
+  for (int r = 0; r < copies; ++r) {
+    const float* source = from;
+    for (int n = 0; n < rows; ++n, source += from_stride, out += kRow) {
+      const float c = twiddles[2 * (r * q + n)], d = twiddles[2 * (r * q + n) + 1];
+      for (int j = 0; j < floats; j += 2) {
+        const float re = source[j], im = source[j + 1];
+        out[j] = re * c - im * d;
+        out[j + 1] = re * d + im * c;
+      }
+    }
+    for (int n = rows; n < q; ++n, out += kRow) std::fill_n(out, floats, 0.0f);
   }
 }
 

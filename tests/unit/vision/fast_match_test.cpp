@@ -144,6 +144,48 @@ TEST(ConjugateProducts, EqualTheComplexSumOverChannelsAndTheOneSumBitForBit) {
   }
 }
 
+// A chunk's columns zero below their first rows: the transform that skips
+// those rows gives the whole transform's values, every chunk (the last one
+// narrower) and as many rows as it takes or fewer.
+TEST(FirstRowsTransform, GivesTheWholeTransformOfColumnsZeroBelowTheirFirstRows) {
+  struct Case {
+    cv::Size size;
+    int first_rows;
+  };
+  for (const Case c : {Case{{900, 1600}, 64}, Case{{600, 800}, 32}, Case{{75, 48}, 16}, Case{{60, 50}, 0}}) {
+    const auto plans = SpectrumPlans::For(c.size);
+    ASSERT_EQ(plans->first_rows(), c.first_rows) << c.size;
+    if (!c.first_rows) continue;
+    std::mt19937 random(c.size.area());
+    std::uniform_real_distribution<float> value(-100, 100);
+    SpectrumBuffer rows = plans->NewBuffer();
+    SpectrumBuffer whole = plans->NewChunkBuffer(), copies = plans->NewChunkBuffer(),
+                   skipped = plans->NewChunkBuffer();
+    for (const int used : {1, c.first_rows / 2 + 1, c.first_rows}) {
+      for (int y = 0; y < used; ++y) {
+        for (int j = 0; j < 2 * plans->stride(); ++j) rows.Row(y)[j] = value(random);
+      }
+      double worst = 0, largest = 0;
+      for (int chunk = 0; chunk < plans->chunks(); ++chunk) {
+        const cv::Range range = plans->ChunkColumns(chunk);
+        std::fill_n(whole.data(), 2 * SpectrumPlans::kChunkColumns * c.size.height, 0.0f);
+        for (int y = 0; y < used; ++y)
+          std::copy_n(rows.Row(y) + 2 * range.start, 2 * range.size(), whole.Row(y));
+        plans->ForwardChunk(whole.data(), chunk);
+        plans->ForwardChunkOfFirstRows(rows.Row(0) + 2 * range.start, 2 * plans->stride(), used, chunk,
+                                       copies.data(), skipped.data());
+        for (int y = 0; y < c.size.height; ++y) {
+          for (int j = 0; j < 2 * range.size(); ++j) {
+            worst = std::max(worst, static_cast<double>(std::abs(skipped.Row(y)[j] - whole.Row(y)[j])));
+            largest = std::max(largest, static_cast<double>(std::abs(whole.Row(y)[j])));
+          }
+        }
+      }
+      EXPECT_LE(worst, 1e-5 * largest) << c.size << ", " << used << " rows";
+    }
+  }
+}
+
 TEST(FastMatch, ManyScoresNearThresholdAgreeOnFoundOrNot) {
   const cv::Mat screen = SyntheticScreen({900, 1600}, 42);
   std::mt19937 random(5);
