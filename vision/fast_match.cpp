@@ -72,9 +72,36 @@ struct FrameEntry {
   // the spectra were made, so that a caller drawing into it later makes a miss.
   cv::Mat image;
   std::uint64_t hash = 0;
-  bool ready = false;  // false while (or after failing) being made
+  bool ready = false;      // false while (or after failing) being made
+  std::uint64_t fill = 0;  // which making of spectra this entry holds
   std::shared_ptr<const SpectrumPlans> plans;
   Spectra spectra;
+};
+
+// The scan's per-placement terms of one frame entry's fill and one template
+// size (about 9 MB for a whole frame): kept for one frame only.
+struct WindowTermsCache {
+  std::uint64_t fill = 0;
+  cv::Size templ;
+  bool made = false;
+  std::unique_ptr<double[]> terms;  // never shrinks: the sizes of a pass vary
+  size_t capacity = 0;
+
+  // True when the terms for this frame and size are kept; otherwise room
+  // for them, to be made.
+  bool Find(const FrameEntry& frame, cv::Size size, cv::Size grid) {
+    if (made && fill == frame.fill && templ == size) return true;
+    made = false;
+    fill = frame.fill;
+    templ = size;
+    const size_t n = static_cast<size_t>(grid.area());
+    if (capacity < n) {
+      terms.reset();
+      terms.reset(new double[n]);
+      capacity = n;
+    }
+    return false;
+  }
 };
 
 // Buffers reused from check to check, so that a pass does not allocate and
@@ -85,6 +112,8 @@ struct MatchContext {
   std::list<FrameEntry> frames;
   TemplateRows templ_rows;
   SpectrumBuffer correlation;
+  WindowTermsCache window_terms;
+  std::uint64_t fills = 0;
 };
 
 MatchContext& Context() {
@@ -151,6 +180,7 @@ const FrameEntry& Frame(MatchContext& context, const cv::Mat& image) {
     frames.splice(frames.begin(), frames, std::prev(frames.end()));
   FrameEntry* entry = &frames.front();
   entry->ready = false;
+  entry->fill = ++context.fills;
   const auto plans = SpectrumPlans::For(TransformSize(image.size()));
   entry->image = image;
   entry->hash = hash;
@@ -202,7 +232,9 @@ TemplateStats Stats(const cv::Mat& templ) {
 // matchTemplate's normalisation, step for step, so that only the correlation
 // term (float transform rounding) can differ from the direct computation.
 // Window sums are exact integers: running column sums over a band's rows,
-// then running sums along each row.
+// then running sums along each row. Each placement's denominator term depends
+// on the frame and the template's size only, so the checks of a pass that
+// share a size share the terms.
 class Normaliser {
  public:
   Normaliser(const FrameEntry& frame, cv::Size templ, double norm)
@@ -215,15 +247,22 @@ class Normaliser {
   cv::Size grid() const { return grid_; }
 
   // First best placement of grid rows [y0, y1); `correlation` holds row y's
-  // correlation in its real row y.
-  MatchScore ScanBand(int y0, int y1, const SpectrumBuffer& correlation) const {
+  // correlation in its real row y. `terms` (grid row by grid row) holds each
+  // placement's term when `made`, else gets it.
+  MatchScore ScanBand(int y0, int y1, const SpectrumBuffer& correlation, double* terms, bool made) const {
+    std::vector<std::uint8_t> open((grid_.width + kOpenBlock - 1) / kOpenBlock * kOpenBlock, 0);
+    MatchScore best{-FLT_MAX, {0, 0}};
+    const auto row_terms = [&](int y) { return terms + static_cast<std::ptrdiff_t>(y) * grid_.width; };
+    if (made) {
+      for (int y = y0; y < y1; ++y) ScanRow(y, row_terms(y), correlation.Row(y), open.data(), best);
+      return best;
+    }
     Band band(frame_.image.cols, grid_.width);
     for (int y = y0; y < y0 + templ_.height; ++y) AddRow(y, band);
-    MatchScore best{-FLT_MAX, {0, 0}};
     for (int y = y0; y < y1; ++y) {
       if (y > y0) SlideRows(y + templ_.height - 1, y - 1, band);
-      WindowTerms(band);
-      ScanRow(y, band, correlation.Row(y), best);
+      WindowTerms(band, row_terms(y));
+      ScanRow(y, row_terms(y), correlation.Row(y), open.data(), best);
     }
     return best;
   }
@@ -231,7 +270,7 @@ class Normaliser {
  private:
   // Column sums over the template's height (per channel of the pixels and of
   // their squares, at most 1600 * 255^2), and per placement of the current
-  // row its window's two terms.
+  // row its window's sums.
   struct Band {
     Band(int width, int grid_width)
         : sum(3 * static_cast<size_t>(width)),
@@ -239,16 +278,11 @@ class Normaliser {
           window{std::vector<std::int32_t>(grid_width), std::vector<std::int32_t>(grid_width),
                  std::vector<std::int32_t>(grid_width)},
           column_squares(width),
-          wnd_sum2(grid_width),
-          diff2(grid_width),
-          open((grid_width + kOpenBlock - 1) / kOpenBlock * kOpenBlock, 0) {}
+          wnd_sum2(grid_width) {}
     std::vector<std::int32_t> sum, squares;           // interleaved like the pixels
     std::array<std::vector<std::int32_t>, 3> window;  // per channel, per placement
     std::vector<std::int32_t> column_squares;         // over the three channels
-    std::vector<double> wnd_sum2, diff2;
-    // Per placement of the current row, whether the bound at the row's start
-    // leaves it open; zero past the grid's width.
-    std::vector<std::uint8_t> open;
+    std::vector<double> wnd_sum2;
   };
 
   void AddRow(int y, Band& band) const { SlideRows(y, -1, band); }
@@ -276,10 +310,11 @@ class Normaliser {
     }
   }
 
-  // Slides the window along the row: the window's sum of squares and its
-  // variance term (matchTemplate's wndSum2 and wndSum2 - wndMean2). The
-  // exact integer sums first, then the arithmetic in a loop that vectorises.
-  void WindowTerms(Band& band) const {
+  // Slides the window along the row. Each placement's term is matchTemplate's
+  // wndSum2 - wndMean2, or 0 where it takes the window as flat (its
+  // denominator 0). The exact integer sums first, then the arithmetic in a
+  // loop that vectorises.
+  void WindowTerms(Band& band, double* terms) const {
     const int w = templ_.width;
     const std::int32_t* s = band.sum.data();
     const std::int32_t* sq = band.squares.data();
@@ -314,24 +349,23 @@ class Normaliser {
       q -= column_squares[x];
     }
     const double* wnd_sum2 = band.wnd_sum2.data();
-    double* diff2 = band.diff2.data();
     for (int x = 0; x < grid_.width; ++x) {
       const double m0 = w0[x], m1 = w1[x], m2 = w2[x];
-      diff2[x] = std::max(wnd_sum2[x] - (m0 * m0 + m1 * m1 + m2 * m2) * inv_area_, 0.0);
+      const double diff2 = std::max(wnd_sum2[x] - (m0 * m0 + m1 * m1 + m2 * m2) * inv_area_, 0.0);
+      terms[x] = diff2 <= std::min(0.5, 10 * FLT_EPSILON * wnd_sum2[x]) ? 0.0 : diff2;
     }
   }
 
   // Placements that provably cannot beat `best` skip the division. A first
   // pass, which vectorises, marks those the bound at the row's start leaves
-  // open; as the best only rises, the others stay closed.
-  void ScanRow(int y, Band& band, const float* corr, MatchScore& best) const {
+  // open (zero past the grid's width); as the best only rises, the others
+  // stay closed. A flat window's term 0 may open it, but it scores 0.
+  void ScanRow(int y, const double* terms, const float* corr, std::uint8_t* open, MatchScore& best) const {
     double bound = Bound(best);
-    std::uint8_t* open = band.open.data();
-    const double* diff2 = band.diff2.data();
     if (bound >= 0) {
       for (int x = 0; x < grid_.width; ++x) {
         const double num = corr[x];
-        open[x] = (num > 0) & (num * num >= bound * diff2[x]);
+        open[x] = (num > 0) & (num * num >= bound * terms[x]);
       }
     } else {
       std::fill_n(open, grid_.width, 1);
@@ -343,8 +377,8 @@ class Normaliser {
       for (int x = block; x < std::min(block + kOpenBlock, grid_.width); ++x) {
         if (!open[x]) continue;
         const double num = corr[x];
-        if (bound >= 0 && (num <= 0 || num * num < bound * diff2[x])) continue;
-        const float score = Score(num, diff2[x], band.wnd_sum2[x]);
+        if (bound >= 0 && (num <= 0 || num * num < bound * terms[x])) continue;
+        const float score = Score(num, terms[x]);
         if (score > best.score) {
           best = {score, {x, y}};
           bound = Bound(best);
@@ -353,15 +387,15 @@ class Normaliser {
     }
   }
 
-  // A placement whose num^2 is below this times its diff2 certainly scores
+  // A placement whose num^2 is below this times its term certainly scores
   // lower than a positive best; -1 while the best is not positive.
   double Bound(const MatchScore& best) const {
     const double reach = best.score * (1 - 1e-6);
     return best.score > 0 ? reach * reach * norm_ * norm_ : -1;
   }
 
-  float Score(double num, double diff2, double wnd_sum2) const {
-    const double t = diff2 <= std::min(0.5, 10 * FLT_EPSILON * wnd_sum2) ? 0 : std::sqrt(diff2) * norm_;
+  float Score(double num, double term) const {
+    const double t = term == 0 ? 0 : std::sqrt(term) * norm_;
     if (std::fabs(num) < t) return static_cast<float>(num / t);
     if (std::fabs(num) < t * 1.125) return num > 0 ? 1.0f : -1.0f;
     return 0.0f;
@@ -447,13 +481,17 @@ MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ) {
                    correlation);
   });
 
+  WindowTermsCache& terms = context.window_terms;
+  const bool made = terms.Find(frame, templ.image.size(), normaliser.grid());
   std::array<MatchScore, kScanBands> band_best;
   RunTasks(kScanBands, [&](int band) {
     const cv::Range rows = Part(normaliser.grid().height, band, kScanBands);
     plans.InverseRows(correlation, rows);
-    band_best[band] =
-        rows.empty() ? MatchScore{-FLT_MAX, {0, 0}} : normaliser.ScanBand(rows.start, rows.end, correlation);
+    band_best[band] = rows.empty()
+                          ? MatchScore{-FLT_MAX, {0, 0}}
+                          : normaliser.ScanBand(rows.start, rows.end, correlation, terms.terms.get(), made);
   });
+  terms.made = true;
   MatchScore best = band_best[0];
   for (const MatchScore& band : band_best) {
     if (Better(band, best)) best = band;

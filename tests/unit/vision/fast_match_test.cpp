@@ -247,6 +247,31 @@ TEST(FastMatch, SeesAChangeMadeInPlaceToTheSameImage) {
   ExpectSame(FastMatch(screen, *cached), ReferenceBest(screen, templ), "after the change");
 }
 
+// Checks of one size on one frame share the scan's per-placement terms: a
+// size in between, a frame changed in place and flat windows (black and
+// grey areas, whose placements score 0) must not lead any of them astray.
+TEST(FastMatch, ChecksSharingATemplateSizeOnOneFrame) {
+  cv::Mat screen = SyntheticScreen({900, 1600}, 21);
+  screen(cv::Rect(0, 300, 900, 200)).setTo(cv::Scalar::all(0));
+  screen(cv::Rect(200, 900, 500, 150)).setTo(cv::Scalar(90, 90, 90));
+  const cv::Rect edge(300, 260, 160, 64);  // half in the black band
+  const cv::Mat cut = screen(edge).clone();
+  const cv::Mat other = screen(cv::Rect(50, 1300, 160, 64)).clone();
+  const cv::Mat absent = SyntheticScreen({160, 64}, 99);
+  const cv::Mat small = screen(cv::Rect(600, 700, 90, 30)).clone();
+  const auto check = [&](const cv::Mat& templ, const std::string& what) {
+    ExpectSame(FastMatch(screen, *MakeCachedTemplate(templ)), ReferenceBest(screen, templ), what);
+  };
+  check(cut, "first of its size");
+  check(Noisy(other, 0.75, 1), "noisy, same size");
+  check(absent, "absent, same size");
+  check(small, "another size");
+  check(cut, "the first size again");
+  screen(cv::Rect(0, 1200, 900, 300)).setTo(cv::Scalar::all(0));
+  check(other, "after the frame changed in place");
+  check(cut, "same size on the changed frame");
+}
+
 TEST(FastMatch, FlatTemplateScoresOneAtTheOrigin) {
   const cv::Mat screen = SyntheticScreen({900, 1600}, 4);
   const cv::Mat flat(30, 30, CV_8UC3, cv::Scalar(10, 20, 30));
