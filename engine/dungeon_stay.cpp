@@ -25,7 +25,7 @@ constexpr int kMapStallLimit = 50;
 
 // Values of one StateDungeon call; they start afresh after a game restart too.
 struct StayLocals {
-  std::vector<cv::Mat> freeze_window;
+  FreezeWindow freeze_window;
   int map_stall = 0;
   bool recovery_wanted = false;
   bool chest_met = false;

@@ -21,6 +21,7 @@
 #include "common/target_pattern.h"
 #include "device/device_handle.h"
 #include "device/device_primitives.h"
+#include "engine/freeze_window.h"
 #include "engine/states.h"
 
 namespace tarnell::engine {
@@ -63,7 +64,7 @@ class FarmRun {
   // --- screen state identification (identify.cpp, frozen_check.cpp, revival.cpp) ---
   IdentifyResult IdentifyState();
   // The caller owns the freeze window; `scn` must not be empty.
-  std::pair<std::vector<cv::Mat>, bool> GameFrozenCheck(std::vector<cv::Mat> queue, const cv::Mat& scn);
+  std::pair<FreezeWindow, bool> GameFrozenCheck(FreezeWindow window, const cv::Mat& scn);
   void RiseAgainReset(const std::string& reason);
 
   // --- dungeon lap loop (lap_loop.cpp) and town (town.cpp) ---

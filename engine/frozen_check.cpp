@@ -4,7 +4,6 @@
 
 #include "common/log.h"
 #include "engine/farm_run.h"
-#include "engine/grey_difference.h"
 
 namespace tarnell::engine {
 using namespace tarnell::common;
@@ -17,21 +16,20 @@ constexpr double kFrozenAtMost = 0.15;
 
 }  // namespace
 
-std::pair<std::vector<cv::Mat>, bool> FarmRun::GameFrozenCheck(std::vector<cv::Mat> queue,
-                                                               const cv::Mat& scn) {
+std::pair<FreezeWindow, bool> FarmRun::GameFrozenCheck(FreezeWindow window, const cv::Mat& scn) {
   if (scn.empty()) throw std::invalid_argument("GameFrozenCheck被传入了一个空值.");
   LOG_INFO("卡死检测截图");
-  if (queue.size() > kWindow) queue.clear();
-  // Grey is all the verdict looks at; eleven colour frames would hold 48 MB.
-  queue.push_back(Grey(scn));
-  if (queue.size() != kWindow) return {std::move(queue), false};
-
+  if (window.size() > kWindow) window.Clear();
+  // Each image is compared with the one before as it comes; the eleventh
+  // of a window takes part in no verdict.
   const double started = clock().Now();
-  double sum = 0;
-  for (std::size_t i = 1; i < kWindow; ++i) sum += MeanGreyDifference(queue[i], queue[i - 1]);
+  window.Append(scn, window.size() < kWindow);
+  if (window.size() != kWindow) return {std::move(window), false};
+
+  const double sum = window.Sum();
   LOG_INFO(fmt::format("卡死检测耗时: {:.5f}秒", clock().Now() - started));
   LOG_INFO(fmt::format("卡死检测结果: {:.5f}", sum));
-  return {std::move(queue), sum <= kFrozenAtMost};
+  return {std::move(window), sum <= kFrozenAtMost};
 }
 
 }  // namespace tarnell::engine

@@ -51,14 +51,14 @@ void SearchFound(benchmark::State& state) {
 }
 BENCHMARK(SearchFound)->Unit(benchmark::kMillisecond);
 
-// The frozen-screen verdict over ten full frames.
+// The frozen-screen check of the capture that completes a window of ten
+// full frames (the nine before it compared as they came).
 void FrozenVerdict(benchmark::State& state) {
   Bench bench({});
   const cv::Mat frame = ScriptedScreen::Compose({"dungFlag"});
-  for (auto _ : state) {
-    std::vector<cv::Mat> window(9, frame);
-    benchmark::DoNotOptimize(bench.run->GameFrozenCheck(std::move(window), frame));
-  }
+  FreezeWindow nine;
+  for (int i = 0; i < 9; ++i) nine.Append(frame, true);
+  for (auto _ : state) benchmark::DoNotOptimize(bench.run->GameFrozenCheck(nine, frame));
 }
 BENCHMARK(FrozenVerdict)->Unit(benchmark::kMillisecond);
 

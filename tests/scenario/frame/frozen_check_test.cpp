@@ -14,7 +14,7 @@ cv::Mat Flat(int value) { return cv::Mat(1600, 900, CV_8UC3, cv::Scalar::all(val
 
 TEST(GameFrozenCheck, OneVerdictEveryElevenCallsOverTenImages) {
   FrameRig rig;
-  std::vector<cv::Mat> window;
+  FreezeWindow window;
   std::vector<bool> verdicts;
   std::vector<std::size_t> sizes;
   for (int call = 1; call <= 12; ++call) {
@@ -37,7 +37,7 @@ TEST(GameFrozenCheck, SmallChangesAddUpAndAreNotFrozen) {
   const std::pair<int, bool> cases[] = {{5, false}, {4, true}};
   for (const auto& [step, frozen] : cases) {
     FrameRig rig;
-    std::vector<cv::Mat> window;
+    FreezeWindow window;
     bool verdict = false;
     for (int i = 0; i < 10; ++i) {
       std::tie(window, verdict) = rig.run->GameFrozenCheck(std::move(window), Flat(i * step));
@@ -46,9 +46,24 @@ TEST(GameFrozenCheck, SmallChangesAddUpAndAreNotFrozen) {
   }
 }
 
+// The images are compared as they come: neither the eleventh image nor the
+// one before a new window may count in that window's verdict.
+TEST(GameFrozenCheck, ANewWindowIsJudgedOnItsOwnTenImages) {
+  FrameRig rig;
+  FreezeWindow window;
+  std::vector<int> frozen_at;
+  for (int call = 1; call <= 22; ++call) {
+    const int grey = call <= 10 ? 100 : call == 11 ? 0 : call <= 21 ? 200 : 50;
+    bool frozen = false;
+    std::tie(window, frozen) = rig.run->GameFrozenCheck(std::move(window), Flat(grey));
+    if (frozen) frozen_at.push_back(call);
+  }
+  EXPECT_EQ(frozen_at, (std::vector<int>{10, 21}));
+}
+
 TEST(GameFrozenCheck, AnAbsentImageIsRefused) {
   FrameRig rig;
-  EXPECT_THROW(rig.run->GameFrozenCheck({}, cv::Mat()), std::invalid_argument);
+  EXPECT_THROW(rig.run->GameFrozenCheck(FreezeWindow(), cv::Mat()), std::invalid_argument);
 }
 
 TEST(RiseAgainReset, ChestReasonLowersOnlyTheChestCount) {
