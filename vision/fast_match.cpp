@@ -164,9 +164,10 @@ cv::Scalar ChannelMeans(const cv::Mat& image) {
   return mean;
 }
 
-const FrameEntry& Frame(MatchContext& context, const cv::Mat& image) {
+const FrameEntry& Frame(MatchContext& context, const cv::Mat& image,
+                        std::optional<std::uint64_t> known_hash) {
   std::list<FrameEntry>& frames = context.frames;
-  const std::uint64_t hash = ContentHash(image);
+  const std::uint64_t hash = known_hash ? *known_hash : ContentHash(image);
   for (auto it = frames.begin(); it != frames.end(); ++it) {
     if (it->ready && it->hash == hash && SameContent(it->image, image)) {
       frames.splice(frames.begin(), frames, it);
@@ -463,9 +464,10 @@ void CorrelateChunk(const FrameEntry& frame, const TemplateRows& templ, int temp
 }
 }  // namespace
 
-MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ) {
+MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ,
+                         std::optional<std::uint64_t> image_hash) {
   MatchContext& context = Context();
-  const FrameEntry& frame = Frame(context, image);
+  const FrameEntry& frame = Frame(context, image, image_hash);
   const SpectrumPlans& plans = *frame.plans;
   const TemplateStats stats = Stats(templ.image);
   TemplateRowSpectra(templ.image, stats.mean, plans, context.templ_rows);
@@ -499,13 +501,14 @@ MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ) {
   return best;
 }
 
-MatchScore FastMatch(const cv::Mat& image, const CachedTemplate& templ) {
+MatchScore FastMatch(const cv::Mat& image, const CachedTemplate& templ,
+                     std::optional<std::uint64_t> image_hash) {
   const bool usable = image.type() == CV_8UC3 && templ.image.type() == CV_8UC3 &&
                       templ.image.cols <= image.cols && templ.image.rows <= image.rows &&
                       !templ.image.empty();
   if (!usable || image.total() < kSpectralAreaPixels) return MatchDirect(image, templ.image);
   if (IsFlatTemplate(templ.image)) return {1.0f, {0, 0}};
-  return SpectralMatch(image, templ);
+  return SpectralMatch(image, templ, image_hash);
 }
 
 }  // namespace tarnell::vision

@@ -81,7 +81,7 @@ MatchScore RememberedMatchOnScreen(const cv::Mat& screen, const std::shared_ptr<
       return kept->best;
     }
   }
-  const MatchScore best = MatchOnScreen(screen, *templ, roi);
+  const MatchScore best = MatchOnScreen(screen, *templ, roi, hash);
   if (!frame) frame = &Add(cache, screen, hash);
   if (frame->results.size() == kResultsPerFrame) frame->results.pop_front();
   frame->results.push_back({templ, roi, best});

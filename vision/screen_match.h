@@ -1,6 +1,7 @@
 #pragma once
 // The best placement of a template on a screen image with an optional region
 // list, as if the whole masked frame had been matched.
+#include <cstdint>
 #include <opencv2/core.hpp>
 #include <optional>
 
@@ -12,8 +13,9 @@ namespace tarnell::vision {
 using namespace tarnell::common;
 
 // Throws cv::Exception on inputs matchTemplate would refuse. An empty region
-// list is taken as none.
+// list is taken as none. `screen_hash`, when given, is the screen's ContentHash.
 MatchScore MatchOnScreen(const cv::Mat& screen, const CachedTemplate& templ,
-                         const std::optional<RegionList>& roi);
+                         const std::optional<RegionList>& roi,
+                         std::optional<std::uint64_t> screen_hash = std::nullopt);
 
 }  // namespace tarnell::vision
