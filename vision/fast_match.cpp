@@ -79,28 +79,39 @@ struct FrameEntry {
 };
 
 // The scan's per-placement terms of one frame entry's fill and one template
-// size (about 9 MB for a whole frame): kept for one frame only.
+// size (about 4.5 MB for a whole frame, as floats: their rounding is far
+// below the correlation's): kept for one frame only.
 struct WindowTermsCache {
+  enum class Use {
+    Kept,  // the terms are kept: read them
+    Keep,  // make them and keep them
+    Make,  // make them only
+  };
+
   std::uint64_t fill = 0;
   cv::Size templ;
   bool made = false;
-  std::unique_ptr<double[]> terms;  // never shrinks: the sizes of a pass vary
+  // Storing megabytes of terms costs a check that has no use for them; a
+  // size checked twice in a row (on any frame) is likely to come again.
+  cv::Size last_checked;
+  std::unique_ptr<float[]> terms;  // never shrinks: the sizes of a pass vary
   size_t capacity = 0;
 
-  // True when the terms for this frame and size are kept; otherwise room
-  // for them, to be made.
-  bool Find(const FrameEntry& frame, cv::Size size, cv::Size grid) {
-    if (made && fill == frame.fill && templ == size) return true;
+  Use Find(const FrameEntry& frame, cv::Size size, cv::Size grid) {
+    const bool again = size == last_checked;
+    last_checked = size;
+    if (made && fill == frame.fill && templ == size) return Use::Kept;
+    if (!again) return Use::Make;
     made = false;
     fill = frame.fill;
     templ = size;
     const size_t n = static_cast<size_t>(grid.area());
     if (capacity < n) {
       terms.reset();
-      terms.reset(new double[n]);
+      terms.reset(new float[n]);
       capacity = n;
     }
-    return false;
+    return Use::Keep;
   }
 };
 
@@ -230,8 +241,9 @@ TemplateStats Stats(const cv::Mat& templ) {
   return {mean, norm};
 }
 
-// matchTemplate's normalisation, step for step, so that only the correlation
-// term (float transform rounding) can differ from the direct computation.
+// matchTemplate's normalisation, step for step, so that only the rounding of
+// the correlation (float transforms) and of each window's variance term (kept
+// as a float) can differ from the direct computation.
 // Window sums are exact integers: running column sums over a band's rows,
 // then running sums along each row. Each placement's denominator term depends
 // on the frame and the template's size only, so the checks of a pass that
@@ -249,8 +261,8 @@ class Normaliser {
 
   // First best placement of grid rows [y0, y1); `correlation` holds row y's
   // correlation in its real row y. `terms` (grid row by grid row) holds each
-  // placement's term when `made`, else gets it.
-  MatchScore ScanBand(int y0, int y1, const SpectrumBuffer& correlation, double* terms, bool made) const {
+  // placement's term when `made`, else gets them unless null.
+  MatchScore ScanBand(int y0, int y1, const SpectrumBuffer& correlation, float* terms, bool made) const {
     std::vector<std::uint8_t> open((grid_.width + kOpenBlock - 1) / kOpenBlock * kOpenBlock, 0);
     MatchScore best{-FLT_MAX, {0, 0}};
     const auto row_terms = [&](int y) { return terms + static_cast<std::ptrdiff_t>(y) * grid_.width; };
@@ -260,10 +272,14 @@ class Normaliser {
     }
     Band band(frame_.image.cols, grid_.width);
     for (int y = y0; y < y0 + templ_.height; ++y) AddRow(y, band);
+    // A row's terms are made and scanned in a buffer that stays in cache,
+    // then copied whole: stores scattered over megabytes wait on memory.
+    std::vector<float> row(grid_.width);
     for (int y = y0; y < y1; ++y) {
       if (y > y0) SlideRows(y + templ_.height - 1, y - 1, band);
-      WindowTerms(band, row_terms(y));
-      ScanRow(y, row_terms(y), correlation.Row(y), open.data(), best);
+      WindowTerms(band, row.data());
+      ScanRow(y, row.data(), correlation.Row(y), open.data(), best);
+      if (terms) std::memcpy(row_terms(y), row.data(), row.size() * sizeof(float));
     }
     return best;
   }
@@ -279,11 +295,12 @@ class Normaliser {
           window{std::vector<std::int32_t>(grid_width), std::vector<std::int32_t>(grid_width),
                  std::vector<std::int32_t>(grid_width)},
           column_squares(width),
-          wnd_sum2(grid_width) {}
+          wnd_sum2(grid_width),
+          terms(grid_width) {}
     std::vector<std::int32_t> sum, squares;           // interleaved like the pixels
     std::array<std::vector<std::int32_t>, 3> window;  // per channel, per placement
     std::vector<std::int32_t> column_squares;         // over the three channels
-    std::vector<double> wnd_sum2;
+    std::vector<double> wnd_sum2, terms;
   };
 
   void AddRow(int y, Band& band) const { SlideRows(y, -1, band); }
@@ -315,7 +332,7 @@ class Normaliser {
   // wndSum2 - wndMean2, or 0 where it takes the window as flat (its
   // denominator 0). The exact integer sums first, then the arithmetic in a
   // loop that vectorises.
-  void WindowTerms(Band& band, double* terms) const {
+  void WindowTerms(Band& band, float* terms) const {
     const int w = templ_.width;
     const std::int32_t* s = band.sum.data();
     const std::int32_t* sq = band.squares.data();
@@ -353,15 +370,18 @@ class Normaliser {
     for (int x = 0; x < grid_.width; ++x) {
       const double m0 = w0[x], m1 = w1[x], m2 = w2[x];
       const double diff2 = std::max(wnd_sum2[x] - (m0 * m0 + m1 * m1 + m2 * m2) * inv_area_, 0.0);
-      terms[x] = diff2 <= std::min(0.5, 10 * FLT_EPSILON * wnd_sum2[x]) ? 0.0 : diff2;
+      const double flat_below = std::min(0.5, 10 * FLT_EPSILON * wnd_sum2[x]);
+      band.terms[x] = diff2 > flat_below ? diff2 : 0.0;
     }
+    // Apart, so that both loops vectorise.
+    for (int x = 0; x < grid_.width; ++x) terms[x] = static_cast<float>(band.terms[x]);
   }
 
   // Placements that provably cannot beat `best` skip the division. A first
   // pass, which vectorises, marks those the bound at the row's start leaves
   // open (zero past the grid's width); as the best only rises, the others
   // stay closed. A flat window's term 0 may open it, but it scores 0.
-  void ScanRow(int y, const double* terms, const float* corr, std::uint8_t* open, MatchScore& best) const {
+  void ScanRow(int y, const float* terms, const float* corr, std::uint8_t* open, MatchScore& best) const {
     double bound = Bound(best);
     if (bound >= 0) {
       for (int x = 0; x < grid_.width; ++x) {
@@ -484,16 +504,17 @@ MatchScore SpectralMatch(const cv::Mat& image, const CachedTemplate& templ,
   });
 
   WindowTermsCache& terms = context.window_terms;
-  const bool made = terms.Find(frame, templ.image.size(), normaliser.grid());
+  const WindowTermsCache::Use use = terms.Find(frame, templ.image.size(), normaliser.grid());
+  float* const kept = use == WindowTermsCache::Use::Make ? nullptr : terms.terms.get();
   std::array<MatchScore, kScanBands> band_best;
   RunTasks(kScanBands, [&](int band) {
     const cv::Range rows = Part(normaliser.grid().height, band, kScanBands);
     plans.InverseRows(correlation, rows);
-    band_best[band] = rows.empty()
-                          ? MatchScore{-FLT_MAX, {0, 0}}
-                          : normaliser.ScanBand(rows.start, rows.end, correlation, terms.terms.get(), made);
+    band_best[band] = rows.empty() ? MatchScore{-FLT_MAX, {0, 0}}
+                                   : normaliser.ScanBand(rows.start, rows.end, correlation, kept,
+                                                         use == WindowTermsCache::Use::Kept);
   });
-  terms.made = true;
+  if (use == WindowTermsCache::Use::Keep) terms.made = true;
   MatchScore best = band_best[0];
   for (const MatchScore& band : band_best) {
     if (Better(band, best)) best = band;

@@ -1,7 +1,8 @@
 #pragma once
 // matchTemplate + minMaxLoc over a whole image, sped up for the many checks an
 // identification pass makes on one frame. Same choice and score (to float
-// rounding of the correlation) as the direct computation.
+// rounding of the correlation and of the windows' variance) as the direct
+// computation.
 #include <cstdint>
 #include <optional>
 
