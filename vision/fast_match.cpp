@@ -107,7 +107,7 @@ struct WindowTermsCache {
     templ = size;
     const size_t n = static_cast<size_t>(grid.area());
     if (capacity < n) {
-      terms.reset();
+      terms.reset();  // first, so that the old and the new never coexist
       terms.reset(new float[n]);
       capacity = n;
     }
