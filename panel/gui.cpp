@@ -25,6 +25,7 @@
 #include "panel/changes_log_window.h"
 #include "panel/choice_tables.h"
 #include "panel/display_settings.h"
+#include "panel/run_status.h"
 #include "panel/scrolled_text_handler.h"
 #include "panel/skill_list.h"
 #include "panel/start_stop_button.h"
@@ -152,8 +153,9 @@ ConfigPanelApp::ConfigPanelApp(QWidget* owner, const std::string& version,
   grid_->addWidget(main_frame_, 0, 0);
   grid_->addWidget(build_start_area(), 1, 0);
   build_log_views(grid_);
-  grid_->setColumnStretch(0, 1);
-  grid_->setColumnStretch(1, 0);
+  // The settings keep their natural width; the views take what is left.
+  grid_->setColumnStretch(0, 0);
+  grid_->setColumnStretch(1, 1);
   grid_->setRowStretch(0, 0);
   grid_->setRowStretch(1, 1);
   // The window opens at its fixed size even where fonts make the rows taller;
@@ -354,10 +356,19 @@ QWidget* ConfigPanelApp::build_start_area() {
   for (int cell : {0, 1, 2}) strip->setColumnStretch(cell, 1);
   column->addLayout(strip, 1);
 
-  // Below the strip, out of the way of the start button.
+  // Below the strip: the run's status, and out of the way of the start
+  // button the template tool.
+  run_status_label_ = new QLabel;
+  run_status_label_->setObjectName("run_status_label");
+  run_status_label_->setTextFormat(Qt::PlainText);
+  run_status_label_->setWordWrap(true);
+  run_status_label_->setContentsMargins(10, 0, 0, 0);
   template_tool_button_ = MakeButton("模板工具", "template_tool_button", 7);
   connect(template_tool_button_, &QPushButton::clicked, this, [this] { OpenTemplateTool(this); });
-  column->addWidget(template_tool_button_, 0, Qt::AlignRight);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(run_status_label_, 1);
+  bottom->addWidget(template_tool_button_, 0, Qt::AlignBottom);
+  column->addLayout(bottom);
   return start_area;
 }
 
@@ -388,6 +399,7 @@ void ConfigPanelApp::build_log_views(QGridLayout* grid) {
       std::make_shared<ScrolledTextHandler>(summary_log_display_, ui_post_, SummaryLogFilter, true);
   AddLogOutput(log_handler_);
   AddLogOutput(summary_handler_);
+  run_status_ = std::make_unique<RunStatus>(run_status_label_, summary_log_display_, introduction_, ui_post_);
 }
 
 void ConfigPanelApp::show_emulator_status() {
