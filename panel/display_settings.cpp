@@ -9,7 +9,7 @@ std::string MakeTitle(const std::string& version) {
 }
 
 std::string MakeIntroduction() {
-  return fmt::format("遇到问题? 请访问:\n{} \n或加入Q群: {}.", kProjectUrl, kChatGroup);
+  return fmt::format("遇到问题? 请访问:\n{} ", kProjectUrl);
 }
 
 std::string ReleasesUrl() { return std::string(kProjectUrl) + "/releases"; }
