@@ -19,7 +19,9 @@ using namespace tarnell::common;
 class SummaryWatch final : public LogOutput {
  public:
   SummaryWatch(std::shared_ptr<UiPost> post, std::function<void()> seen)
-      : LogOutput(LogLevel::Info, MessageLayout, SummaryLogFilter), post_(std::move(post)), seen_(std::move(seen)) {}
+      : LogOutput(LogLevel::Info, MessageLayout, SummaryLogFilter),
+        post_(std::move(post)),
+        seen_(std::move(seen)) {}
 
  protected:
   void Write(const std::string&, const LogRecord&) override { post_->Post(seen_); }

@@ -25,7 +25,8 @@ class RunStatus {
   // `line` and `summary_view` outlive this object; `introduction` is the help
   // text, kept above the first figures while the view still shows it, so
   // that it goes on marking "no lap summary since start-up".
-  RunStatus(QLabel* line, QPlainTextEdit* summary_view, std::string introduction, std::shared_ptr<UiPost> post);
+  RunStatus(QLabel* line, QPlainTextEdit* summary_view, std::string introduction,
+            std::shared_ptr<UiPost> post);
   ~RunStatus();
   RunStatus(const RunStatus&) = delete;
   RunStatus& operator=(const RunStatus&) = delete;

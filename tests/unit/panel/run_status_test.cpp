@@ -88,8 +88,8 @@ TEST_F(RunStatusTest, FirstFiguresBeforeTheFirstLapSummaryThenTheSummariesOnly) 
   // The help text stays above them: it still marks "no lap summary yet".
   const RunFigures first_battle{1, 1, 0, 42, 0};
   Report(record, first_battle);
-  EXPECT_EQ(Summary(), MakeIntroduction() + "\n\n" +
-                           tarnell::engine::FirstFiguresSummary(kFirstQuest, first_battle));
+  EXPECT_EQ(Summary(),
+            MakeIntroduction() + "\n\n" + tarnell::engine::FirstFiguresSummary(kFirstQuest, first_battle));
 
   LOG_SUMMARY("已完成1次\"水晶洞窟\"地下城.");
   Settle();
@@ -121,7 +121,8 @@ TEST_F(RunStatusTest, ALaterRunShowsItsOwnFiguresAndNoneOfAnEarlierOnes) {
   ASSERT_TRUE(second);
   Report(first, RunFigures{9, 9, 9, 9, 9});
   Report(first, LinkChange{"emulator-5554"});
-  EXPECT_TRUE(Status().startsWith(QString("未连接\n") + kFirstQuest + " · 准备中 · ")) << Status().toStdString();
+  EXPECT_TRUE(Status().startsWith(QString("未连接\n") + kFirstQuest + " · 准备中 · "))
+      << Status().toStdString();
   EXPECT_EQ(Summary(), "已完成4次\"水晶洞窟\"地下城.");
 
   // A new run replaces the last run's summary with its own first figures.
