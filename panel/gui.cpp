@@ -332,6 +332,9 @@ QWidget* ConfigPanelApp::build_start_area() {
   auto* start_area = new QWidget;
   auto* column = new QVBoxLayout(start_area);
   column->setContentsMargins(0, 0, 0, 0);
+  // The strip's own margins space the rows: the status line's height is not
+  // taken from the settings above.
+  column->setSpacing(0);
   auto* top_line = new QHBoxLayout;
   top_line->setContentsMargins(10, 0, 10, 0);
   top_line->addWidget(MakeSeparator());
@@ -354,21 +357,20 @@ QWidget* ConfigPanelApp::build_start_area() {
   button_cell->addWidget(start_stop_btn_);
   strip->addLayout(button_cell, 0, 1);
   for (int cell : {0, 1, 2}) strip->setColumnStretch(cell, 1);
+  // Bottom right, out of the way of the start button.
+  template_tool_button_ = MakeButton("模板工具", "template_tool_button", 7);
+  connect(template_tool_button_, &QPushButton::clicked, this, [this] { OpenTemplateTool(this); });
+  strip->addWidget(template_tool_button_, 0, 2, Qt::AlignRight | Qt::AlignBottom);
   column->addLayout(strip, 1);
 
-  // Below the strip: the run's status, and out of the way of the start
-  // button the template tool.
+  // Two lines under the strip, across the area: a long target name must not
+  // widen the column, so the label has no say in its width.
   run_status_label_ = new QLabel;
   run_status_label_->setObjectName("run_status_label");
   run_status_label_->setTextFormat(Qt::PlainText);
-  run_status_label_->setWordWrap(true);
-  run_status_label_->setContentsMargins(10, 0, 0, 0);
-  template_tool_button_ = MakeButton("模板工具", "template_tool_button", 7);
-  connect(template_tool_button_, &QPushButton::clicked, this, [this] { OpenTemplateTool(this); });
-  auto* bottom = new QHBoxLayout;
-  bottom->addWidget(run_status_label_, 1);
-  bottom->addWidget(template_tool_button_, 0, Qt::AlignBottom);
-  column->addLayout(bottom);
+  run_status_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  run_status_label_->setContentsMargins(10, 0, 10, 0);
+  column->addWidget(run_status_label_);
   return start_area;
 }
 
@@ -388,6 +390,9 @@ void ConfigPanelApp::build_log_views(QGridLayout* grid) {
   summary_view->setPalette(blue);
   summary_log_display_ = summary_view;
 
+  // 34 characters at least, as at the window's first size; the column takes
+  // the extra width beyond.
+  log_display_->setMinimumWidth(log_display_->sizeHint().width());
   grid->addWidget(log_display_, 0, 1);
   auto* summary_cell = new QVBoxLayout;
   summary_cell->setContentsMargins(0, 5, 0, 5);

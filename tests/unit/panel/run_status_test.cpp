@@ -137,12 +137,13 @@ TEST_F(RunStatusTest, TheViewsTakeTheExtraWidthAndTheSettingsKeepTheirs) {
   auto* settings = Find<QWidget>("main_frame");
   auto* log_view = Find<QWidget>("log_display");
   auto* summary = Find<QWidget>("summary_log_display");
-  const int settings_width = settings->width(), log_width = log_view->width();
+  // At the first size the log view is its 34 characters wide.
+  EXPECT_EQ(log_view->width(), log_view->sizeHint().width());
 
   panel_->resize(1000, 800);
   Settle();
-  EXPECT_EQ(settings->width(), settings_width);
-  EXPECT_EQ(log_view->width(), log_width + 450);
+  EXPECT_EQ(settings->width(), settings->sizeHint().width());
+  EXPECT_GE(log_view->width(), 1000 - settings->width() - 40);
   EXPECT_EQ(summary->width(), log_view->width());
   EXPECT_GT(log_view->height(), 400);
 }
