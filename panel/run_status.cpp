@@ -64,8 +64,13 @@ RunStatus::~RunStatus() { RemoveLogOutput(watch_); }
 ProgressCallback RunStatus::Started(const std::string& target) {
   ++run_;
   active_ = true;
-  summary_logged_ = false;
-  keep_introduction_ = summary_view_->toPlainText().contains(QString::fromStdString(introduction_));
+  // Behind what is queued already (the help text's record at start-up among
+  // it): from there on a summary record is this run's.
+  post_->Post([this, run = run_] {
+    if (run != run_) return;
+    summary_logged_ = false;
+    keep_introduction_ = summary_view_->toPlainText().contains(QString::fromStdString(introduction_));
+  });
   target_ = target;
   serial_.reset();
   figures_ = {};
