@@ -47,7 +47,8 @@ if [ -z "${TARNELL_DEMO_OFFLINE:-}" ]; then
   echo "demo: Tarnell will farm the simulated game $plan (Ctrl-C ends it sooner)."
   if [ -n "$laps" ]; then
     echo "demo: look for the lap summaries \"已完成1次\"$quest_name\"地下城.\" and \"已完成2次…\", the battles"
-    echo "demo: (\"战斗\"), the two chests a lap (\"智能开箱\"), the stairs and the rest at the inn (\"休息时间到!\")."
+    echo "demo: (\"战斗\"), the two chests a lap (\"智能开箱\") and the stairs; the second lap ends with the"
+    echo "demo: party sent to rest at the inn (\"休息时间到!\")."
   fi
 fi
 port=16384
