@@ -1,6 +1,6 @@
 # What a user gets: the program with resources/ beside it (ResourcePath finds
-# the folder beside the executable or beside its folder) and the licence
-# texts. On Windows everything sits at the top of the folder, with the Qt
+# the folder beside the executable or beside its folder), the change log there
+# too, and the licence texts. On Windows everything sits at the top of the folder, with the Qt
 # runtime gathered by windeployqt and the compiler's runtime; the other
 # libraries' DLLs come with vcpkg's X_VCPKG_APPLOCAL_DEPS_INSTALL (the
 # Windows preset sets it).
@@ -11,7 +11,8 @@ else()
 endif()
 install(TARGETS tarnell RUNTIME DESTINATION ${TARNELL_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/ DESTINATION resources)
-install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/THIRD_PARTY.md DESTINATION .)
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/THIRD_PARTY.md ${CMAKE_SOURCE_DIR}/CHANGES_LOG.md
+        DESTINATION .)
 
 if(WIN32)
   set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION ${TARNELL_INSTALL_BINDIR})

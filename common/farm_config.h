@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/message_queue.h"
+#include "common/run_progress.h"
 #include "common/stop_event.h"
 
 namespace tarnell::device {
@@ -50,6 +51,8 @@ struct FarmConfig {
   double time_chest_total = 0;
   std::shared_ptr<StopEvent> forcestoping;
   std::function<void()> finishingcallback;
+  // The panel's view of the run; no settings name, outside the 20 fields.
+  ProgressCallback progresscallback;
   std::shared_ptr<MessageQueue> msgqueue;
   bool meet_chest_or_combat = false;
   bool enough_aoe = false;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/log.h"
+#include "common/run_progress.h"
 #include "common/template_literal.h"
 #include "engine/farm_run.h"
 #include "engine/game_points.h"
@@ -96,6 +97,7 @@ void CountMeetings(FarmRun& run, StayLocals& locals) {
     const bool recover = !(s.*m.skip_recovery);
     LOG_INFO(recover ? m.recover_line : m.skip_line);
     if (recover) locals.recovery_wanted = true;
+    ReportProgress(s, FiguresOf(s));
   }
 }
 

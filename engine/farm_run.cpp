@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/log.h"
+#include "common/run_progress.h"
 #include "common/template_literal.h"
 #include "engine/error_dump.h"
 #include "vision/template_match.h"
@@ -14,10 +15,26 @@ using namespace tarnell::common;
 using namespace tarnell::vision;
 using namespace tarnell::device;
 
+namespace {
+
+// Every connection of the run goes through its connector: the link is down
+// while one is made, and up with the device it gave.
+Connector ReportingLinks(Connector connect) {
+  if (!connect) return connect;
+  return [connect = std::move(connect)](FarmConfig& setting) {
+    ReportProgress(setting, LinkChange{});
+    std::shared_ptr<DeviceHandle> device = connect(setting);
+    if (device) ReportProgress(setting, LinkChange{device->Serial()});
+    return device;
+  };
+}
+
+}  // namespace
+
 FarmRun::FarmRun(std::shared_ptr<FarmConfig> setting, RunEnvironment env)
     : setting_(std::move(setting)),
       clock_(std::move(env.clock)),
-      device_(*setting_, clock_, std::move(env.connect)),
+      device_(*setting_, clock_, ReportingLinks(std::move(env.connect))),
       random_(env.seed),
       log_tail_(std::make_shared<LogTail>(kDumpedLogLines)) {
   device_.SetRestartGame([this](bool skip_screenshot) { restartGame(skip_screenshot); });

@@ -1,4 +1,5 @@
 #include "common/log.h"
+#include "common/run_progress.h"
 #include "engine/farm_run.h"
 #include "engine/lap_summary.h"
 #include "engine/rest_rule.h"
@@ -50,6 +51,7 @@ void FarmRun::EndLap() {
   }
   s.laptime = clock().Now();
   s.counterdung += 1;
+  ReportProgress(s, FiguresOf(s));
 
   if (!s.meet_chest_or_combat) {
     LOG_INFO("因为没有遇到战斗或宝箱, 跳过恢复");

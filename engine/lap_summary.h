@@ -2,6 +2,8 @@
 // The lap statistics written at every return to the inn.
 #include <string>
 
+#include "common/run_progress.h"
+
 namespace tarnell::engine {
 
 struct LapFigures {
@@ -24,5 +26,9 @@ std::string SummaryNumber(double value);
 
 // Two to five lines; the chest lines only with chests, the battle line only with battles.
 std::string LapSummary(const LapFigures& figures);
+
+// What a run has done before its first lap summary: a heading naming the
+// target and the lines of LapSummary that need no lap time.
+std::string FirstFiguresSummary(const std::string& target_name, const common::RunFigures& figures);
 
 }  // namespace tarnell::engine

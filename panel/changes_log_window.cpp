@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "common/resource_path.h"
 #include "common/user_files_folder.h"
 #include "common/utf8_path.h"
 
@@ -26,6 +27,13 @@ QString ChangesLogText(const QString& file) {
   return text;
 }
 
+std::filesystem::path ChangesLogFile() {
+  std::filesystem::path own = UserFilePath("CHANGES_LOG.md");
+  std::error_code ec;
+  if (std::filesystem::exists(own, ec)) return own;
+  return ResourcePath("CHANGES_LOG.md");
+}
+
 QWidget* ShowChangesLogWindow(QWidget* owner) {
   auto* window = new QWidget(owner, Qt::Window);
   window->setAttribute(Qt::WA_DeleteOnClose);
@@ -39,7 +47,7 @@ QWidget* ShowChangesLogWindow(QWidget* owner) {
   view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   view->setFont(QFont("Segoe UI", 10));
   view->document()->setDocumentMargin(10);
-  view->setPlainText(ChangesLogText(QString::fromStdString(PathUtf8(UserFilePath("CHANGES_LOG.md")))));
+  view->setPlainText(ChangesLogText(QString::fromStdString(PathUtf8(ChangesLogFile()))));
   auto* layout = new QVBoxLayout(window);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view);

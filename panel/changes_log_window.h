@@ -1,6 +1,7 @@
 #pragma once
 // The change-log window shown on the first start of a new version.
 #include <QString>
+#include <filesystem>
 
 class QWidget;
 
@@ -10,7 +11,11 @@ namespace tarnell::panel {
 // text when it is missing or cannot be read.
 QString ChangesLogText(const QString& file);
 
-// Opens the window on "CHANGES_LOG.md" of the working folder, owned by `owner`
+// "CHANGES_LOG.md" of the working folder when there is one, else the one
+// shipped beside the program (under the resource base).
+std::filesystem::path ChangesLogFile();
+
+// Opens the window on ChangesLogFile(), owned by `owner`
 // (may be null), and returns it; it deletes itself when the user closes it.
 QWidget* ShowChangesLogWindow(QWidget* owner);
 

@@ -8,9 +8,7 @@ std::string MakeTitle(const std::string& version) {
   return fmt::format("{} {}自动刷怪 v{} {}", kProjectName, kGameName, version, kAuthorCredit);
 }
 
-std::string MakeIntroduction() {
-  return fmt::format("遇到问题? 请访问:\n{} \n或加入Q群: {}.", kProjectUrl, kChatGroup);
-}
+std::string MakeIntroduction() { return fmt::format("遇到问题? 请访问:\n{} ", kProjectUrl); }
 
 std::string ReleasesUrl() { return std::string(kProjectUrl) + "/releases"; }
 

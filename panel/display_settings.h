@@ -7,13 +7,13 @@ namespace tarnell::panel {
 
 inline constexpr const char* kProjectName = "Tarnell";
 inline constexpr const char* kProjectUrl = "https://github.com/tarnell-farm/tarnell";
-inline constexpr const char* kChatGroup = "000000000";
 inline constexpr const char* kGameName = "迷宫";
 inline constexpr const char* kAuthorCredit = "by Tarnell开发组";
 
 // "Tarnell 迷宫自动刷怪 v1.7.13 by ..."
 std::string MakeTitle(const std::string& version);
-// Three lines; also the marker of "no lap summary since start-up".
+// Two lines, the project's address in the second; also the marker of "no lap
+// summary since start-up".
 std::string MakeIntroduction();
 // The project's releases page.
 std::string ReleasesUrl();

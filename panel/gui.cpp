@@ -25,6 +25,7 @@
 #include "panel/changes_log_window.h"
 #include "panel/choice_tables.h"
 #include "panel/display_settings.h"
+#include "panel/run_status.h"
 #include "panel/scrolled_text_handler.h"
 #include "panel/skill_list.h"
 #include "panel/start_stop_button.h"
@@ -152,8 +153,9 @@ ConfigPanelApp::ConfigPanelApp(QWidget* owner, const std::string& version,
   grid_->addWidget(main_frame_, 0, 0);
   grid_->addWidget(build_start_area(), 1, 0);
   build_log_views(grid_);
-  grid_->setColumnStretch(0, 1);
-  grid_->setColumnStretch(1, 0);
+  // The settings keep their natural width; the views take what is left.
+  grid_->setColumnStretch(0, 0);
+  grid_->setColumnStretch(1, 1);
   grid_->setRowStretch(0, 0);
   grid_->setRowStretch(1, 1);
   // The window opens at its fixed size even where fonts make the rows taller;
@@ -330,6 +332,9 @@ QWidget* ConfigPanelApp::build_start_area() {
   auto* start_area = new QWidget;
   auto* column = new QVBoxLayout(start_area);
   column->setContentsMargins(0, 0, 0, 0);
+  // The strip's own margins space the rows: the status line's height is not
+  // taken from the settings above.
+  column->setSpacing(0);
   auto* top_line = new QHBoxLayout;
   top_line->setContentsMargins(10, 0, 10, 0);
   top_line->addWidget(MakeSeparator());
@@ -352,12 +357,20 @@ QWidget* ConfigPanelApp::build_start_area() {
   button_cell->addWidget(start_stop_btn_);
   strip->addLayout(button_cell, 0, 1);
   for (int cell : {0, 1, 2}) strip->setColumnStretch(cell, 1);
-  column->addLayout(strip, 1);
-
-  // Below the strip, out of the way of the start button.
+  // Bottom right, out of the way of the start button.
   template_tool_button_ = MakeButton("模板工具", "template_tool_button", 7);
   connect(template_tool_button_, &QPushButton::clicked, this, [this] { OpenTemplateTool(this); });
-  column->addWidget(template_tool_button_, 0, Qt::AlignRight);
+  strip->addWidget(template_tool_button_, 0, 2, Qt::AlignRight | Qt::AlignBottom);
+  column->addLayout(strip, 1);
+
+  // Two lines under the strip, across the area: a long target name must not
+  // widen the column, so the label has no say in its width.
+  run_status_label_ = new QLabel;
+  run_status_label_->setObjectName("run_status_label");
+  run_status_label_->setTextFormat(Qt::PlainText);
+  run_status_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  run_status_label_->setContentsMargins(10, 0, 10, 0);
+  column->addWidget(run_status_label_);
   return start_area;
 }
 
@@ -377,6 +390,9 @@ void ConfigPanelApp::build_log_views(QGridLayout* grid) {
   summary_view->setPalette(blue);
   summary_log_display_ = summary_view;
 
+  // 34 characters at least, as at the window's first size; the column takes
+  // the extra width beyond.
+  log_display_->setMinimumWidth(log_display_->sizeHint().width());
   grid->addWidget(log_display_, 0, 1);
   auto* summary_cell = new QVBoxLayout;
   summary_cell->setContentsMargins(0, 5, 0, 5);
@@ -388,6 +404,7 @@ void ConfigPanelApp::build_log_views(QGridLayout* grid) {
       std::make_shared<ScrolledTextHandler>(summary_log_display_, ui_post_, SummaryLogFilter, true);
   AddLogOutput(log_handler_);
   AddLogOutput(summary_handler_);
+  run_status_ = std::make_unique<RunStatus>(run_status_label_, summary_log_display_, introduction_, ui_post_);
 }
 
 void ConfigPanelApp::show_emulator_status() {

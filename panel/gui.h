@@ -28,6 +28,7 @@ using namespace tarnell::common;
 inline constexpr const char* kStartText = "脚本, 启动!";
 inline constexpr const char* kStopText = "停止";
 
+class RunStatus;
 class ScrolledTextHandler;
 class UiPost;
 
@@ -105,6 +106,7 @@ class ConfigPanelApp : public QWidget {
   std::shared_ptr<UiPost> ui_post_;
   std::shared_ptr<ScrolledTextHandler> log_handler_;
   std::shared_ptr<ScrolledTextHandler> summary_handler_;
+  std::unique_ptr<RunStatus> run_status_;
 
   QFrame* main_frame_ = nullptr;
   QGridLayout* grid_ = nullptr;
@@ -134,6 +136,7 @@ class ConfigPanelApp : public QWidget {
   QPushButton* button_auto_download_ = nullptr;
   QPushButton* button_manual_download_ = nullptr;
   QPushButton* start_stop_btn_ = nullptr;
+  QLabel* run_status_label_ = nullptr;
   QPlainTextEdit* log_display_ = nullptr;
   QPlainTextEdit* summary_log_display_ = nullptr;
 };

@@ -20,6 +20,7 @@
 #include "panel/display_settings.h"
 #include "panel/gui.h"
 #include "panel/open_url.h"
+#include "panel/run_status.h"
 #include "panel/ui_post.h"
 
 namespace tarnell::panel {
@@ -70,6 +71,7 @@ void ConfigPanelApp::toggle_start_stop() {
     set_controls_state("normal");
     return;
   }
+  record->progresscallback = run_status_->Started(record->farmtarget_text);
   record->finishingcallback = [post = ui_post_, panel = this] {
     PostFinish(post, panel, &ConfigPanelApp::finish_on_ui_thread);
   };
@@ -84,6 +86,7 @@ void ConfigPanelApp::finish_on_ui_thread() {
   set_controls_state("normal");
   updata_config();
   quest_active_ = false;
+  run_status_->Finished();
 }
 
 void ConfigPanelApp::updata_config() {
@@ -123,6 +126,7 @@ void ConfigPanelApp::turn_to_7000G() {
   pink.setColor(QPalette::Base, QColor("#F4C6DB"));
   summary_log_display_->setPalette(pink);
   main_frame_->hide();
+  run_status_->Retarget("7000G");
 
   std::string summary = summary_log_display_->toPlainText().toStdString();
   if (summary.find(introduction_) != std::string::npos) summary = "唔, 看起来一次成功的地下城都没有完成.";

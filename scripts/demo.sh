@@ -1,54 +1,88 @@
 #!/usr/bin/env bash
 # The demo: Tarnell farms the simulated game through Debian's real adb server.
 #   bash scripts/demo.sh [SECONDS] [--quest CODE]
-#     SECONDS  how long it runs (default 600; Ctrl-C ends it sooner)
+#     SECONDS  how long it runs (default: until two laps of the simulated cellar
+#              are done, 15 minutes at most; 600 with --quest; Ctrl-C ends it sooner)
 #     --quest  a scripted quest instead of the simulated cellar: 7000G, fordraig,
 #              repelEnemyForces, LBC-oneGorgon, SSC-goldenchest, CaveOfSeperation or gaintKiller
 # Everything it writes (adb keys, config.json, logs) stays in a scratch folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-seconds=600
+asked_seconds=""
 quest=mossyCellar
 quests="7000G fordraig repelEnemyForces LBC-oneGorgon SSC-goldenchest CaveOfSeperation gaintKiller"
 while [ $# -gt 0 ]; do
   case "$1" in
     --quest) quest=${2:?"--quest needs a code: one of $quests"}; shift ;;
-    *) seconds=$1 ;;
+    *) asked_seconds=$1 ;;
   esac
   shift
 done
-# What the simulated game shows first for each target, and the target's name in the catalogue.
+# How the simulated game starts for each target, and the target's name in the catalogue.
 case "$quest" in
-  mossyCellar) quest_name="苔藓地窖(模拟)"; scene=() ;;
-  7000G) quest_name="7000G"; scene=(--scene ruins) ;;
-  fordraig) quest_name="佛德莱格的匕首"; scene=(--scene royal_city) ;;
-  repelEnemyForces) quest_name="击退敌势力"; scene=() ;;
-  LBC-oneGorgon) quest_name="牛洞: 一牛"; scene=(--scene royal_city) ;;
-  SSC-goldenchest) quest_name="忍洞: 金箱"; scene=(--scene royal_city) ;;
-  CaveOfSeperation) quest_name="约定之剑"; scene=(--scene ruins) ;;
-  gaintKiller) quest_name="巨人"; scene=() ;;
+  # About three battles a lap beside its two chests: a lap takes 5 to 6 minutes.
+  mossyCellar) quest_name="苔藓地窖(模拟)"; game=(--encounters 0.01) ;;
+  7000G) quest_name="7000G"; game=(--scene ruins) ;;
+  fordraig) quest_name="佛德莱格的匕首"; game=(--scene royal_city) ;;
+  repelEnemyForces) quest_name="击退敌势力"; game=() ;;
+  LBC-oneGorgon) quest_name="牛洞: 一牛"; game=(--scene royal_city) ;;
+  SSC-goldenchest) quest_name="忍洞: 金箱"; game=(--scene royal_city) ;;
+  CaveOfSeperation) quest_name="约定之剑"; game=(--scene ruins) ;;
+  gaintKiller) quest_name="巨人"; game=() ;;
   *) echo "demo: no simulated scenes for \"$quest\"; try one of: $quests" >&2; exit 2 ;;
 esac
+# Without SECONDS the cellar runs until two laps are done: the second lap
+# summary shows after the third visit to the inn.
+laps=""
+seconds=$asked_seconds
+if [ -z "$seconds" ] && [ "$quest" = mossyCellar ]; then
+  laps=2
+  seconds=900
+  plan="until it has finished $laps laps of \"$quest_name\": about 10 minutes, 15 at most"
+else
+  seconds=${seconds:-600}
+  plan="for $seconds s on \"$quest_name\""
+fi
+if [ -z "${TARNELL_DEMO_OFFLINE:-}" ]; then
+  echo "demo: Tarnell will farm the simulated game $plan (Ctrl-C ends it sooner)."
+  if [ -n "$laps" ]; then
+    echo "demo: look for the lap summaries \"已完成1次\"$quest_name\"地下城.\" and \"已完成2次…\", the battles"
+    echo "demo: (\"战斗\"), the two chests a lap (\"智能开箱\") and the stairs; the second lap ends with the"
+    echo "demo: party sent to rest at the inn (\"休息时间到!\")."
+  fi
+fi
 port=16384
 build=${TARNELL_BUILD_DIR:-$root/build}
 if [ -z "${TARNELL_DEMO_OFFLINE:-}" ]; then
   bash "$root/scripts/setup.sh"
   bash "$root/scripts/build.sh" tarnell tarnell-sim
-  # The program looks for a new release at start. The demo needs nothing but
-  # loopback, so it runs in a network namespace of its own where possible.
-  if unshare --net --map-root-user true 2>/dev/null; then
-    exec env TARNELL_DEMO_OFFLINE=1 unshare --net --map-root-user bash "$0" "$seconds" --quest "$quest"
+  # The demo needs nothing but loopback: in network and process namespaces of
+  # its own nothing leaves the machine, the adb server is its own, and the
+  # emulator recovery's kill by name sees only the demo's processes.
+  isolation=(--net --map-root-user --pid --fork --kill-child --mount-proc)
+  if unshare "${isolation[@]}" true 2>/dev/null; then
+    exec env TARNELL_DEMO_OFFLINE=1 unshare "${isolation[@]}" bash "$0" $asked_seconds --quest "$quest"
   fi
-  echo "demo: no network namespace can be made here; the release check will try the network"
+  echo "demo: no network namespace can be made here; the demo shares the adb server at 127.0.0.1:5037"
 else
   ip link set lo up
 fi
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarnell-demo.XXXXXX")
 echo "demo: scratch folder $scratch"
 
-# The adb server's port is fixed: wait while a test holds it (the tests' lock).
-exec 9>"${TMPDIR:-/tmp}/tarnell-adb-server.lock"
-flock 9
+# Tarnell's adb client talks to the server at 127.0.0.1:5037. In a network
+# namespace of its own the demo has a loopback, and so a server, of its own;
+# outside one it shares the port with the tests, which hold this lock.
+if [ -z "${TARNELL_DEMO_OFFLINE:-}" ]; then
+  lock="${TMPDIR:-/tmp}/tarnell-adb-server.lock"
+  exec 9>"$lock"
+  if ! flock -n 9; then
+    echo "demo: another program (a test run?) holds the adb server's lock $lock; waiting until it lets go"
+    until flock -w 30 9; do echo "demo: still waiting for $lock"; done
+  fi
+else
+  echo "demo: its own adb server, in a network namespace of its own"
+fi
 
 # The adb server keeps its keys under HOME: give it one of its own.
 export HOME="$scratch/home"
@@ -59,13 +93,11 @@ if (exec 3<>/dev/tcp/127.0.0.1/5037) 2>/dev/null; then server_was_running=yes; f
 emulator="$scratch/emulator"
 # Taps land 0.27 s after they arrive: the input delay the timed chest tap allows for.
 bash "$root/sim/launcher/make_emulator_folder.sh" "$emulator" "$build/bin/tarnell-sim" --port "$port" --seed 7 \
-  --latency 0.27 "${scene[@]}"
+  --latency 0.27 "${game[@]}"
 
 tarnell_pid=""
-timer_pid=""
 cleanup() {
   set +e
-  [ -n "$timer_pid" ] && kill "$timer_pid" 2>/dev/null
   [ -n "$tarnell_pid" ] && kill "$tarnell_pid" 2>/dev/null && wait "$tarnell_pid" 2>/dev/null
   if [ -f "$emulator/tarnell-sim.pid" ]; then
     kill "$(cat "$emulator/tarnell-sim.pid")" 2>/dev/null
@@ -116,9 +148,15 @@ cat >"$scratch/config.json" <<JSON
 JSON
 
 cd "$scratch"
-echo "demo: running tarnell --headless for $seconds s against the simulated game"
-"$build/bin/tarnell" --headless --config "$scratch/config.json" &
+laps_done() { cat "$scratch"/logs/log_* 2>/dev/null | grep -c "已完成[0-9]*次\"$quest_name\"地下城" || true; }
+echo "demo: running tarnell --headless $plan"
+started=$SECONDS
+"$build/bin/tarnell" --headless --no-update-check --config "$scratch/config.json" &
 tarnell_pid=$!
-sleep "$seconds" &
-timer_pid=$!
-wait -n "$tarnell_pid" "$timer_pid" || true
+while kill -0 "$tarnell_pid" 2>/dev/null && [ $((SECONDS - started)) -lt "$seconds" ]; do
+  [ -n "$laps" ] && [ "$(laps_done)" -ge "$laps" ] && break
+  sleep 2
+done
+if [ "$quest" = mossyCellar ]; then
+  echo "demo: Tarnell finished $(laps_done) laps of \"$quest_name\" in $((SECONDS - started)) s"
+fi

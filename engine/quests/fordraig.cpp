@@ -1,6 +1,7 @@
 // "fordraig": the dagger quest of the labyrinth of Fordraig, its three traps
 // and one stretch fought with the user's own skills.
 #include "common/log.h"
+#include "common/run_progress.h"
 #include "common/template_literal.h"
 #include "engine/game_points.h"
 #include "engine/quests/quest_summaries.h"
@@ -56,6 +57,7 @@ void Fordraig(QuestSteps& q) {
       std::vector<std::string>{"fordraig/thedagger"_tpl, "fordraig/InsertTheDagger"_tpl};
   q.RunLaps([&] {
     s.counterdung += 1;
+    ReportProgress(s, FiguresOf(s));
     s.systemautocombat = true;
     const double start = q.Now();
     LOG_INFO("第一步: 诅咒之旅...");

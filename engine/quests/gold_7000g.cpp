@@ -1,5 +1,6 @@
 // "7000G": the princess's gold, asked for again and again by leaping back in time.
 #include "common/log.h"
+#include "common/run_progress.h"
 #include "common/template_literal.h"
 #include "engine/game_points.h"
 #include "engine/quests/quest_summaries.h"
@@ -91,6 +92,7 @@ void Gold7000G(QuestSteps& q) {
   q.RunLaps([&] {
     const double start = q.Now();
     q.setting().counterdung += 1;
+    ReportProgress(q.setting(), FiguresOf(q.setting()));
     q.Block({[&] { FirstStepMain(q); }});
     q.Wait(10);
     LOG_INFO("第二步: 返回要塞...");

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "common/log.h"
+#include "common/run_progress.h"
 #include "common/template_literal.h"
 #include "engine/game_points.h"
 #include "engine/lap_summary.h"
@@ -106,6 +107,7 @@ void QuestLapSummary(QuestSteps& q, const std::string& quest_word) {
   }
   s.laptime = q.Now();
   s.counterdung += 1;
+  ReportProgress(s, FiguresOf(s));
 }
 
 }  // namespace tarnell::engine

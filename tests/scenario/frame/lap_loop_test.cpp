@@ -186,3 +186,48 @@ TEST(DungeonFarm, RestRuleAtTheInn) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a lap reports to the panel, in order: the link while it is made and
+// once made, the first chest before the lap's summary, the laps begun.
+TEST(DungeonFarm, ReportsTheLinkAndTheFiguresAsTheyChange) {
+  SimLaps laps([](const LogRecord& r) { return r.summary; }, QuietLap());
+  std::vector<RunProgress> reports;
+  std::size_t reports_at_summary = 0;
+  laps.setting->progresscallback = [&](const RunProgress& progress) { reports.push_back(progress); };
+  auto watch =
+      std::make_shared<StopOnRecord>(laps.clock, std::make_shared<StopEvent>(), [&](const LogRecord& r) {
+        if (r.summary) reports_at_summary = reports.size();
+        return false;
+      });
+  AddLogOutput(watch);
+  laps.run->Farm();
+  RemoveLogOutput(watch);
+
+  ASSERT_GE(reports.size(), 4u);
+  ASSERT_TRUE(std::holds_alternative<LinkChange>(reports[0]));
+  EXPECT_EQ(std::get<LinkChange>(reports[0]).serial, std::nullopt);
+  ASSERT_TRUE(std::holds_alternative<LinkChange>(reports[1]));
+  EXPECT_EQ(std::get<LinkChange>(reports[1]).serial, SimDeviceOptions{}.serial);
+
+  std::vector<RunFigures> figures;
+  for (std::size_t i = 2; i < reports.size(); ++i) {
+    ASSERT_TRUE(std::holds_alternative<RunFigures>(reports[i])) << i;
+    figures.push_back(std::get<RunFigures>(reports[i]));
+  }
+  // The first arrival at the inn begins lap 1; its first chest is reported
+  // before the summary that the second arrival writes.
+  EXPECT_EQ(figures.front().lap, 1);
+  EXPECT_EQ(figures.front().chests, 0);
+  EXPECT_EQ(figures[1].lap, 1);
+  EXPECT_EQ(figures[1].chests, 1);
+  EXPECT_GT(figures[1].chest_seconds, 0);
+  const std::size_t first_chest_report = 3;
+  EXPECT_LT(first_chest_report, reports_at_summary);
+  EXPECT_EQ(figures.back().lap, 2);
+  EXPECT_EQ(figures.back().chests, laps.setting->counterchest);
+  EXPECT_DOUBLE_EQ(figures.back().chest_seconds, laps.setting->time_chest_total);
+}
+
+}  // namespace

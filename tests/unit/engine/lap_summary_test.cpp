@@ -34,4 +34,15 @@ TEST(LapSummary, LinesOnlyUnderTheirConditions) {
             "已完成2次\"A\"地下城.\n总计70.0秒.上次用时:35.0秒.\n累计战斗3次.战斗平均用时3.33秒.");
 }
 
+TEST(FirstFiguresSummary, HeadingAndTheLinesOfWhatWasMet) {
+  const std::pair<tarnell::common::RunFigures, std::string> cases[] = {
+      {{0, 1, 0, 30.5, 0}, "\"A\"的第一轮进行中.\n累计战斗1次.战斗平均用时30.5秒."},
+      {{1, 0, 2, 0, 25}, "\"A\"的第一轮进行中.\n累计开箱2次,开箱平均耗时12.5秒."},
+      {{1, 3, 1, 10, 7},
+       "\"A\"的第一轮进行中.\n累计开箱1次,开箱平均耗时7.0秒.\n累计战斗3次.战斗平均用时3.33秒."},
+      {{1, 0, 0, 0, 0}, "\"A\"的第一轮进行中."},
+  };
+  for (const auto& [figures, text] : cases) EXPECT_EQ(FirstFiguresSummary("A", figures), text);
+}
+
 }  // namespace

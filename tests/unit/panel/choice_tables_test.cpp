@@ -56,8 +56,8 @@ TEST(KarmaCount, ParsesSignAndDigitsOnly) {
 
 TEST(DisplayTexts, IntroductionAndReleasesAddress) {
   const std::string intro = MakeIntroduction();
-  EXPECT_EQ(intro.rfind("遇到问题? 请访问:\n" + std::string(kProjectUrl) + " \n或加入Q群: ", 0), 0u);
-  EXPECT_EQ(intro.back(), '.');
+  EXPECT_EQ(intro, "遇到问题? 请访问:\n" + std::string(kProjectUrl) + " ");
+  EXPECT_EQ(intro.find("Q群"), std::string::npos);
   EXPECT_EQ(ReleasesUrl(), std::string(kProjectUrl) + "/releases");
   EXPECT_EQ(MakeTitle("1.7.13").find(std::string("Tarnell ") + kGameName + "自动刷怪 v1.7.13 "), 0u);
 }

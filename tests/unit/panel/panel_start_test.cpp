@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <fstream>
 
+#include "app/app_version.h"
+#include "common/resource_path.h"
 #include "common/skills.h"
 #include "panel/display_settings.h"
 #include "tests/support/case_names.h"
@@ -120,6 +122,23 @@ TEST_F(PanelStartTest, NewVersionShowsTheChangesLogFile) {
   EXPECT_EQ(changes->findChild<QPlainTextEdit*>("changes_log_text")->toPlainText(),
             "# 1.7.13\n- 修复了若干问题\n");
   EXPECT_EQ(Stored()["LAST_VERSION"], kVersion);
+}
+
+// The change log the build puts beside resources/, as a package does: a first
+// start in an empty folder shows it, and it tells of this version.
+TEST_F(PanelStartTest, FirstStartInAnEmptyFolderShowsTheShippedChangesLog) {
+  const std::filesystem::path test_base = ResourceBase();
+  InitResourceBase(nullptr);
+  const std::filesystem::path shipped = ResourceBase() / "CHANGES_LOG.md";
+  MakeFirstStartPanel();
+  SetResourceBase(test_base);
+
+  ASSERT_FALSE(std::filesystem::exists(folder_ / "CHANGES_LOG.md"));
+  const std::string text = FileText(shipped);
+  EXPECT_NE(text.find(std::string("## v") + tarnell::app::kVersion + "\n"), std::string::npos) << shipped;
+  QWidget* changes = ChangesLogWindow();
+  ASSERT_NE(changes, nullptr);
+  EXPECT_EQ(changes->findChild<QPlainTextEdit*>("changes_log_text")->toPlainText().toStdString(), text);
 }
 
 TEST_F(PanelStartTest, WindowLayoutAtCreation) {

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <utility>
 
+#include "common/farm_config.h"
 #include "common/log.h"
 #include "common/utf8_path.h"
 #include "tests/unit/panel/panel_fixture.h"
@@ -65,6 +66,14 @@ void ExpectUnclipped(QWidget* control, QWidget* window) {
   EXPECT_GE(room, text) << name;
 }
 
+// Inside the window, each of its lines with room enough.
+void ExpectLinesUnclipped(QLabel* label, QWidget* window) {
+  EXPECT_TRUE(window->rect().contains(PlaceIn(label, window)));
+  for (const QString& line : label->text().split('\n'))
+    EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(line))
+        << line.toStdString();
+}
+
 // The part of a picture of the panel that one of its controls covers.
 QImage Part(const QImage& picture, QWidget* panel, QWidget* control) {
   const qreal ratio = panel->devicePixelRatio();
@@ -104,6 +113,38 @@ TEST_F(PanelScreenshots, IdleRunningAndGoldRoutine) {
   const QImage gold = Save(panel_.get(), "panel_7000G.png");
   auto* closing = Find<QWidget>("closing_text");
   EXPECT_NE(Part(gold, panel_.get(), closing), Part(running, panel_.get(), closing));
+}
+
+// The status line idle and running with the link, lap and first figures a
+// run reported, and the window enlarged: the views take the width.
+TEST_F(PanelScreenshots, StatusLineIdleRunningAndEnlarged) {
+  WriteConfig(CompleteConfig({{"_EMUPATH", "C:/Emu/MuMuPlayer.exe"}, {"_ADBPORT", "16384"}}));
+  MakePanel();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
+  auto* status = Find<QLabel>("run_status_label");
+  const QImage idle = Save(panel_.get(), "panel_status_idle.png");
+  ExpectLinesUnclipped(status, panel_.get());
+  EXPECT_TRUE(HasDrawing(Part(idle, panel_.get(), status)));
+
+  QTest::mouseClick(Find<QPushButton>("start_stop_btn"), Qt::LeftButton);
+  const std::optional<Message> start = queue_->TryTake();
+  ASSERT_TRUE(start);
+  const auto record = std::get<std::shared_ptr<FarmConfig>>(start->value);
+  LOG_INFO("启动任务\"水晶洞窟\"...");
+  record->progresscallback(LinkChange{"127.0.0.1:16384"});
+  record->progresscallback(RunFigures{1, 2, 1, 61.5, 14.2});
+  Settle();
+  const QImage running = Save(panel_.get(), "panel_status_running.png");
+  ExpectLinesUnclipped(status, panel_.get());
+  EXPECT_NE(Part(running, panel_.get(), status), Part(idle, panel_.get(), status));
+  auto* summary = Find<QWidget>("summary_log_display");
+  EXPECT_NE(Part(running, panel_.get(), summary), Part(idle, panel_.get(), summary));
+
+  panel_->resize(1000, 800);
+  Settle();
+  const QImage enlarged = Save(panel_.get(), "panel_resized_1000x800.png");
+  EXPECT_EQ(enlarged.size(), QSize(1000, 800) * panel_->devicePixelRatio());
+  ExpectLinesUnclipped(status, panel_.get());
 }
 
 // The notice row as the controller shows it (it grows the window by the
