@@ -26,6 +26,9 @@ class ConfigPanelApp;
 namespace tarnell::update {
 class Progressbar;
 }
+namespace tarnell::notify {
+class Notifier;
+}
 
 namespace tarnell::app {
 using panel::ConfigPanelApp;
@@ -41,6 +44,8 @@ struct ControllerParts {
   std::function<void()> register_outputs;
   // How long a restart for an update waits for the run it stops.
   RunEndWait restart_wait;
+  // Where a run's notifications go out.
+  std::function<std::unique_ptr<notify::Notifier>()> make_notifier;
 };
 
 // The production parts: the engine's Factory, AutoUpdater, the real outputs.
@@ -82,6 +87,8 @@ class AppController : public QObject {
 
   void start_quest(const MessageValue& value);
   void stop_quest(const MessageValue& value);
+  // A run's event: to the tray when the panel runs, and to the webhook.
+  void notify(const MessageValue& value);
   void turn_to_7000G(const MessageValue& value);
   void update_available(const MessageValue& value);
   void download_started(const MessageValue& value);
@@ -102,6 +109,7 @@ class AppController : public QObject {
   std::shared_ptr<FarmConfig> quest_setting_;
   UpdaterHooks updater_;
   std::unique_ptr<Progressbar> progress_window_;
+  std::unique_ptr<notify::Notifier> notifier_;
   QMetaObject::Connection download_binding_;
 };
 
