@@ -52,6 +52,7 @@ const std::map<std::string, AppController::Reaction>& AppController::Reactions()
       {"start_quest", &AppController::start_quest},
       {"stop_quest", &AppController::stop_quest},
       {"notify", &AppController::notify},
+      {"run_complete", &AppController::run_complete},
       {"turn_to_7000G", &AppController::turn_to_7000G},
       {"update_available", &AppController::update_available},
       {"download_started", &AppController::download_started},
@@ -176,6 +177,22 @@ void AppController::notify(const MessageValue& value) {
   notify::Notification notification{event.at("title").get<std::string>(), event.at("message").get<std::string>()};
   if (main_window_) main_window_->show_desktop_notification(notification);
   if (notifier_) notifier_->Post(std::move(notification));
+}
+
+void AppController::run_complete(const MessageValue&) {
+  if (main_window_) return;
+  // Three tries of 10 s and the pauses between them.
+  quit_when_notified(std::chrono::steady_clock::now() + std::chrono::seconds(40));
+}
+
+void AppController::quit_when_notified(std::chrono::steady_clock::time_point deadline) {
+  const bool sent = !notifier_ || notifier_->Idle();
+  if (!worker_alive() && (sent || std::chrono::steady_clock::now() >= deadline)) {
+    LOG_INFO("运行已结束, 程序退出.");
+    QCoreApplication::quit();
+    return;
+  }
+  QTimer::singleShot(kPollMs, this, [this, deadline] { quit_when_notified(deadline); });
 }
 
 void AppController::turn_to_7000G(const MessageValue&) {

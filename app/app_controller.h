@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -89,6 +90,10 @@ class AppController : public QObject {
   void stop_quest(const MessageValue& value);
   // A run's event: to the tray when the panel runs, and to the webhook.
   void notify(const MessageValue& value);
+  // A run ended by its stop condition: headless, the program ends once the
+  // run has and its notifications are out (or have had their time).
+  void run_complete(const MessageValue& value);
+  void quit_when_notified(std::chrono::steady_clock::time_point deadline);
   void turn_to_7000G(const MessageValue& value);
   void update_available(const MessageValue& value);
   void download_started(const MessageValue& value);

@@ -27,6 +27,8 @@ bool FarmRun::EndedByStopCondition() {
   LOG_INFO(*reached);
   Notify("Tarnell: 已停止运行", *reached + " " + RunTotals(s, now));
   RunAfterRunAction();
+  // Headless, the program's work is done once this run ends.
+  if (setting().msgqueue) setting().msgqueue->Put("run_complete");
   return true;
 }
 

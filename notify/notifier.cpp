@@ -46,10 +46,18 @@ void Notifier::Serve() {
       if (closing_) return;
       item = std::move(queue_.front());
       queue_.pop_front();
+      sending_ = true;
     }
     const std::optional<std::string> failure = Send(item);
     if (item.done) item.done(failure);
+    std::lock_guard lock(mutex_);
+    sending_ = false;
   }
+}
+
+bool Notifier::Idle() {
+  std::lock_guard lock(mutex_);
+  return queue_.empty() && !sending_;
 }
 
 std::optional<std::string> Notifier::Send(const Item& item) {

@@ -46,6 +46,8 @@ class Notifier {
   // or given up; an event with no webhook set is done at once, one dropped
   // from a full queue never.
   void Post(Notification notification, SendDone done = {});
+  // True when nothing is queued and no send is under way.
+  bool Idle();
 
  private:
   struct Item {
@@ -62,6 +64,7 @@ class Notifier {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Item> queue_;
+  bool sending_ = false;
   WebhookTarget target_;
   std::atomic<bool> closing_{false};
   std::thread thread_;
