@@ -22,6 +22,7 @@
 #include "common/stop_event.h"
 #include "common/user_files_folder.h"
 #include "common/utf8_path.h"
+#include "notify/notifier.h"
 #include "panel/display_settings.h"
 #include "panel/gui.h"
 #include "update/progress_window.h"
@@ -50,6 +51,8 @@ const std::map<std::string, AppController::Reaction>& AppController::Reactions()
   static const std::map<std::string, Reaction> reactions = {
       {"start_quest", &AppController::start_quest},
       {"stop_quest", &AppController::stop_quest},
+      {"notify", &AppController::notify},
+      {"run_complete", &AppController::run_complete},
       {"turn_to_7000G", &AppController::turn_to_7000G},
       {"update_available", &AppController::update_available},
       {"download_started", &AppController::download_started},
@@ -64,6 +67,7 @@ const std::map<std::string, AppController::Reaction>& AppController::Reactions()
 
 AppController::AppController(bool headless, std::optional<std::string> config_path, ControllerParts parts)
     : parts_(std::move(parts)), msg_queue_(std::make_shared<MessageQueue>()) {
+  if (parts_.make_notifier) notifier_ = parts_.make_notifier();
   if (headless) {
     HeadlessActive(config_path);
   } else {
@@ -158,6 +162,7 @@ void AppController::start_quest(const MessageValue& value) {
   quest_setting_ = *record;
   quest_setting_->msgqueue = msg_queue_;
   quest_setting_->forcestoping = std::make_shared<StopEvent>();
+  if (notifier_) notifier_->SetWebhook({quest_setting_->webhookurl, quest_setting_->webhookbody});
   StartWorker(quest_setting_);
   LOG_INFO(fmt::format("启动任务\"{}\"...", quest_setting_->farmtarget_text));
 }
@@ -165,6 +170,29 @@ void AppController::start_quest(const MessageValue& value) {
 void AppController::stop_quest(const MessageValue&) {
   LOG_INFO("停止任务...");
   if (worker_alive() && quest_setting_->forcestoping) quest_setting_->forcestoping->Set();
+}
+
+void AppController::notify(const MessageValue& value) {
+  const auto& event = std::get<nlohmann::ordered_json>(value);
+  notify::Notification notification{event.at("title").get<std::string>(), event.at("message").get<std::string>()};
+  if (main_window_) main_window_->show_desktop_notification(notification);
+  if (notifier_) notifier_->Post(std::move(notification));
+}
+
+void AppController::run_complete(const MessageValue&) {
+  if (main_window_) return;
+  // Three tries of 10 s and the pauses between them.
+  quit_when_notified(std::chrono::steady_clock::now() + std::chrono::seconds(40));
+}
+
+void AppController::quit_when_notified(std::chrono::steady_clock::time_point deadline) {
+  const bool sent = !notifier_ || notifier_->Idle();
+  if (!worker_alive() && (sent || std::chrono::steady_clock::now() >= deadline)) {
+    LOG_INFO("运行已结束, 程序退出.");
+    QCoreApplication::quit();
+    return;
+  }
+  QTimer::singleShot(kPollMs, this, [this, deadline] { quit_when_notified(deadline); });
 }
 
 void AppController::turn_to_7000G(const MessageValue&) {

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +27,9 @@ class ConfigPanelApp;
 namespace tarnell::update {
 class Progressbar;
 }
+namespace tarnell::notify {
+class Notifier;
+}
 
 namespace tarnell::app {
 using panel::ConfigPanelApp;
@@ -41,6 +45,8 @@ struct ControllerParts {
   std::function<void()> register_outputs;
   // How long a restart for an update waits for the run it stops.
   RunEndWait restart_wait;
+  // Where a run's notifications go out.
+  std::function<std::unique_ptr<notify::Notifier>()> make_notifier;
 };
 
 // The production parts: the engine's Factory, AutoUpdater, the real outputs.
@@ -82,6 +88,12 @@ class AppController : public QObject {
 
   void start_quest(const MessageValue& value);
   void stop_quest(const MessageValue& value);
+  // A run's event: to the tray when the panel runs, and to the webhook.
+  void notify(const MessageValue& value);
+  // A run ended by its stop condition: headless, the program ends once the
+  // run has and its notifications are out (or have had their time).
+  void run_complete(const MessageValue& value);
+  void quit_when_notified(std::chrono::steady_clock::time_point deadline);
   void turn_to_7000G(const MessageValue& value);
   void update_available(const MessageValue& value);
   void download_started(const MessageValue& value);
@@ -102,6 +114,7 @@ class AppController : public QObject {
   std::shared_ptr<FarmConfig> quest_setting_;
   UpdaterHooks updater_;
   std::unique_ptr<Progressbar> progress_window_;
+  std::unique_ptr<notify::Notifier> notifier_;
   QMetaObject::Connection download_binding_;
 };
 

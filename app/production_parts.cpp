@@ -1,6 +1,7 @@
 #include "app/app_controller.h"
 #include "common/log_files.h"
 #include "engine/script.h"
+#include "notify/notifier.h"
 
 namespace tarnell::app {
 using namespace tarnell::common;
@@ -15,7 +16,7 @@ ControllerParts ProductionParts() {
             RegisterConsoleHandler();
             RegisterFileHandler();
           },
-          RunEndWait{}};
+          RunEndWait{}, [] { return std::make_unique<notify::Notifier>(); }};
 }
 
 }  // namespace tarnell::app

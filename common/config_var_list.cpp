@@ -1,5 +1,7 @@
 #include "common/config_var_list.h"
 
+#include "common/farm_config.h"
+
 namespace tarnell::common {
 
 std::vector<ConfigVar> MakeConfigVarList(const QuestReflection& dungeon_targets) {
@@ -23,6 +25,13 @@ std::vector<ConfigVar> MakeConfigVarList(const QuestReflection& dungeon_targets)
       {"last_version", K::Text, "LAST_VERSION", ""},
       {"latest_version", K::Text, "LATEST_VERSION", nullptr},
       {"_spell_skill_config_internal", K::TextList, "_SPELLSKILLCONFIG", nlohmann::ordered_json::array()},
+      {"stop_after_laps_var", K::WholeNumber, "_STOPAFTERLAPS", 0, true},
+      {"stop_after_hours_var", K::WholeNumber, "_STOPAFTERHOURS", 0, true},
+      {"stop_at_time_var", K::Text, "_STOPATTIME", "", true},
+      {"after_run_action_var", K::WholeNumber, "_AFTERRUNACTION", 0, true},
+      {"webhook_url_var", K::Text, "_WEBHOOKURL", "", true},
+      {"webhook_body_var", K::Text, "_WEBHOOKBODY", kPlainWebhookBody, true},
+      {"notify_every_laps_var", K::WholeNumber, "_NOTIFYEVERYLAPS", 0, true},
   };
 }
 

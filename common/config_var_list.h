@@ -1,5 +1,5 @@
 #pragma once
-// CONFIG_VAR_LIST: the 17 persisted options, once for the whole program.
+// CONFIG_VAR_LIST: the persisted options, once for the whole program.
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -15,9 +15,12 @@ struct ConfigVar {
   ConfigKind kind;
   std::string key;  // the settings key, also the FarmConfig field name
   nlohmann::ordered_json default_value;
+  // Rows added after the first 17: a settings file without them loads with
+  // their defaults and is not reported as lacking them.
+  bool optional_in_file = false;
 };
 
-// The 17 rows in order; row 1's default is the first quest name of
+// The 17 rows in order, then the optional ones; row 1's default is the first quest name of
 // `dungeon_targets`, or "" when it is empty.
 std::vector<ConfigVar> MakeConfigVarList(const QuestReflection& dungeon_targets);
 

@@ -19,6 +19,14 @@ class DeviceHandle;
 
 namespace tarnell::common {
 
+// What a run does once a stop condition has ended it.
+enum class AfterRunAction { None = 0, CloseGame = 1, CloseEmulator = 2 };
+
+// The webhook bodies the panel offers; {title} and {message} are filled in.
+inline constexpr char kPlainWebhookBody[] = "{title}: {message}";
+inline constexpr char kContentWebhookBody[] = R"({"content": "{title}\n{message}"})";
+inline constexpr char kTextWebhookBody[] = R"({"text": "{title}\n{message}"})";
+
 struct FarmConfig {
   // Persisted options (CONFIG_VAR_LIST order).
   std::string farmtarget_text;
@@ -38,6 +46,15 @@ struct FarmConfig {
   std::string last_version;
   std::optional<std::string> latest_version;
   std::vector<std::string> spellskillconfig;
+  // Left alone overnight: stop conditions (0 or empty: never), what follows
+  // them, and where notifications go.
+  int stopafterlaps = 0;
+  int stopafterhours = 0;
+  std::string stopattime;  // "HH:MM" of the local clock
+  int afterrunaction = 0;  // AfterRunAction
+  std::string webhookurl;
+  std::string webhookbody = kPlainWebhookBody;
+  int notifyeverylaps = 0;
 
   // Run-time fields.
   double laptime = 0;
@@ -62,6 +79,10 @@ struct FarmConfig {
   std::optional<nlohmann::ordered_json> activespellsequence;  // feature name -> skill list
   bool shouldapplyspellsequence = true;
   std::shared_ptr<device::DeviceHandle> adbdevice;
+  // When the run began and the laps it completed, kept across the switch to
+  // the gold routine, which goes on with the same record.
+  double runstart = 0;
+  int lapsdone = 0;
 };
 
 }  // namespace tarnell::common

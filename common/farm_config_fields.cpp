@@ -124,8 +124,8 @@ FieldRow Field(std::string_view name) {
   }
 }
 
-const std::array<FieldRow, 37>& Table() {
-  static const std::array<FieldRow, 37> table = {
+const std::array<FieldRow, 46>& Table() {
+  static const std::array<FieldRow, 46> table = {
       Field<&FarmConfig::farmtarget_text>("_FARMTARGET_TEXT"),
       Field<&FarmConfig::farmtarget>("_FARMTARGET"),
       Field<&FarmConfig::smartdisarmchest>("_SMARTDISARMCHEST"),
@@ -143,6 +143,13 @@ const std::array<FieldRow, 37>& Table() {
       Field<&FarmConfig::last_version>("LAST_VERSION"),
       Field<&FarmConfig::latest_version>("LATEST_VERSION"),
       Field<&FarmConfig::spellskillconfig>("_SPELLSKILLCONFIG"),
+      Field<&FarmConfig::stopafterlaps>("_STOPAFTERLAPS"),
+      Field<&FarmConfig::stopafterhours>("_STOPAFTERHOURS"),
+      Field<&FarmConfig::stopattime>("_STOPATTIME"),
+      Field<&FarmConfig::afterrunaction>("_AFTERRUNACTION"),
+      Field<&FarmConfig::webhookurl>("_WEBHOOKURL"),
+      Field<&FarmConfig::webhookbody>("_WEBHOOKBODY"),
+      Field<&FarmConfig::notifyeverylaps>("_NOTIFYEVERYLAPS"),
       Field<&FarmConfig::laptime>("_LAPTIME"),
       Field<&FarmConfig::totaltime>("_TOTALTIME"),
       Field<&FarmConfig::counterdung>("_COUNTERDUNG"),
@@ -163,6 +170,8 @@ const std::array<FieldRow, 37>& Table() {
       Field<&FarmConfig::activespellsequence>("_ACTIVESPELLSEQUENCE"),
       Field<&FarmConfig::shouldapplyspellsequence>("_SHOULDAPPLYSPELLSEQUENCE"),
       Field<&FarmConfig::adbdevice>("_ADBDEVICE"),
+      Field<&FarmConfig::runstart>("_RUNSTART"),
+      Field<&FarmConfig::lapsdone>("_LAPSDONE"),
   };
   return table;
 }

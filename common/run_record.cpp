@@ -15,7 +15,7 @@ RunRecord BuildRunRecord(const nlohmann::ordered_json& settings, const std::vect
   for (const ConfigVar& row : rows) {
     if (settings.is_object() && settings.contains(row.key))
       SetField(*result.record, row.key, settings[row.key]);
-    else
+    else if (!row.optional_in_file)
       result.missing_keys.push_back(row.key);
   }
   return result;

@@ -36,6 +36,7 @@ FarmRun::FarmRun(std::shared_ptr<FarmConfig> setting, RunEnvironment env)
       clock_(std::move(env.clock)),
       device_(*setting_, clock_, ReportingLinks(std::move(env.connect))),
       random_(env.seed),
+      close_emulator_(std::move(env.close_emulator)),
       log_tail_(std::make_shared<LogTail>(kDumpedLogLines)) {
   device_.SetRestartGame([this](bool skip_screenshot) { restartGame(skip_screenshot); });
   AddLogOutput(log_tail_);

@@ -34,6 +34,8 @@ struct RunEnvironment {
   std::shared_ptr<Clock> clock;
   Connector connect;
   std::uint32_t seed = std::random_device{}();
+  // Ends the emulator whose executable is at this path, and only that one.
+  std::function<void(const std::string& emulator_path)> close_emulator;
 };
 
 // The production environment: the system clock and CheckRestartConnectADB.
@@ -98,6 +100,15 @@ class FarmRun {
   // At most once per run, and only when the record has one.
   void CallFinishingCallback();
 
+  // --- a run left alone (unattended_run.cpp) ---
+  // Logs a completed lap's summary and counts the lap.
+  void LapDone(const std::string& summary);
+  // At the top of a lap: true once a stop condition is reached, after its
+  // line, its notification and the after-run action.
+  bool EndedByStopCondition();
+  // Hands a notification to the controller; never waits for its sending.
+  void Notify(const std::string& title, const std::string& message);
+
  private:
   struct PassOutcome;
 
@@ -118,12 +129,15 @@ class FarmRun {
   // error_dump.cpp: the last captures and log lines into logs/dump_<time>/,
   // when there is a capture to show.
   void SaveErrorDump();
+  // unattended_run.cpp
+  void RunAfterRunAction();
 
   std::shared_ptr<FarmConfig> setting_;
   FarmQuest quest_;
   std::shared_ptr<Clock> clock_;
   DevicePrimitives device_;
   std::mt19937 random_;
+  std::function<void(const std::string&)> close_emulator_;
   bool finished_ = false;
   // The run's own share of the log, for the dumps.
   std::shared_ptr<LogTail> log_tail_;

@@ -17,6 +17,7 @@ void FarmRun::DungeonFarm() {
       LOG_INFO("即将停止脚本...");
       break;
     }
+    if (EndedByStopCondition()) break;
     LOG_INFO("当前状态: " + ToString(state));
     if (!state) {
       RestartableSequenceExecution({[&] { state = IdentifyState().state; }});
@@ -47,7 +48,7 @@ void FarmRun::EndLap() {
     s.totaltime += clock().Now() - s.laptime;
     const LapFigures figures{s.counterdung,  s.farmtarget_text,  s.totaltime,     clock().Now() - s.laptime,
                              s.counterchest, s.time_chest_total, s.countercombat, s.time_combat_total};
-    LOG_SUMMARY(LapSummary(figures));
+    LapDone(LapSummary(figures));
   }
   s.laptime = clock().Now();
   s.counterdung += 1;

@@ -4,6 +4,7 @@
 #include "common/quest_catalogue.h"
 #include "common/run_signals.h"
 #include "engine/farm_run.h"
+#include "engine/stop_conditions.h"
 
 namespace tarnell::engine {
 using namespace tarnell::common;
@@ -19,7 +20,12 @@ void FarmRun::Farm() {
   // Whatever ends the run, the panel gets its controls back through the
   // finishing callback; only the hand-over to the gold routine skips it,
   // because the controller starts the next run on the same record.
+  std::string failure;
   try {
+    if (setting().runstart == 0) setting().runstart = clock().Now();
+    if (!setting().stopattime.empty() && !ParseTimeOfDay(setting().stopattime))
+      LOG_ERROR(fmt::format("停止时间\"{}\"无法识别, 应为HH:MM (如06:30), 本次运行不按时间停止.",
+                            setting().stopattime));
     device().Sleep(1);
     setting().adbdevice = device().connector() ? device().connector()(setting()) : nullptr;
     quest_ = LoadQuest(setting());
@@ -32,12 +38,14 @@ void FarmRun::Farm() {
   } catch (const WorkerEndSignal&) {
     return;
   } catch (const RestartSignal&) {
-    LOG_ERROR("错误: 游戏在任务序列之外重启, 脚本停止.");
+    failure = "错误: 游戏在任务序列之外重启, 脚本停止.";
   } catch (const std::exception& e) {
-    LOG_ERROR(fmt::format("错误: 脚本因异常停止: {}", e.what()));
+    failure = fmt::format("错误: 脚本因异常停止: {}", e.what());
   } catch (...) {
-    LOG_ERROR("错误: 脚本因未知异常停止.");
+    failure = "错误: 脚本因未知异常停止.";
   }
+  LOG_ERROR(failure);
+  Notify("Tarnell: 运行出错停止", failure);
   SaveErrorDump();
   CallFinishingCallback();
 }

@@ -10,7 +10,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 #include "common/config_var_list.h"
 #include "common/load_json.h"
@@ -21,6 +25,7 @@
 #include "common/settings_file.h"
 #include "common/skills.h"
 #include "common/user_files_folder.h"
+#include "notify/notifier.h"
 #include "panel/bindings.h"
 #include "panel/changes_log_window.h"
 #include "panel/choice_tables.h"
@@ -31,6 +36,7 @@
 #include "panel/start_stop_button.h"
 #include "panel/stored_settings.h"
 #include "panel/template_tool.h"
+#include "panel/tray_icon.h"
 #include "panel/ui_post.h"
 #include "panel/widget_looks.h"
 
@@ -116,7 +122,7 @@ ConfigPanelApp::ConfigPanelApp(QWidget* owner, const std::string& version,
       ui_post_(std::make_shared<UiPost>(this)) {
   RegisterFileHandler();
   setWindowTitle(QString::fromStdString(MakeTitle(version_)));
-  resize(550, 608);
+  resize(550, 683);
 
   const std::optional<nlohmann::ordered_json> stored = TryLoadJson(UserFilePath(kConfigFile));
   // Moved aside at the first save, when the log view is there to say where.
@@ -145,6 +151,7 @@ ConfigPanelApp::ConfigPanelApp(QWidget* owner, const std::string& version,
   build_recover_row(area);
   build_rest_row(area);
   build_karma_row(area);
+  build_unattended_rows(area);
   AddSeparator(area);
   build_combat_rows(area);
   build_skill_boxes(area);
@@ -162,6 +169,7 @@ ConfigPanelApp::ConfigPanelApp(QWidget* owner, const std::string& version,
   // the start area gives up the difference.
   grid_->setSizeConstraint(QLayout::SetNoConstraint);
 
+  tray_ = std::make_unique<TrayIcon>(this, [queue = queue_] { queue->Put("stop_quest"); });
   update_system_auto_combat();
   update_active_rest_state();
   LOG_INFO(kStars);
@@ -268,6 +276,53 @@ void ConfigPanelApp::build_karma_row(QVBoxLayout* area) {
   BindLabel(karma_count_label_, vars_["karma_adjust_var"], DisplayText);
   AddStrip(area, {new QLabel("善恶:"), karma_adjust_combobox_, new QLabel("还需"), karma_count_label_,
                   new QLabel("点")});
+}
+
+void ConfigPanelApp::build_unattended_rows(QVBoxLayout* area) {
+  auto* laps = MakeDigitsEntry("stop_after_laps_entry", vars_["stop_after_laps_var"]);
+  auto* hours = MakeDigitsEntry("stop_after_hours_entry", vars_["stop_after_hours_var"]);
+  auto* at_time = new QLineEdit;
+  at_time->setObjectName("stop_at_time_entry");
+  at_time->setPlaceholderText("HH:MM");
+  at_time->setMaximumWidth(at_time->fontMetrics().horizontalAdvance("0") * 7);
+  at_time->setValidator(new QRegularExpressionValidator(QRegularExpression("(([01]?[0-9]|2[0-3]):[0-5][0-9])?"), at_time));
+  BindEntry(at_time, vars_["stop_at_time_var"]);
+  auto* after = MakeCombo("after_run_action_combobox", 8);
+  for (const auto& [text, action] : {std::pair{"无", AfterRunAction::None}, std::pair{"关闭游戏", AfterRunAction::CloseGame},
+                                      std::pair{"关闭模拟器", AfterRunAction::CloseEmulator}})
+    after->addItem(text, static_cast<int>(action));
+  after->setCurrentIndex(std::max(0, after->findData(vars_["after_run_action_var"].Get().get<int>())));
+  connect(after, &QComboBox::activated, this, [this, after] {
+    vars_["after_run_action_var"].Set(after->currentData().toInt());
+    save_config();
+  });
+  AddStrip(area, {new QLabel("挂机: 完成"), laps, new QLabel("次 | 运行"), hours, new QLabel("小时 | 到"), at_time,
+                  new QLabel("停止, 然后:"), after});
+
+  auto* every = MakeDigitsEntry("notify_every_laps_entry", vars_["notify_every_laps_var"]);
+  auto* url = new QLineEdit;
+  url->setObjectName("webhook_url_entry");
+  url->setPlaceholderText("https://...");
+  BindEntry(url, vars_["webhook_url_var"]);
+  AddStrip(area, {new QLabel("通知: 每"), every, new QLabel("次汇报 | Webhook:"), url});
+
+  auto* body = MakeCombo("webhook_body_combobox", 24);
+  body->setEditable(true);
+  for (const char* preset : {kPlainWebhookBody, kContentWebhookBody, kTextWebhookBody}) body->addItem(preset);
+  BindEntry(body->lineEdit(), vars_["webhook_body_var"]);
+  connect(body, &QComboBox::activated, this, [this, body] {
+    vars_["webhook_body_var"].Set(body->currentText().toStdString());
+    save_config();
+  });
+  auto* test = MakeButton("测试通知", "button_test_notification", 7);
+  connect(test, &QPushButton::clicked, this, &ConfigPanelApp::send_test_notification);
+  notify_result_label_ = new QLabel;
+  notify_result_label_->setObjectName("notify_result_label");
+  AddStrip(area, {new QLabel("正文:"), body, test, notify_result_label_});
+
+  for (QLineEdit* entry : {laps, hours, at_time, every, url, body->lineEdit()})
+    connect(entry, &QLineEdit::editingFinished, this, &ConfigPanelApp::save_config);
+  unattended_controls_ = {laps, hours, at_time, after, every, url, body};
 }
 
 void ConfigPanelApp::build_combat_rows(QVBoxLayout* area) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/message_queue.h"
+#include "notify/notification.h"
 #include "panel/panel_variables.h"
 
 class QCheckBox;
@@ -21,6 +22,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
+namespace tarnell::notify {
+class Notifier;
+}  // namespace tarnell::notify
+
 namespace tarnell::panel {
 using namespace tarnell::common;
 
@@ -30,6 +35,7 @@ inline constexpr const char* kStopText = "停止";
 
 class RunStatus;
 class ScrolledTextHandler;
+class TrayIcon;
 class UiPost;
 
 class ConfigPanelApp : public QWidget {
@@ -52,6 +58,8 @@ class ConfigPanelApp : public QWidget {
 
   // Safe from any thread; never waits for the UI thread.
   void finishingcallback();
+  // A run's event as a message of the tray icon, where the desktop has a tray.
+  void show_desktop_notification(const notify::Notification& notification);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -64,6 +72,7 @@ class ConfigPanelApp : public QWidget {
   void build_recover_row(QVBoxLayout* area);
   void build_rest_row(QVBoxLayout* area);
   void build_karma_row(QVBoxLayout* area);
+  void build_unattended_rows(QVBoxLayout* area);
   void build_combat_rows(QVBoxLayout* area);
   void build_skill_boxes(QVBoxLayout* area);
   void build_update_row(QVBoxLayout* area);
@@ -93,6 +102,9 @@ class ConfigPanelApp : public QWidget {
   void open_url();
   void show_emulator_status();
   void show_karma_count();
+  // gui_notify.cpp: a test event through the tray and the webhook as set now.
+  void send_test_notification();
+  void show_run_state_in_tray();
   std::vector<QWidget*> locked_controls() const;
 
   std::string version_;
@@ -129,6 +141,11 @@ class ConfigPanelApp : public QWidget {
   QCheckBox* system_auto_check_ = nullptr;
   QCheckBox* aoe_once_check_ = nullptr;
   QCheckBox* auto_after_aoe_check_ = nullptr;
+  // "挂机": stop conditions, the after-run action and notifications.
+  std::vector<QWidget*> unattended_controls_;
+  QLabel* notify_result_label_ = nullptr;
+  std::unique_ptr<TrayIcon> tray_;
+  std::unique_ptr<notify::Notifier> test_notifier_;
   std::vector<QCheckBox*> skill_checks_;  // SPELLSEKILL_TABLE order
   QWidget* update_sep_ = nullptr;
   QLabel* find_update_ = nullptr;

@@ -77,6 +77,7 @@ void ConfigPanelApp::toggle_start_stop() {
   };
   queue_->Put("start_quest", record);
   quest_active_ = true;
+  show_run_state_in_tray();
 }
 
 void ConfigPanelApp::finishingcallback() { PostFinish(ui_post_, this, &ConfigPanelApp::finish_on_ui_thread); }
@@ -87,6 +88,7 @@ void ConfigPanelApp::finish_on_ui_thread() {
   updata_config();
   quest_active_ = false;
   run_status_->Finished();
+  show_run_state_in_tray();
 }
 
 void ConfigPanelApp::updata_config() {
@@ -96,11 +98,13 @@ void ConfigPanelApp::updata_config() {
 }
 
 std::vector<QWidget*> ConfigPanelApp::locked_controls() const {
-  return {
+  std::vector<QWidget*> controls = unattended_controls_;
+  controls.insert(controls.end(), {
       adb_path_change_button_, random_chest_check_,   who_will_open_combobox_,    system_auto_check_,
       aoe_once_check_,         auto_after_aoe_check_, skip_recover_check_,        skip_chest_recover_check_,
       active_rest_check_,      rest_intervel_entry_,  button_save_rest_intervel_, karma_adjust_combobox_,
-      adb_port_entry_,         button_save_adb_port_, farm_target_combo_,         template_tool_button_};
+      adb_port_entry_,         button_save_adb_port_, farm_target_combo_,         template_tool_button_});
+  return controls;
 }
 
 void ConfigPanelApp::set_controls_state(const std::string& state) {

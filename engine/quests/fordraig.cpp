@@ -94,7 +94,7 @@ void Fordraig(QuestSteps& q) {
     q.Explore({Target("stair_teleport"_tpl, "左上", {665, 395})});
     BackToTheInn(q);
     if (!q.LapCompleted()) return;
-    LOG_SUMMARY(FordraigLapSummary(s.counterdung, q.Now() - start));
+    q.run().LapDone(FordraigLapSummary(s.counterdung, q.Now() - start));
   });
 }
 

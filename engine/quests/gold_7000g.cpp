@@ -103,7 +103,7 @@ void Gold7000G(QuestSteps& q) {
     int stepMark = -1;
     q.Block({[&] { SecondStepMain(q, stepMark); }});
     if (!q.LapCompleted()) return;
-    LOG_SUMMARY(GoldLapSummary(q.setting().counterdung, q.Now() - start));
+    q.run().LapDone(GoldLapSummary(q.setting().counterdung, q.Now() - start));
   });
 }
 

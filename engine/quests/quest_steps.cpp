@@ -62,6 +62,7 @@ void QuestSteps::RunLaps(const std::function<void()>& lap) {
       LOG_INFO("即将停止脚本...");
       return;
     }
+    if (run_.EndedByStopCondition()) return;
     try {
       lap();
     } catch (const RestartSignal&) {

@@ -128,7 +128,7 @@ void RepelEnemyForces(QuestSteps& q) {
     q.Block({[&] { q.Find("Inn"_tpl, {kBack, kCorner}, 1); }});
     if (!fought || !q.LapCompleted()) return;
     visits += 1;
-    LOG_SUMMARY(RepelVisitSummary(visits, s.restintervel, q.Now() - start));
+    q.run().LapDone(RepelVisitSummary(visits, s.restintervel, q.Now() - start));
   });
 }
 

@@ -101,9 +101,9 @@ void QuestLapSummary(QuestSteps& q, const std::string& quest_word) {
   if (s.laptime != 0) {
     const double lap = q.Now() - s.laptime;
     s.totaltime += lap;
-    LOG_SUMMARY(fmt::format("第{}次{}完成. 本次用时:{}秒. 累计开箱子{}, 累计战斗{}, 累计用时{}秒.",
-                            s.counterdung, quest_word, SummaryNumber(lap), s.counterchest, s.countercombat,
-                            SummaryNumber(s.totaltime)));
+    q.run().LapDone(fmt::format("第{}次{}完成. 本次用时:{}秒. 累计开箱子{}, 累计战斗{}, 累计用时{}秒.",
+                                s.counterdung, quest_word, SummaryNumber(lap), s.counterchest, s.countercombat,
+                                SummaryNumber(s.totaltime)));
   }
   s.laptime = q.Now();
   s.counterdung += 1;

@@ -11,11 +11,12 @@ using namespace tarnell::common;
 
 using Json = nlohmann::ordered_json;
 
-TEST(FarmConfigFields, AnswersExactlyForItsThirtySevenNames) {
+TEST(FarmConfigFields, AnswersExactlyForEachOfItsNames) {
   FarmConfig config;
   const auto names = FieldNames();
-  EXPECT_EQ(names.size(), 37u);
-  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 37u);
+  // The 17 options, the 7 later ones and the 22 run-time fields.
+  EXPECT_EQ(names.size(), 46u);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 46u);
   for (const auto& name : names) EXPECT_TRUE(HasField(config, name)) << name;
   for (const char* name : {"_DUNGWAITTIMEOUT", "farmtarget", "_farmtarget", "", "LATEST_VERSIONS"})
     EXPECT_FALSE(HasField(config, name)) << name;
@@ -92,12 +93,14 @@ TEST(FarmConfigFields, AValueOfTheWrongKindNamesTheFieldAndChangesNothing) {
     }
   }
   EXPECT_EQ(Snapshot(config), before);
-  EXPECT_EQ(Snapshot(config).size(), 33u);
+  EXPECT_EQ(Snapshot(config).size(), 42u);
 }
 
 TEST(ConfigVarList, RowsMatchTheRecordAndRowOneComesFromTheCatalogue) {
   const auto rows = MakeConfigVarList({{"A", "a_code"}, {"B", "b_code"}});
-  ASSERT_EQ(rows.size(), 17u);
+  // The 17 every settings file has, then the later ones a file may lack.
+  ASSERT_EQ(rows.size(), 24u);
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].optional_in_file, i >= 17) << rows[i].key;
   EXPECT_EQ(rows[0].key, "_FARMTARGET_TEXT");
   EXPECT_EQ(rows[0].default_value, "A");
   EXPECT_EQ(MakeConfigVarList({})[0].default_value, "");
@@ -126,6 +129,26 @@ TEST(RunRecord, CopiesEveryRowAndReportsTheMissingKeys) {
   EXPECT_EQ(built.missing_keys.front(), "_FARMTARGET_TEXT");
   EXPECT_EQ(built.missing_keys.back(), "_SPELLSKILLCONFIG");
   EXPECT_EQ(BuildRunRecord(Json::array(), rows).missing_keys.size(), 17u);
+}
+
+TEST(RunRecord, AFileOfTheSeventeenKeysLoadsAsBeforeAndTheLaterOnesAreRead) {
+  const auto rows = MakeConfigVarList({{"A", "a"}});
+  Json settings = Json::object();
+  for (std::size_t i = 0; i < 17; ++i) settings[rows[i].key] = rows[i].default_value;
+  const RunRecord old_file = BuildRunRecord(settings, rows);
+  EXPECT_TRUE(old_file.missing_keys.empty());
+  EXPECT_EQ(old_file.record->stopafterlaps, 0);
+  EXPECT_EQ(old_file.record->webhookbody, kPlainWebhookBody);
+
+  settings["_STOPAFTERLAPS"] = 20;
+  settings["_STOPATTIME"] = "06:30";
+  settings["_AFTERRUNACTION"] = 2;
+  settings["_WEBHOOKURL"] = "https://example.com/hook";
+  const RunRecord new_file = BuildRunRecord(settings, rows);
+  EXPECT_EQ(new_file.record->stopafterlaps, 20);
+  EXPECT_EQ(new_file.record->stopattime, "06:30");
+  EXPECT_EQ(new_file.record->afterrunaction, 2);
+  EXPECT_EQ(new_file.record->webhookurl, "https://example.com/hook");
 }
 
 TEST(AdbPort, KeepsTheKindItHadInTheFile) {

@@ -43,7 +43,14 @@ const std::vector<const char*> kLockedControls = {"adb_path_change_button",
                                                   "btn_enable_full_aoe",
                                                   "btn_enable_secret_aoe",
                                                   "btn_enable_physical",
-                                                  "btn_enable_cc"};
+                                                  "btn_enable_cc",
+                                                  "stop_after_laps_entry",
+                                                  "stop_after_hours_entry",
+                                                  "stop_at_time_entry",
+                                                  "after_run_action_combobox",
+                                                  "notify_every_laps_entry",
+                                                  "webhook_url_entry",
+                                                  "webhook_body_combobox"};
 
 class PanelRunTest : public PanelTest {
  protected:

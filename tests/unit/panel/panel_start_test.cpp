@@ -12,6 +12,7 @@
 #include "common/resource_path.h"
 #include "common/skills.h"
 #include "panel/display_settings.h"
+#include "common/config_var_list.h"
 #include "tests/support/case_names.h"
 #include "tests/support/process_events_until.h"
 #include "tests/unit/panel/panel_fixture.h"
@@ -48,7 +49,7 @@ TEST_F(PanelStartTest, FirstStartWritesCompleteFileLogsBannerAndShowsChangesLog)
   for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].summary, i == 3) << i;
 
   const nlohmann::ordered_json stored = Stored();
-  ASSERT_EQ(stored.size(), 17u);
+  ASSERT_EQ(stored.size(), CONFIG_VAR_LIST().size());
   EXPECT_EQ(stored["LAST_VERSION"], kVersion);
   EXPECT_EQ(stored["_FARMTARGET_TEXT"], kFirstQuest);
   EXPECT_EQ(stored["_FARMTARGET"], "CRY");
@@ -90,7 +91,7 @@ TEST_F(PanelStartTest, UnreadableFileIsKeptOnceBesideTheDefaultsItGives) {
   EXPECT_EQ(CountMessages("错误: 无法解析 config.json。将使用默认配置。"), 1);
   EXPECT_EQ(FileText(folder_ / "config.json.bad2"), unreadable);
   EXPECT_EQ(FileText(folder_ / "config.json.bad"), "an earlier copy");
-  EXPECT_EQ(Stored().size(), 17u);
+  EXPECT_EQ(Stored().size(), CONFIG_VAR_LIST().size());
   EXPECT_EQ(Stored()["_RESTINTERVEL"], 0);
   const std::string kept = "无法读取的config.json已另存为config.json.bad2, 原来的设置可从中找回。";
   EXPECT_TRUE(Find<QPlainTextEdit>("log_display")->toPlainText().contains(QString::fromStdString(kept)));
@@ -143,7 +144,7 @@ TEST_F(PanelStartTest, FirstStartInAnEmptyFolderShowsTheShippedChangesLog) {
 
 TEST_F(PanelStartTest, WindowLayoutAtCreation) {
   MakeFirstStartPanel();
-  EXPECT_EQ(panel_->size(), QSize(550, 608));
+  EXPECT_EQ(panel_->size(), QSize(550, 683));
   EXPECT_EQ(panel_->windowTitle().toStdString(), MakeTitle(kVersion));
   EXPECT_TRUE(panel_->windowTitle().startsWith("Tarnell "));
   EXPECT_TRUE(panel_->windowTitle().contains("自动刷怪 v1.7.13 "));

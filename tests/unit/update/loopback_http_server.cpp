@@ -41,7 +41,7 @@ std::optional<ReceivedRequest> ParseRequest(const QByteArray& head) {
   const QList<QByteArray> lines = head.split('\n');
   const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
   if (first.size() < 2) return std::nullopt;
-  ReceivedRequest request{first[1].toStdString(), {}};
+  ReceivedRequest request{first[1].toStdString(), {}, first[0].toStdString(), {}};
   for (qsizetype i = 1; i < lines.size(); ++i) {
     const qsizetype colon = lines[i].indexOf(':');
     if (colon <= 0) continue;
@@ -126,12 +126,16 @@ class LoopbackHttpServer::Thread : public QThread {
       buffer->append(socket->readAll());
       const qsizetype end = buffer->indexOf("\r\n\r\n");
       if (end < 0) return;
-      const std::optional<ReceivedRequest> request = ParseRequest(buffer->left(end));
-      buffer->clear();
+      std::optional<ReceivedRequest> request = ParseRequest(buffer->left(end));
       if (!request) {
         socket->abort();
         return;
       }
+      const auto length = request->headers.find("content-length");
+      const qsizetype body_size = length == request->headers.end() ? 0 : std::stoll(length->second);
+      if (buffer->size() < end + 4 + body_size) return;
+      request->body = buffer->mid(end + 4, body_size).toStdString();
+      buffer->clear();
       const std::string path = request->path;
       Answer(socket, state_->Peek(*request), [state = state_, path] { state->Advance(path); });
     });

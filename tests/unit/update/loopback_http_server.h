@@ -36,6 +36,9 @@ struct ReceivedRequest {
   std::string path;
   // Names in lower case.
   std::map<std::string, std::string> headers;
+  std::string method;
+  // As long as its Content-Length says.
+  std::string body;
 };
 
 // Speaks TLS with this certificate and key when given.

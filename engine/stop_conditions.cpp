@@ -1,0 +1,44 @@
+#include "engine/stop_conditions.h"
+
+#include <fmt/format.h>
+
+#include <regex>
+
+namespace tarnell::engine {
+
+namespace {
+constexpr int kSecondsPerDay = 86400;
+}  // namespace
+
+std::optional<int> ParseTimeOfDay(const std::string& text) {
+  static const std::regex pattern("([01]?[0-9]|2[0-3]):([0-5][0-9])");
+  std::smatch parts;
+  if (!std::regex_match(text, parts, pattern)) return std::nullopt;
+  return std::stoi(parts[1]) * 60 + std::stoi(parts[2]);
+}
+
+double NextTimeOfDay(double start, int start_seconds_of_day, int minute_of_day) {
+  int ahead = minute_of_day * 60 - start_seconds_of_day;
+  if (ahead <= 0) ahead += kSecondsPerDay;
+  return start + ahead;
+}
+
+std::optional<std::string> ReachedStopCondition(const common::FarmConfig& s, double now,
+                                                int start_seconds_of_day) {
+  if (s.stopafterlaps > 0 && s.lapsdone >= s.stopafterlaps)
+    return fmt::format("已完成设定的{}次, 停止运行.", s.stopafterlaps);
+  if (s.stopafterhours > 0 && now - s.runstart >= s.stopafterhours * 3600.0)
+    return fmt::format("已运行设定的{}小时, 停止运行.", s.stopafterhours);
+  if (const std::optional<int> minute = ParseTimeOfDay(s.stopattime);
+      minute && now >= NextTimeOfDay(s.runstart, start_seconds_of_day, *minute))
+    return fmt::format("已到设定的停止时间{}, 停止运行.", s.stopattime);
+  return std::nullopt;
+}
+
+std::string RunTotals(const common::FarmConfig& s, double now) {
+  const int minutes = static_cast<int>((now - s.runstart) / 60);
+  return fmt::format("共完成{}次, 运行{}小时{}分钟, 战斗{}次, 宝箱{}个.", s.lapsdone, minutes / 60, minutes % 60,
+                     s.countercombat, s.counterchest);
+}
+
+}  // namespace tarnell::engine

@@ -1,0 +1,54 @@
+#include <fmt/format.h>
+
+#include "common/clock.h"
+#include "common/local_time.h"
+#include "common/log.h"
+#include "engine/farm_run.h"
+#include "engine/game_package.h"
+#include "engine/stop_conditions.h"
+
+namespace tarnell::engine {
+using namespace tarnell::common;
+
+void FarmRun::LapDone(const std::string& summary) {
+  LOG_SUMMARY(summary);
+  FarmConfig& s = setting();
+  s.lapsdone += 1;
+  if (s.notifyeverylaps > 0 && s.lapsdone % s.notifyeverylaps == 0)
+    Notify(fmt::format("Tarnell: 已完成{}次", s.lapsdone), summary);
+}
+
+bool FarmRun::EndedByStopCondition() {
+  const FarmConfig& s = setting();
+  const double now = clock().Now();
+  const std::optional<std::string> reached =
+      ReachedStopCondition(s, now, LocalSecondsOfDay(SystemTimeOf(s.runstart)));
+  if (!reached) return false;
+  LOG_INFO(*reached);
+  Notify("Tarnell: 已停止运行", *reached + " " + RunTotals(s, now));
+  RunAfterRunAction();
+  // Headless, the program's work is done once this run ends.
+  if (setting().msgqueue) setting().msgqueue->Put("run_complete");
+  return true;
+}
+
+void FarmRun::RunAfterRunAction() {
+  const auto action = static_cast<AfterRunAction>(setting().afterrunaction);
+  if (action != AfterRunAction::CloseGame && action != AfterRunAction::CloseEmulator) return;
+  LOG_INFO("运行结束, 关闭游戏.");
+  device().DeviceShell(std::string("am force-stop ") + kGamePackage);
+  if (action != AfterRunAction::CloseEmulator) return;
+  if (setting().emupath.empty() || !close_emulator_) {
+    LOG_INFO("未设置模拟器路径, 模拟器保持运行.");
+    return;
+  }
+  LOG_INFO("关闭模拟器...");
+  close_emulator_(setting().emupath);
+}
+
+void FarmRun::Notify(const std::string& title, const std::string& message) {
+  if (!setting().msgqueue) return;
+  setting().msgqueue->Put("notify", nlohmann::ordered_json{{"title", title}, {"message", message}});
+}
+
+}  // namespace tarnell::engine
