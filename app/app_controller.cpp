@@ -174,7 +174,8 @@ void AppController::stop_quest(const MessageValue&) {
 
 void AppController::notify(const MessageValue& value) {
   const auto& event = std::get<nlohmann::ordered_json>(value);
-  notify::Notification notification{event.at("title").get<std::string>(), event.at("message").get<std::string>()};
+  notify::Notification notification{event.at("title").get<std::string>(),
+                                    event.at("message").get<std::string>()};
   if (main_window_) main_window_->show_desktop_notification(notification);
   if (notifier_) notifier_->Post(std::move(notification));
 }

@@ -35,7 +35,7 @@ struct RunEnvironment {
   Connector connect;
   std::uint32_t seed = std::random_device{}();
   // Ends the emulator whose executable is at this path, and only that one.
-  std::function<void(const std::string& emulator_path)> close_emulator;
+  std::function<void(const std::string& emulator_path)> close_emulator = nullptr;
 };
 
 // The production environment: the system clock and CheckRestartConnectADB.

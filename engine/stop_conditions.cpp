@@ -37,8 +37,8 @@ std::optional<std::string> ReachedStopCondition(const common::FarmConfig& s, dou
 
 std::string RunTotals(const common::FarmConfig& s, double now) {
   const int minutes = static_cast<int>((now - s.runstart) / 60);
-  return fmt::format("共完成{}次, 运行{}小时{}分钟, 战斗{}次, 宝箱{}个.", s.lapsdone, minutes / 60, minutes % 60,
-                     s.countercombat, s.counterchest);
+  return fmt::format("共完成{}次, 运行{}小时{}分钟, 战斗{}次, 宝箱{}个.", s.lapsdone, minutes / 60,
+                     minutes % 60, s.countercombat, s.counterchest);
 }
 
 }  // namespace tarnell::engine

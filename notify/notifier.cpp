@@ -73,8 +73,8 @@ std::optional<std::string> Notifier::Send(const Item& item) {
     }
     if (closing_) return failure;
   }
-  LOG_INFO(fmt::format("通知\"{}\"未能发送到{}, 已放弃: {}", item.notification.title, AddressForLog(item.target.url),
-                       *failure));
+  LOG_INFO(fmt::format("通知\"{}\"未能发送到{}, 已放弃: {}", item.notification.title,
+                       AddressForLog(item.target.url), *failure));
   return failure;
 }
 

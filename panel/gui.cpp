@@ -285,19 +285,21 @@ void ConfigPanelApp::build_unattended_rows(QVBoxLayout* area) {
   at_time->setObjectName("stop_at_time_entry");
   at_time->setPlaceholderText("HH:MM");
   at_time->setMaximumWidth(at_time->fontMetrics().horizontalAdvance("0") * 7);
-  at_time->setValidator(new QRegularExpressionValidator(QRegularExpression("(([01]?[0-9]|2[0-3]):[0-5][0-9])?"), at_time));
+  at_time->setValidator(
+      new QRegularExpressionValidator(QRegularExpression("(([01]?[0-9]|2[0-3]):[0-5][0-9])?"), at_time));
   BindEntry(at_time, vars_["stop_at_time_var"]);
   auto* after = MakeCombo("after_run_action_combobox", 8);
-  for (const auto& [text, action] : {std::pair{"无", AfterRunAction::None}, std::pair{"关闭游戏", AfterRunAction::CloseGame},
-                                      std::pair{"关闭模拟器", AfterRunAction::CloseEmulator}})
+  for (const auto& [text, action] :
+       {std::pair{"无", AfterRunAction::None}, std::pair{"关闭游戏", AfterRunAction::CloseGame},
+        std::pair{"关闭模拟器", AfterRunAction::CloseEmulator}})
     after->addItem(text, static_cast<int>(action));
   after->setCurrentIndex(std::max(0, after->findData(vars_["after_run_action_var"].Get().get<int>())));
   connect(after, &QComboBox::activated, this, [this, after] {
     vars_["after_run_action_var"].Set(after->currentData().toInt());
     save_config();
   });
-  AddStrip(area, {new QLabel("挂机: 完成"), laps, new QLabel("次 | 运行"), hours, new QLabel("小时 | 到"), at_time,
-                  new QLabel("停止, 然后:"), after});
+  AddStrip(area, {new QLabel("挂机: 完成"), laps, new QLabel("次 | 运行"), hours, new QLabel("小时 | 到"),
+                  at_time, new QLabel("停止, 然后:"), after});
 
   auto* every = MakeDigitsEntry("notify_every_laps_entry", vars_["notify_every_laps_var"]);
   auto* url = new QLineEdit;

@@ -16,7 +16,9 @@ void ConfigPanelApp::show_desktop_notification(const notify::Notification& notif
   tray_->ShowNotification(notification);
 }
 
-void ConfigPanelApp::show_run_state_in_tray() { tray_->ShowState(quest_active_, vars_.Text("farm_target_text_var")); }
+void ConfigPanelApp::show_run_state_in_tray() {
+  tray_->ShowState(quest_active_, vars_.Text("farm_target_text_var"));
+}
 
 void ConfigPanelApp::send_test_notification() {
   const notify::Notification test{"Tarnell: 测试通知", "如果你看到这条消息, 通知设置正确."};
@@ -30,11 +32,11 @@ void ConfigPanelApp::send_test_notification() {
   if (!test_notifier_) test_notifier_ = std::make_unique<notify::Notifier>();
   test_notifier_->SetWebhook({url, vars_.Text("webhook_body_var")});
   notify_result_label_->setText(QString::fromStdString(tray + "; Webhook发送中..."));
-  test_notifier_->Post(test, [post = ui_post_, label = notify_result_label_,
-                              tray](const std::optional<std::string>& failure) {
-    const std::string text = tray + (failure ? "; Webhook失败: " + *failure : "; Webhook已送达");
-    post->Post([label, text] { label->setText(QString::fromStdString(text)); });
-  });
+  test_notifier_->Post(
+      test, [post = ui_post_, label = notify_result_label_, tray](const std::optional<std::string>& failure) {
+        const std::string text = tray + (failure ? "; Webhook失败: " + *failure : "; Webhook已送达");
+        post->Post([label, text] { label->setText(QString::fromStdString(text)); });
+      });
 }
 
 }  // namespace tarnell::panel

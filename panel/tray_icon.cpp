@@ -59,7 +59,8 @@ void TrayIcon::ShowState(bool running, const std::string& target) {
 
 void TrayIcon::ShowNotification(const notify::Notification& notification) {
   if (icon_)
-    icon_->showMessage(QString::fromStdString(notification.title), QString::fromStdString(notification.message));
+    icon_->showMessage(QString::fromStdString(notification.title),
+                       QString::fromStdString(notification.message));
 }
 
 }  // namespace tarnell::panel

@@ -102,8 +102,8 @@ void QuestLapSummary(QuestSteps& q, const std::string& quest_word) {
     const double lap = q.Now() - s.laptime;
     s.totaltime += lap;
     q.run().LapDone(fmt::format("第{}次{}完成. 本次用时:{}秒. 累计开箱子{}, 累计战斗{}, 累计用时{}秒.",
-                                s.counterdung, quest_word, SummaryNumber(lap), s.counterchest, s.countercombat,
-                                SummaryNumber(s.totaltime)));
+                                s.counterdung, quest_word, SummaryNumber(lap), s.counterchest,
+                                s.countercombat, SummaryNumber(s.totaltime)));
   }
   s.laptime = q.Now();
   s.counterdung += 1;

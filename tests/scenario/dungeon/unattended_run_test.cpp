@@ -60,7 +60,7 @@ Unattended FarmUntilCondition(const std::string& quest, const std::function<void
   configure(s);
 
   TimedLog log(time);
-  RunEnvironment env{time, [device](FarmConfig&) -> std::shared_ptr<DeviceHandle> { return device; }, 3, {}};
+  RunEnvironment env{time, [device](FarmConfig&) -> std::shared_ptr<DeviceHandle> { return device; }, 3};
   env.close_emulator = [&out, &s, time](const std::string& path) {
     // Only after the game was closed.
     EXPECT_TRUE(s.forcestoping && !s.forcestoping->IsSet());
@@ -80,7 +80,8 @@ Unattended FarmUntilCondition(const std::string& quest, const std::function<void
   out.record = game->Record();
   out.lines = log.Lines();
   while (auto message = s.msgqueue->TryTake())
-    if (message->command == "notify") out.notifications.push_back(std::get<nlohmann::ordered_json>(message->value));
+    if (message->command == "notify")
+      out.notifications.push_back(std::get<nlohmann::ordered_json>(message->value));
   return out;
 }
 
@@ -164,10 +165,11 @@ TEST(Notifications, ARunEndedByAnErrorSaysSo) {
   auto setting = std::make_shared<FarmConfig>();
   setting->farmtarget = "mossyCellar";
   setting->msgqueue = std::make_shared<MessageQueue>();
-  FarmRun run(setting, RunEnvironment{time, [](FarmConfig&) -> std::shared_ptr<DeviceHandle> {
+  FarmRun run(setting, RunEnvironment{time,
+                                      [](FarmConfig&) -> std::shared_ptr<DeviceHandle> {
                                         throw std::runtime_error("链接损坏");
                                       },
-                                      1, {}});
+                                      1});
   run.Farm();
   const std::optional<Message> message = setting->msgqueue->TryTake();
   ASSERT_TRUE(message);

@@ -10,8 +10,9 @@ TEST(TimeOfDay, ReadsHoursAndMinutesOnly) {
   const struct {
     const char* text;
     std::optional<int> minutes;
-  } cases[] = {{"06:30", 390}, {"6:30", 390}, {"0:00", 0},        {"23:59", 1439},       {"24:00", std::nullopt},
-               {"7", std::nullopt}, {"7:5", std::nullopt}, {"", std::nullopt}, {" 7:05", std::nullopt}, {"07:60", std::nullopt}};
+  } cases[] = {{"06:30", 390},          {"6:30", 390},          {"0:00", 0},           {"23:59", 1439},
+               {"24:00", std::nullopt}, {"7", std::nullopt},    {"7:5", std::nullopt}, {"", std::nullopt},
+               {" 7:05", std::nullopt}, {"07:60", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(ParseTimeOfDay(c.text), c.minutes) << c.text;
 }
 

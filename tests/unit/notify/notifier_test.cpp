@@ -56,8 +56,8 @@ class NotifierTest : public ::testing::Test {
                                [](const std::string& m) { return m.find("s3cr3t") != std::string::npos; });
   }
   int GiveUps() const {
-    return static_cast<int>(
-        std::ranges::count_if(log.Messages(), [](const std::string& m) { return m.find("未能发送") != std::string::npos; }));
+    return static_cast<int>(std::ranges::count_if(
+        log.Messages(), [](const std::string& m) { return m.find("未能发送") != std::string::npos; }));
   }
 
   common::LogCapture log;
@@ -98,7 +98,8 @@ TEST_F(NotifierTest, AServerThatNeverAnswersIsGivenUpAfterItsLimitAndTwoRetries)
 }
 
 TEST_F(NotifierTest, AFailingServerGetsTwoRetriesThenOneLogLine) {
-  server.Serve(kSecretPath, {tests::Reply(500, "down"), tests::Reply(502, "down"), tests::Reply(503, "down")});
+  server.Serve(kSecretPath,
+               {tests::Reply(500, "down"), tests::Reply(502, "down"), tests::Reply(503, "down")});
   Notifier notifier(Policy(2s, 2, 50ms));
   notifier.SetWebhook({Url(), "{title}"});
   notifier.Post({"出错", "..."}, outcomes.Next());
@@ -106,8 +107,8 @@ TEST_F(NotifierTest, AFailingServerGetsTwoRetriesThenOneLogLine) {
   EXPECT_EQ(server.Requests().size(), 3u);
   EXPECT_EQ(GiveUps(), 1);
   const std::vector<std::string> messages = log.Messages();
-  const auto line =
-      std::ranges::find_if(messages, [](const std::string& m) { return m.find("未能发送") != std::string::npos; });
+  const auto line = std::ranges::find_if(
+      messages, [](const std::string& m) { return m.find("未能发送") != std::string::npos; });
   ASSERT_NE(line, messages.end());
   EXPECT_EQ(*line, "通知\"出错\"未能发送到http://127.0.0.1, 已放弃: 服务器答复HTTP 503");
 }

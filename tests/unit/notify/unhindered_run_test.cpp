@@ -45,8 +45,9 @@ std::vector<double> LapTimes(notify::Notifier* notifier) {
     }
   });
   TimedLog log(time);
-  FarmRun run(setting, RunEnvironment{time, [device](FarmConfig&) -> std::shared_ptr<DeviceHandle> { return device; },
-                                      5, {}});
+  FarmRun run(
+      setting,
+      RunEnvironment{time, [device](FarmConfig&) -> std::shared_ptr<DeviceHandle> { return device; }, 5});
   run.Farm();
   done = true;
   controller.join();

@@ -31,15 +31,18 @@ TEST_P(WebhookBody, FillsTheTemplateOnceAndEscapesForJson) {
 
 INSTANTIATE_TEST_SUITE_P(
     Templates, WebhookBody,
-    ::testing::Values(
-        BodyCase{"Plain", common::kPlainWebhookBody,
-                 "Tarnell: \"卡住了\": 第1行\n第2行\\ {message} {title}", "text/plain; charset=utf-8"},
-        BodyCase{"Content", common::kContentWebhookBody,
-                 R"({"content": "Tarnell: \"卡住了\"\n第1行\n第2行\\ {message} {title}"})", "application/json"},
-        BodyCase{"Text", common::kTextWebhookBody,
-                 R"({"text": "Tarnell: \"卡住了\"\n第1行\n第2行\\ {message} {title}"})", "application/json"},
-        BodyCase{"JsonAfterBlanks", "\n  [\"{title}\"]", "\n  [\"Tarnell: \\\"卡住了\\\"\"]", "application/json"},
-        BodyCase{"NoPlaceholders", "ping", "ping", "text/plain; charset=utf-8"}),
+    ::testing::Values(BodyCase{"Plain", common::kPlainWebhookBody,
+                               "Tarnell: \"卡住了\": 第1行\n第2行\\ {message} {title}",
+                               "text/plain; charset=utf-8"},
+                      BodyCase{"Content", common::kContentWebhookBody,
+                               R"({"content": "Tarnell: \"卡住了\"\n第1行\n第2行\\ {message} {title}"})",
+                               "application/json"},
+                      BodyCase{"Text", common::kTextWebhookBody,
+                               R"({"text": "Tarnell: \"卡住了\"\n第1行\n第2行\\ {message} {title}"})",
+                               "application/json"},
+                      BodyCase{"JsonAfterBlanks", "\n  [\"{title}\"]", "\n  [\"Tarnell: \\\"卡住了\\\"\"]",
+                               "application/json"},
+                      BodyCase{"NoPlaceholders", "ping", "ping", "text/plain; charset=utf-8"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WebhookAddress, TheLogSeesSchemeAndHostOnly) {

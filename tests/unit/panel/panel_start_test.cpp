@@ -9,10 +9,10 @@
 #include <fstream>
 
 #include "app/app_version.h"
+#include "common/config_var_list.h"
 #include "common/resource_path.h"
 #include "common/skills.h"
 #include "panel/display_settings.h"
-#include "common/config_var_list.h"
 #include "tests/support/case_names.h"
 #include "tests/support/process_events_until.h"
 #include "tests/unit/panel/panel_fixture.h"

@@ -84,7 +84,8 @@ TEST_F(UnattendedControlsTest, TheTestButtonSendsThroughTheWebhookAndSaysHowItWe
 
   server.Serve("/hook", {Reply(500, "down")});
   QTest::mouseClick(Find<QPushButton>("button_test_notification"), Qt::LeftButton);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return label->text().contains("Webhook失败: 服务器答复HTTP 500"); }, 30000))
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return label->text().contains("Webhook失败: 服务器答复HTTP 500"); }, 30000))
       << label->text().toStdString();
 }
 
