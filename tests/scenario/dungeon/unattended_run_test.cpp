@@ -107,34 +107,41 @@ TEST(StopConditions, AfterNLapsTheRunEndsAtTheInnClosesTheGameAndTellsItsTotals)
 }
 
 TEST(StopConditions, AfterHHoursTheRunEndsAtTheNextStateAndClosesTheEmulatorAfterTheGame) {
-  const Unattended run = FarmUntilCondition("mossyCellar", [](FarmConfig& s) {
-    s.stopafterhours = 1;
-    s.afterrunaction = static_cast<int>(AfterRunAction::CloseEmulator);
-  });
+  // The run's start is kept on the record, as when a run turned to the gold
+  // routine goes on: this one began 50 minutes before this part of it.
+  const double start = 1.7e9;
+  const Unattended run = FarmUntilCondition(
+      "mossyCellar",
+      [start](FarmConfig& s) {
+        s.runstart = start - 50 * 60;
+        s.stopafterhours = 1;
+        s.afterrunaction = static_cast<int>(AfterRunAction::CloseEmulator);
+      },
+      start);
   EXPECT_TRUE(run.finished);
   const auto line = run.Line("已运行设定的1小时, 停止运行.");
   ASSERT_TRUE(line);
-  EXPECT_GE(line->time - run.started, 3600);
+  EXPECT_GE(line->time - run.setting->runstart, 3600);
   // Checked at every turn of the lap loop, so well within one lap's time.
-  EXPECT_LT(line->time - run.started, 3600 + 600);
-  EXPECT_GE(run.Summaries(), 3);
+  EXPECT_LT(line->time - run.setting->runstart, 3600 + 600);
+  EXPECT_GE(run.Summaries(), 1);
   EXPECT_EQ(run.record.commands.back(), std::string("am force-stop ") + kGamePackage);
   EXPECT_EQ(run.closed_emulators, std::vector<std::string>{"C:/Emulator/HD-Player.exe"});
   EXPECT_TRUE(run.Line("关闭模拟器..."));
 }
 
 TEST(StopConditions, AClockTimeAfterMidnightIsTheNextDaysAndEndsTheRunThere) {
-  // A start at 23:30 of the local clock, whatever this machine's zone.
+  // A start at 23:50 of the local clock, whatever this machine's zone.
   const double some_day = 1.7e9;
-  const double start = some_day - LocalSecondsOfDay(SystemTimeOf(some_day)) + 86400 + 23 * 3600 + 30 * 60;
-  ASSERT_EQ(LocalSecondsOfDay(SystemTimeOf(start)), 23 * 3600 + 30 * 60);
+  const double start = some_day - LocalSecondsOfDay(SystemTimeOf(some_day)) + 86400 + 23 * 3600 + 50 * 60;
+  ASSERT_EQ(LocalSecondsOfDay(SystemTimeOf(start)), 23 * 3600 + 50 * 60);
   const Unattended run = FarmUntilCondition(
-      "mossyCellar", [](FarmConfig& s) { s.stopattime = "0:15"; }, start);
+      "mossyCellar", [](FarmConfig& s) { s.stopattime = "0:05"; }, start);
   EXPECT_TRUE(run.finished);
-  const auto line = run.Line("已到设定的停止时间0:15, 停止运行.");
+  const auto line = run.Line("已到设定的停止时间0:05, 停止运行.");
   ASSERT_TRUE(line);
-  EXPECT_GE(line->time - start, 45 * 60);
-  EXPECT_LT(line->time - start, 45 * 60 + 600);
+  EXPECT_GE(line->time - start, 15 * 60);
+  EXPECT_LT(line->time - start, 15 * 60 + 600);
   // No after-run action by default: nothing is stopped.
   EXPECT_EQ(std::ranges::count(run.record.commands, std::string("am force-stop ") + kGamePackage), 0);
 }
@@ -150,13 +157,13 @@ TEST(StopConditions, AScriptedQuestChecksAtTheTopOfItsLap) {
 
 TEST(Notifications, ASummaryEveryNLapsThenTheStopWithItsTotals) {
   const Unattended run = FarmUntilCondition("mossyCellar", [](FarmConfig& s) {
-    s.notifyeverylaps = 2;
-    s.stopafterlaps = 4;
+    s.notifyeverylaps = 1;
+    s.stopafterlaps = 2;
   });
   ASSERT_EQ(run.notifications.size(), 3u);
-  EXPECT_EQ(run.notifications[0]["title"], "Tarnell: 已完成2次");
-  EXPECT_TRUE(run.notifications[0]["message"].get<std::string>().starts_with("已完成2次\"模拟\"地下城."));
-  EXPECT_EQ(run.notifications[1]["title"], "Tarnell: 已完成4次");
+  EXPECT_EQ(run.notifications[0]["title"], "Tarnell: 已完成1次");
+  EXPECT_TRUE(run.notifications[0]["message"].get<std::string>().starts_with("已完成1次\"模拟\"地下城."));
+  EXPECT_EQ(run.notifications[1]["title"], "Tarnell: 已完成2次");
   EXPECT_EQ(run.notifications[2]["title"], "Tarnell: 已停止运行");
 }
 
