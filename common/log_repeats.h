@@ -37,8 +37,8 @@ class RepeatedLines {
     Moment window_start;
     int in_window = 0;
     bool counting = false;
-    Moment written;  // the last count, or the start of the minute the counting began in
-    long held = 0;   // records since, not written
+    Moment written;    // the last count, or the start of the minute the counting began in
+    long held = 0;     // records since, not written
     LogRecord last{};  // the newest of them
   };
 

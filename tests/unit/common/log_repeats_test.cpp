@@ -40,7 +40,8 @@ std::vector<Step> Flood(const std::string& line, int count, long from_ms, long e
 std::vector<Step> Join(std::initializer_list<std::vector<Step>> parts) {
   std::vector<Step> steps;
   for (const auto& part : parts) steps.insert(steps.end(), part.begin(), part.end());
-  std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.at_ms < b.at_ms; });
+  std::stable_sort(steps.begin(), steps.end(),
+                   [](const Step& a, const Step& b) { return a.at_ms < b.at_ms; });
   return steps;
 }
 
@@ -118,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         RepeatCase{"FewRepeatsAreWrittenAsToday",
                    Join({Flood("按了450 1200", 2, 0, 500), Flood("当前状态: Dungeon", 3, 2000, 3000),
                          Flood("按了返回.", 3, 2500, 3000)}),
-                   Then({Times("按了450 1200", 2), {"当前状态: Dungeon", "按了返回.", "当前状态: Dungeon"},
+                   Then({Times("按了450 1200", 2),
+                         {"当前状态: Dungeon", "按了返回.", "当前状态: Dungeon"},
                          {"按了返回.", "当前状态: Dungeon", "按了返回."}})},
         RepeatCase{"TwentyWithinAMinuteAreAllWritten", Flood("adb重启中...", 20, 0, 100),
                    Times("adb重启中...", 20)},
@@ -134,17 +136,21 @@ INSTANTIATE_TEST_SUITE_P(
         RepeatCase{"ACountIsWrittenAtTheFirstLineAfterItsMinute",
                    Join({Flood("adb重启中...", 100, 0, 10), {{"成功连接到模拟器", 70000}}}),
                    Then({Times("adb重启中...", 20), {"adb重启中...（重复了80次）", "成功连接到模拟器"}})},
-        RepeatCase{"AFloodThatCalmsDownIsWrittenAsTodayAgain",
-                   Join({Flood("adb重启中...", 100, 0, 10), {{"adb重启中...", 61000}},
-                         Flood("adb重启中...", 3, 200000, 1000)}),
-                   Then({Times("adb重启中...", 20), {"adb重启中...（重复了81次）"}, Times("adb重启中...", 3)})},
-        RepeatCase{"InterleavedLinesAreCountedApart",
-                   Join({Alternate("adb重启中...", "no device handle", 50, 10), {{"当前状态: None", 5000}}}),
-                   Then({Turns("adb重启中...", "no device handle", 20),
-                         {"当前状态: None", "adb重启中...（重复了30次）", "no device handle（重复了30次）"}})},
-        RepeatCase{"TheSameTextAtAnotherPlaceOrLevelIsAnotherLine",
-                   Join({Flood("断开", 21, 0, 10), Flood("断开@", 21, 1000, 10), Flood("断开!", 2, 2000, 10)}),
-                   Then({Times("断开", 20), Times("断开", 20), Times("断开", 2), {"断开", "断开"}})}),
+        RepeatCase{
+            "AFloodThatCalmsDownIsWrittenAsTodayAgain",
+            Join({Flood("adb重启中...", 100, 0, 10),
+                  {{"adb重启中...", 61000}},
+                  Flood("adb重启中...", 3, 200000, 1000)}),
+            Then({Times("adb重启中...", 20), {"adb重启中...（重复了81次）"}, Times("adb重启中...", 3)})},
+        RepeatCase{
+            "InterleavedLinesAreCountedApart",
+            Join({Alternate("adb重启中...", "no device handle", 50, 10), {{"当前状态: None", 5000}}}),
+            Then({Turns("adb重启中...", "no device handle", 20),
+                  {"当前状态: None", "adb重启中...（重复了30次）", "no device handle（重复了30次）"}})},
+        RepeatCase{
+            "TheSameTextAtAnotherPlaceOrLevelIsAnotherLine",
+            Join({Flood("断开", 21, 0, 10), Flood("断开@", 21, 1000, 10), Flood("断开!", 2, 2000, 10)}),
+            Then({Times("断开", 20), Times("断开", 20), Times("断开", 2), {"断开", "断开"}})}),
     ByCaseName());
 
 // Through the logger: every output gets the same lines, the count included
