@@ -65,7 +65,8 @@ TEST_P(OutageEndToEnd, LogsABoundedNumberOfLinesAndEndsAtOnceWhenAsked) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, OutageEndToEnd,
                          ::testing::Values(OutageCase{"EmptyEmulatorPath", true, "adb程序序不存在: \n"},
-                                           OutageCase{"OnlyTheAdbAtThePath", false, "模拟器启动程序不存在: "}),
+                                           OutageCase{"OnlyTheAdbAtThePath", false,
+                                                      "模拟器启动程序不存在: "}),
                          ByCaseName());
 
 }  // namespace
