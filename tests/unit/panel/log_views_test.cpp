@@ -69,7 +69,8 @@ TEST_F(LogViewsTest, AFloodOfOneLineShowsItTwentyTimesThenItsCount) {
 
   QStringList expected;
   for (int i = 0; i < 20; ++i) expected << "adb程序序不存在: ";
-  expected << "模拟器(应该)启动完毕." << "adb程序序不存在: （重复了480次）";
+  expected << "模拟器(应该)启动完毕."
+           << "adb程序序不存在: （重复了480次）";
   EXPECT_EQ(LogLines().mid(before), expected);
 }
 
