@@ -13,7 +13,11 @@
 
 namespace tarnell::common {
 
-inline constexpr int kRepeatsWritten = 20;
+// Above what the program's own lines reach: the busiest, "匹配程度不足阈值."
+// of the template checks, comes about 130 times a minute in a farming run and
+// about 500 in a search that finds nothing; a loop that never waits writes
+// thousands a second.
+inline constexpr int kRepeatsWritten = 1000;
 inline constexpr std::chrono::seconds kRepeatWindow{60};
 
 // "text（重复了N次）"

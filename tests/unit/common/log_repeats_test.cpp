@@ -65,6 +65,24 @@ std::vector<std::string> Turns(const std::string& a, const std::string& b, int c
   return lines;
 }
 
+// 20 captures, 2 s apart, each checked for 25 templates that are not there:
+// the records, and the lines written (the same).
+std::pair<std::vector<Step>, std::vector<std::string>> StuckSearch() {
+  std::vector<Step> steps;
+  std::vector<std::string> lines;
+  for (int capture = 0; capture < 20; ++capture) {
+    for (int t = 0; t < 25; ++t) {
+      const long at = capture * 2000L + t * 40;
+      const std::string seen =
+          "搜索到疑似template" + std::to_string(t) + ", 匹配程度:" + std::to_string(capture) + "%";
+      steps.push_back({seen, at});
+      steps.push_back({"匹配程度不足阈值.", at + 1});
+      lines.insert(lines.end(), {seen, "匹配程度不足阈值."});
+    }
+  }
+  return {steps, lines};
+}
+
 std::vector<std::string> Then(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> lines;
   for (const auto& part : parts) lines.insert(lines.end(), part.begin(), part.end());
@@ -112,6 +130,8 @@ TEST_P(RepeatedLinesTable, WritesWhatTheCaseSays) {
   EXPECT_EQ(stands_for, static_cast<long>(c.steps.size()));
 }
 
+constexpr int K = kRepeatsWritten;
+
 INSTANTIATE_TEST_SUITE_P(
     Sequences, RepeatedLinesTable,
     ::testing::Values(
@@ -122,35 +142,38 @@ INSTANTIATE_TEST_SUITE_P(
                    Then({Times("按了450 1200", 2),
                          {"当前状态: Dungeon", "按了返回.", "当前状态: Dungeon"},
                          {"按了返回.", "当前状态: Dungeon", "按了返回."}})},
-        RepeatCase{"TwentyWithinAMinuteAreAllWritten", Flood("adb重启中...", 20, 0, 100),
-                   Times("adb重启中...", 20)},
-        RepeatCase{"TheTwentyFirstIsHeldAndWrittenAtTheEnd", Flood("adb重启中...", 21, 0, 100),
-                   Then({Times("adb重启中...", 20), {"adb重启中..."}})},
-        RepeatCase{"TwentyOneSpreadOverMoreThanAMinuteAreAllWritten", Flood("adb重启中...", 21, 0, 3100),
-                   Times("adb重启中...", 21)},
+        // A search that finds nothing on 20 captures checks 25 templates on each, in 40 s.
+        RepeatCase{"AStuckSearchIsWrittenAsToday", StuckSearch().first, StuckSearch().second},
+        RepeatCase{"AsManyAsTheLimitWithinAMinuteAreAllWritten", Flood("adb重启中...", K, 0, 10),
+                   Times("adb重启中...", K)},
+        RepeatCase{"OneOverTheLimitIsHeldAndWrittenAtTheEnd", Flood("adb重启中...", K + 1, 0, 10),
+                   Then({Times("adb重启中...", K), {"adb重启中..."}})},
+        RepeatCase{"OneOverTheLimitSpreadOverMoreThanAMinuteAreAllWritten",
+                   Flood("adb重启中...", K + 1, 0, 100), Times("adb重启中...", K + 1)},
         // 15,000 records, 10 ms apart: a count at 60 s and at 120 s, the rest at the end.
-        RepeatCase{"AFloodIsWrittenOnceAMinuteWithItsCount", Flood("adb程序序不存在: ", 15000, 0, 10),
-                   Then({Times("adb程序序不存在: ", 20),
-                         {"adb程序序不存在: （重复了5981次）", "adb程序序不存在: （重复了6000次）",
-                          "adb程序序不存在: （重复了2999次）"}})},
+        RepeatCase{
+            "AFloodIsWrittenOnceAMinuteWithItsCount", Flood("adb程序序不存在: ", 15000, 0, 10),
+            Then({Times("adb程序序不存在: ", K),
+                  {WithRepeatCount("adb程序序不存在: ", 6001 - K), WithRepeatCount("adb程序序不存在: ", 6000),
+                   WithRepeatCount("adb程序序不存在: ", 2999)}})},
         RepeatCase{"ACountIsWrittenAtTheFirstLineAfterItsMinute",
-                   Join({Flood("adb重启中...", 100, 0, 10), {{"成功连接到模拟器", 70000}}}),
-                   Then({Times("adb重启中...", 20), {"adb重启中...（重复了80次）", "成功连接到模拟器"}})},
+                   Join({Flood("adb重启中...", K + 80, 0, 10), {{"成功连接到模拟器", 70000}}}),
+                   Then({Times("adb重启中...", K), {"adb重启中...（重复了80次）", "成功连接到模拟器"}})},
         RepeatCase{
             "AFloodThatCalmsDownIsWrittenAsTodayAgain",
-            Join({Flood("adb重启中...", 100, 0, 10),
+            Join({Flood("adb重启中...", K + 80, 0, 10),
                   {{"adb重启中...", 61000}},
                   Flood("adb重启中...", 3, 200000, 1000)}),
-            Then({Times("adb重启中...", 20), {"adb重启中...（重复了81次）"}, Times("adb重启中...", 3)})},
+            Then({Times("adb重启中...", K), {"adb重启中...（重复了81次）"}, Times("adb重启中...", 3)})},
         RepeatCase{
             "InterleavedLinesAreCountedApart",
-            Join({Alternate("adb重启中...", "no device handle", 50, 10), {{"当前状态: None", 5000}}}),
-            Then({Turns("adb重启中...", "no device handle", 20),
+            Join({Alternate("adb重启中...", "no device handle", K + 30, 10), {{"当前状态: None", 30000}}}),
+            Then({Turns("adb重启中...", "no device handle", K),
                   {"当前状态: None", "adb重启中...（重复了30次）", "no device handle（重复了30次）"}})},
-        RepeatCase{
-            "TheSameTextAtAnotherPlaceOrLevelIsAnotherLine",
-            Join({Flood("断开", 21, 0, 10), Flood("断开@", 21, 1000, 10), Flood("断开!", 2, 2000, 10)}),
-            Then({Times("断开", 20), Times("断开", 20), Times("断开", 2), {"断开", "断开"}})}),
+        RepeatCase{"TheSameTextAtAnotherPlaceOrLevelIsAnotherLine",
+                   Join({Flood("断开", K + 1, 0, 10), Flood("断开@", K + 1, 20000, 10),
+                         Flood("断开!", 2, 40000, 10)}),
+                   Then({Times("断开", K), Times("断开", K), Times("断开", 2), {"断开", "断开"}})}),
     ByCaseName());
 
 // Through the logger: every output gets the same lines, the count included
@@ -164,7 +187,7 @@ TEST(LogRepeats, TheFileAndACollectingOutputGetTheSameCountedLines) {
   std::vector<std::thread> workers;
   for (int t = 0; t < 4; ++t)
     workers.emplace_back([] {
-      for (int i = 0; i < 250; ++i) LOG_ERROR("adb程序序不存在: ");
+      for (int i = 0; i < 500; ++i) LOG_ERROR("adb程序序不存在: ");
     });
   for (auto& worker : workers) worker.join();
   LOG_INFO("只出现一次");
@@ -173,7 +196,8 @@ TEST(LogRepeats, TheFileAndACollectingOutputGetTheSameCountedLines) {
   file.reset();
 
   const std::vector<std::string> expected =
-      Then({Times("adb程序序不存在: ", 20), {"只出现一次", "adb程序序不存在: （重复了980次）"}});
+      Then({Times("adb程序序不存在: ", kRepeatsWritten),
+            {"只出现一次", WithRepeatCount("adb程序序不存在: ", 2000 - kRepeatsWritten)}});
   EXPECT_THAT(view->Messages(), ElementsAreArray(expected));
   std::vector<std::string> file_messages;
   for (const std::string& line : SplitLines(ReadFileText(folder / "file.txt")))

@@ -6,6 +6,7 @@
 
 #include "common/log.h"
 #include "common/log_output.h"
+#include "common/log_repeats.h"
 #include "panel/display_settings.h"
 #include "tests/unit/panel/panel_fixture.h"
 
@@ -59,18 +60,18 @@ TEST_F(LogViewsTest, RecordsFromWorkersArriveInOrderWithoutWaitingForTheUiThread
   for (int i = 0; i < kLines; ++i) EXPECT_EQ(added[i].toStdString(), "第" + std::to_string(i) + "行");
 }
 
-TEST_F(LogViewsTest, AFloodOfOneLineShowsItTwentyTimesThenItsCount) {
+TEST_F(LogViewsTest, AFloodOfOneLineShowsItUpToTheLimitThenItsCount) {
   MakePanel();
   const qsizetype before = LogLines().size();
-  for (int i = 0; i < 500; ++i) LOG_ERROR("adb程序序不存在: ");
+  for (int i = 0; i < kRepeatsWritten + 500; ++i) LOG_ERROR("adb程序序不存在: ");
   LOG_INFO("模拟器(应该)启动完毕.");
   FlushLogRepeats();
   Settle();
 
   QStringList expected;
-  for (int i = 0; i < 20; ++i) expected << "adb程序序不存在: ";
+  for (int i = 0; i < kRepeatsWritten; ++i) expected << "adb程序序不存在: ";
   expected << "模拟器(应该)启动完毕."
-           << "adb程序序不存在: （重复了480次）";
+           << "adb程序序不存在: （重复了500次）";
   EXPECT_EQ(LogLines().mid(before), expected);
 }
 
