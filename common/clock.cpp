@@ -17,17 +17,11 @@ void SystemClock::Sleep(double seconds) {
   if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-bool Clock::SleepUnlessStopped(double seconds, const StopEvent* stop) {
-  Sleep(seconds);
-  return stop && stop->IsSet();
-}
+void Clock::SleepUnlessStopped(double seconds, const StopEvent*) { Sleep(seconds); }
 
-bool SystemClock::SleepUnlessStopped(double seconds, const StopEvent* stop) {
-  if (!stop) {
-    Sleep(seconds);
-    return false;
-  }
-  return stop->WaitFor(std::chrono::duration<double>(std::max(seconds, 0.0)));
+void SystemClock::SleepUnlessStopped(double seconds, const StopEvent* stop) {
+  if (!stop) return Sleep(seconds);
+  stop->WaitFor(std::chrono::duration<double>(std::max(seconds, 0.0)));
 }
 
 std::shared_ptr<Clock> MakeSystemClock() { return std::make_shared<SystemClock>(); }
