@@ -1,7 +1,10 @@
 #include "common/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+
+#include "common/stop_event.h"
 
 namespace tarnell::common {
 
@@ -12,6 +15,13 @@ double SystemClock::Now() {
 
 void SystemClock::Sleep(double seconds) {
   if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+void Clock::SleepUnlessStopped(double seconds, const StopEvent*) { Sleep(seconds); }
+
+void SystemClock::SleepUnlessStopped(double seconds, const StopEvent* stop) {
+  if (!stop) return Sleep(seconds);
+  stop->WaitFor(std::chrono::duration<double>(std::max(seconds, 0.0)));
 }
 
 std::shared_ptr<Clock> MakeSystemClock() { return std::make_shared<SystemClock>(); }

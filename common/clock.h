@@ -6,6 +6,8 @@
 
 namespace tarnell::common {
 
+class StopEvent;
+
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -13,12 +15,16 @@ class Clock {
   virtual double Now() = 0;
   // Blocks the calling thread for that many seconds (virtual time in tests).
   virtual void Sleep(double seconds) = 0;
+  // Sleep that a set `stop` (null: none) ends early. Virtual time passes at
+  // once anyway, so there it is Sleep.
+  virtual void SleepUnlessStopped(double seconds, const StopEvent* stop);
 };
 
 class SystemClock final : public Clock {
  public:
   double Now() override;
   void Sleep(double seconds) override;
+  void SleepUnlessStopped(double seconds, const StopEvent* stop) override;
 };
 
 std::shared_ptr<Clock> MakeSystemClock();

@@ -49,9 +49,12 @@ class LogOutput {
 };
 
 // Outputs stay registered until removed; every record is offered to each of
-// them in registration order. Thread-safe.
+// them in registration order, a flood of one line as counts (log_repeats.h).
+// Adding or removing an output first writes the counts held. Thread-safe.
 void AddLogOutput(std::shared_ptr<LogOutput> output);
 void RemoveLogOutput(const std::shared_ptr<LogOutput>& output);
+// Writes the counts held now; the process's exit does it too.
+void FlushLogRepeats();
 
 // Writes the text and a line break straight to the process's own standard
 // error, bypassing the redirection into the logger.

@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "common/log.h"
+#include "common/retry_pause.h"
 #include "common/trim.h"
 #include "device/emulator_control.h"
 #include "device/shell_words.h"
@@ -106,7 +107,10 @@ std::shared_ptr<DeviceHandle> CheckRestartConnectADB(FarmConfig& setting, const 
     return nullptr;
   }
 
+  RetryPause pause;
   for (int n = 1; n <= MAXRETRIES; ++n) {
+    // Attempts can fail at once (an emulator that will not start, say).
+    pause.Wait(*env.clock, setting.forcestoping.get());
     // A stopping run needs no device: closing the program must not wait for
     // twenty attempts at an emulator that is gone.
     if (n > 1 && setting.forcestoping && setting.forcestoping->IsSet()) {

@@ -48,6 +48,10 @@ bool DevicePrimitives::StopEndsRetries() {
   return true;
 }
 
+void DevicePrimitives::PauseBeforeRetry(RetryPause& pause) {
+  pause.Wait(*clock_, setting_.forcestoping.get());
+}
+
 bool DevicePrimitives::Reconnect() {
   auto device = connect_ ? connect_(setting_) : nullptr;
   if (!device) return false;
@@ -59,11 +63,15 @@ bool DevicePrimitives::Reconnect() {
 std::optional<std::string> DevicePrimitives::DeviceShell(const std::string& command) {
   while (true) {
     ShellOutcome outcome = RunShellAttempt(setting_.adbdevice, command, kCommandLimit, kWatchdog);
-    if (!outcome.failure) return std::move(outcome.output);
+    if (!outcome.failure) {
+      shell_pause_.Reset();
+      return std::move(outcome.output);
+    }
     const DeviceFailure& failure = *outcome.failure;
     LOG_DEBUG(failure.text);
     if (!ShellReconnects(failure.kind)) std::rethrow_exception(failure.error);
     LOG_DEBUG(fmt::format("ADB操作失败. {}", failure.text));
+    PauseBeforeRetry(shell_pause_);
     if (StopEndsRetries()) return std::nullopt;
     LOG_INFO(fmt::format("ADB异常({})，尝试重启服务...", KindName(failure.kind)));
     if (Reconnect() || StopEndsRetries()) return std::nullopt;
@@ -100,6 +108,7 @@ cv::Mat DevicePrimitives::ScreenShot() {
     bool reconnects = false;
     try {
       cv::Mat frame = CaptureOnce();
+      capture_pause_.Reset();
       recent_captures_.Keep(frame);
       return frame;
     } catch (const RestartSignal&) {
@@ -109,6 +118,7 @@ cv::Mat DevicePrimitives::ScreenShot() {
       LOG_DEBUG(failure.text);
       reconnects = CaptureReconnects(failure.kind);
     }
+    PauseBeforeRetry(capture_pause_);
     if (StopEndsRetries()) return {};
     if (!reconnects) continue;
     LOG_INFO("adb重启中...");

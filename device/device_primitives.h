@@ -2,6 +2,8 @@
 // The four primitives through which a run touches the game, plus Sleep.
 // They run on the run's worker thread and reconnect on their own; after a
 // successful reconnect they give an absent result instead of repeating.
+// While a link keeps failing, each further attempt waits a growing pause
+// (RetryPause) on the run's clock, which the run's stop event cuts short.
 #include <functional>
 #include <memory>
 #include <opencv2/core.hpp>
@@ -11,6 +13,7 @@
 #include "common/clock.h"
 #include "common/farm_config.h"
 #include "common/geometry.h"
+#include "common/retry_pause.h"
 #include "device/capture/connection_capture.h"
 #include "device/device_handle.h"
 #include "device/recent_captures.h"
@@ -52,11 +55,15 @@ class DevicePrimitives {
   // True (and logged) when the run is stopping: a link that stays down must
   // not keep a stopping run reconnecting.
   bool StopEndsRetries();
+  void PauseBeforeRetry(RetryPause& pause);
 
   FarmConfig& setting_;
   std::shared_ptr<Clock> clock_;
   Connector connect_;
   std::function<void(bool)> restart_game_;
+  // Apart, so that working commands do not hide captures that keep failing.
+  RetryPause shell_pause_;
+  RetryPause capture_pause_;
   RecentCaptures recent_captures_{5};
   ConnectionCapture capture_;
 };

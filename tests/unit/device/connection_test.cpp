@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "common/log_capture.h"
+#include "common/retry_pause.h"
 #include "device/emulator_control.h"
 #include "device/shell_words.h"
 #include "tests/support/case_names.h"
@@ -124,7 +125,7 @@ TEST_F(ConnectionTest, StillRefusedAfterStartGoesStraightToTheNextAttempt) {
   for (int i = 0; i < 3; ++i) runner_->Answer("connect 127.0.0.1:16384", refused);
   runner_->Answer("connect 127.0.0.1:16384", kAlready);
   EXPECT_EQ(CheckRestartConnectADB(setting_, env_), devices_[1]);
-  EXPECT_THAT(sleeps_, ElementsAre(15, 15));
+  EXPECT_THAT(sleeps_, ElementsAre(15, kFirstRetryPause, 15));
   EXPECT_THAT(Info(), Contains("无法连接. 检查adb端口."));
   EXPECT_THAT(Info(), Contains("-----------------------\n开始尝试连接adb. 次数:2/20..."));
 }
@@ -140,7 +141,7 @@ TEST_F(ConnectionTest, OtherFailureRunsTheKillSequenceBetweenTwoWaits) {
               ElementsAre(Adb() + " devices", Connect(), R"x(pkill -f "^([^ ]*/)?HD-Player\\.exe( |\$)")x",
                           R"x(pkill -f "^([^ ]*/)?MuMuVMMHeadless\\.exe( |\$)")x", adb_kill,
                           Adb() + " devices", Connect()));
-  EXPECT_THAT(sleeps_, ElementsAre(2, 2));
+  EXPECT_THAT(sleeps_, ElementsAre(2, 2, kFirstRetryPause));
   EXPECT_THAT(Info(), Contains("连接失败: error: protocol fault (no status)"));
   EXPECT_THAT(Info(), Contains("正在检查并关闭已运行的模拟器实例HD-Player.exe..."));
   EXPECT_THAT(Info(), Contains("已尝试终止模拟器进程: HD-Player.exe"));
@@ -150,7 +151,11 @@ TEST_F(ConnectionTest, TwentyFailedAttemptsGiveAbsent) {
   for (int i = 0; i < 20; ++i) runner_->Answer("connect 127.0.0.1:16384", {1, "", "error: no route\n"});
   runner_->Answer("connect 127.0.0.1:16384", kConnected);
   EXPECT_EQ(CheckRestartConnectADB(setting_, env_), nullptr);
-  EXPECT_EQ(std::count(sleeps_.begin(), sleeps_.end(), 2.0), 40);
+  // Each attempt's two waits around the kill sequence, and growing pauses between attempts.
+  std::vector<double> expected{2, 2};
+  for (double pause : {0.5, 1.0, 2.0, 4.0}) expected.insert(expected.end(), {pause, 2, 2});
+  for (int n = 6; n <= 20; ++n) expected.insert(expected.end(), {kLongestRetryPause, 2, 2});
+  EXPECT_EQ(sleeps_, expected);
   EXPECT_THAT(Info(), Contains("-----------------------\n开始尝试连接adb. 次数:20/20..."));
   EXPECT_EQ(Info().back(), "达到最大重试次数，连接失败");
   EXPECT_THAT(Info(), Not(Contains(HasSubstr("次数:21/20"))));
@@ -176,7 +181,7 @@ TEST_F(ConnectionTest, ConnectTimeOutCountsAsAConnectFailure) {
   runner_->TimeOut("connect 127.0.0.1:16384");
   runner_->Answer("connect 127.0.0.1:16384", kConnected);
   EXPECT_EQ(CheckRestartConnectADB(setting_, env_), devices_[1]);
-  EXPECT_THAT(sleeps_, ElementsAre(2, 2));
+  EXPECT_THAT(sleeps_, ElementsAre(2, 2, kFirstRetryPause));
 }
 
 TEST_F(ConnectionTest, DeviceLookupWithoutTheSerialGivesAbsentSilently) {

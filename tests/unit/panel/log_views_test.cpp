@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "common/log.h"
+#include "common/log_output.h"
+#include "common/log_repeats.h"
 #include "panel/display_settings.h"
 #include "tests/unit/panel/panel_fixture.h"
 
@@ -56,6 +58,21 @@ TEST_F(LogViewsTest, RecordsFromWorkersArriveInOrderWithoutWaitingForTheUiThread
   const QStringList added = LogLines().mid(before);
   ASSERT_EQ(added.size(), kLines);
   for (int i = 0; i < kLines; ++i) EXPECT_EQ(added[i].toStdString(), "第" + std::to_string(i) + "行");
+}
+
+TEST_F(LogViewsTest, AFloodOfOneLineShowsItUpToTheLimitThenItsCount) {
+  MakePanel();
+  const qsizetype before = LogLines().size();
+  for (int i = 0; i < kRepeatsWritten + 500; ++i) LOG_ERROR("adb程序序不存在: ");
+  LOG_INFO("模拟器(应该)启动完毕.");
+  FlushLogRepeats();
+  Settle();
+
+  QStringList expected;
+  for (int i = 0; i < kRepeatsWritten; ++i) expected << "adb程序序不存在: ";
+  expected << "模拟器(应该)启动完毕."
+           << "adb程序序不存在: （重复了500次）";
+  EXPECT_EQ(LogLines().mid(before), expected);
 }
 
 TEST_F(LogViewsTest, ViewsAreReadOnlyAndScrollToTheEnd) {
