@@ -115,6 +115,8 @@ class FarmRun {
   void SavePreRestartScreenshot();
   // The game's launch component; absent when the device gives no answer.
   std::optional<std::string> ResolveLaunchComponent();
+  // screen_size_check.cpp: one ERROR when the device's screen is not 900 x 1600 portrait.
+  void CheckScreenSize();
   // error_dump.cpp: the last captures and log lines into logs/dump_<time>/,
   // when there is a capture to show.
   void SaveErrorDump();

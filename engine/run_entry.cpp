@@ -22,6 +22,7 @@ void FarmRun::Farm() {
   try {
     device().Sleep(1);
     setting().adbdevice = device().connector() ? device().connector()(setting()) : nullptr;
+    CheckScreenSize();
     quest_ = LoadQuest(setting());
     if (IsDungeon(quest_)) {
       DungeonFarm();
