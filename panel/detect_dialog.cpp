@@ -33,12 +33,11 @@ DetectDialog::DetectDialog(QWidget* parent, Detector detect)
     : QDialog(parent), post_(std::make_shared<UiPost>(this)) {
   setObjectName("detect_dialog");
   setWindowTitle("自动检测");
-  resize(720, 260);
+  resize(900, 300);
   auto* column = new QVBoxLayout(this);
   status_ = new QLabel("正在检测模拟器和adb端口...");
   status_->setObjectName("detect_status");
   status_->setTextFormat(Qt::PlainText);
-  status_->setWordWrap(true);
   table_ = new QTableWidget(0, static_cast<int>(kColumns.size()));
   table_->setObjectName("detect_table");
   table_->setHorizontalHeaderLabels(kColumns);
@@ -62,9 +61,9 @@ DetectDialog::DetectDialog(QWidget* parent, Detector detect)
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(table_, &QTableWidget::itemSelectionChanged, this,
           [this] { use_button_->setEnabled(!table_->selectedItems().isEmpty()); });
-  RunInBackground<std::vector<DetectedDevice>>(post_, std::move(detect), [this](std::vector<DetectedDevice> found) {
-    show_devices(std::move(found));
-  });
+  RunInBackground<std::vector<DetectedDevice>>(
+      post_, std::move(detect),
+      [this](std::vector<DetectedDevice> found) { show_devices(std::move(found)); });
 }
 
 DetectDialog::~DetectDialog() { post_->Detach(); }
@@ -81,8 +80,12 @@ void DetectDialog::show_devices(std::vector<DetectedDevice> devices) {
   table_->setRowCount(static_cast<int>(listed_.size()));
   for (int row = 0; row < static_cast<int>(listed_.size()); ++row) {
     const DetectedDevice& d = listed_[static_cast<std::size_t>(row)];
-    const std::string cells[] = {std::to_string(d.candidate.port), d.candidate.source, ScreenText(d.probe),
-                                 GameText(d.probe), Verdict(d), d.candidate.emulator.empty() ? "-" : d.candidate.emulator};
+    const std::string cells[] = {std::to_string(d.candidate.port),
+                                 d.candidate.source,
+                                 ScreenText(d.probe),
+                                 GameText(d.probe),
+                                 Verdict(d),
+                                 d.candidate.emulator.empty() ? "-" : d.candidate.emulator};
     for (int c = 0; c < static_cast<int>(std::size(cells)); ++c) table_->setItem(row, c, Cell(cells[c]));
   }
   table_->resizeColumnsToContents();
@@ -102,7 +105,8 @@ void DetectDialog::accept_selected() {
 }
 
 DetectDialog::Detector SystemDetector(std::optional<std::uint16_t> configured_port) {
-  return [configured_port] { return DetectDevices(SystemDetectEnv(), engine::kGamePackage, configured_port); };
+  return
+      [configured_port] { return DetectDevices(SystemDetectEnv(), engine::kGamePackage, configured_port); };
 }
 
 }  // namespace tarnell::panel

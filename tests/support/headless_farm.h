@@ -6,10 +6,10 @@
 // launcher of sim/launcher, which starts tarnell-sim.
 //
 // A HeadlessFarm holds the adb server (AdbServerEnvironment) for its whole
-// life; the destructor ends the program and the simulated game it launched,
-// each by its own process id. The program checks for a release at its start,
-// so enter a loopback-only namespace first (loopback_only.h). Linux only.
-// Link `tarnell_e2e_support`. Not thread-safe; no event loop needed.
+// life, its own or one it shares with other farms; the destructor ends the program and the simulated game it
+// launched, each by its own process id. The program checks for a release at its start, so enter a
+// loopback-only namespace first (loopback_only.h). Linux only. Link `tarnell_e2e_support`. Not thread-safe;
+// no event loop needed.
 #include <QProcess>
 #include <chrono>
 #include <csignal>

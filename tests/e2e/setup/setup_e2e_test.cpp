@@ -66,11 +66,14 @@ TEST(DetectEndToEnd, ListsBothEmulatorsAndSaysWhichNeedsPortrait) {
   EXPECT_EQ(detect.exitCode(), 0);
 
   const auto first = out.find("16384  MuMu实例0  900x1600  已安装  可用");
-  const auto second = out.find("16416  MuMu实例1  1600x900  已安装  模拟器分辨率为1600x900, 请在模拟器设置中改为900x1600竖屏 (当前为横屏).");
+  const auto second = out.find(
+      "16416  MuMu实例1  1600x900  已安装  模拟器分辨率为1600x900, 请在模拟器设置中改为900x1600竖屏 "
+      "(当前为横屏).");
   EXPECT_NE(first, std::string::npos) << out;
   EXPECT_NE(second, std::string::npos) << out;
   EXPECT_LT(first, second);
-  EXPECT_NE(out.find("未应答的端口: 16448, 16480, 16512, 16544, 16576, 16608, 7555, 5555"), std::string::npos) << out;
+  EXPECT_NE(out.find("未应答的端口: 16448, 16480, 16512, 16544, 16576, 16608, 7555, 5555"), std::string::npos)
+      << out;
   // A running emulator's path: /proc lists every emulator of the machine, this test's among them.
   EXPECT_NE(out.find("推荐: 端口16384, 模拟器/"), std::string::npos) << out;
   EXPECT_NE(out.find("/MuMuPlayer.exe. 在面板中点\"自动检测\"可选择并保存."), std::string::npos) << out;
@@ -95,10 +98,10 @@ TEST_F(SetupEndToEnd, ALandscapeScreenIsReportedOnceAtTheStartAndTheRunGoesOnToI
   ASSERT_EQ(farm_->MakeEmulator({"--screen", "1600x900"}), "");
   ASSERT_TRUE(farm_->Start(farm_->Settings()));
   const std::string advice = "模拟器分辨率为1600x900, 请在模拟器设置中改为900x1600竖屏 (当前为横屏).";
-  const auto relaunch = WaitForLines({"成功获取设备对象: 127.0.0.1:16384", advice,
-                                      "截图尺寸错误: 当前(900, 1600, 3), 为横屏.", "因为外部设置, 跳过了重启前截图.",
-                                      "Kelvane, 启动!"},
-                                     120s);
+  const auto relaunch =
+      WaitForLines({"成功获取设备对象: 127.0.0.1:16384", advice, "截图尺寸错误: 当前(900, 1600, 3), 为横屏.",
+                    "因为外部设置, 跳过了重启前截图.", "Kelvane, 启动!"},
+                   120s);
   ASSERT_NE(relaunch, std::string::npos);
   const std::string log = Log();
   const auto at = log.find(advice);

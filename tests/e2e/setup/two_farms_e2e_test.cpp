@@ -15,7 +15,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::size_t WaitForSummary(const HeadlessFarm& farm, int laps, std::chrono::seconds limit, std::size_t from = 0) {
+std::size_t WaitForSummary(const HeadlessFarm& farm, int laps, std::chrono::seconds limit,
+                           std::size_t from = 0) {
   return farm.WaitForLog("已完成" + std::to_string(laps) + "次\"苔藓地窖(模拟)\"地下城.", limit, from);
 }
 
@@ -43,14 +44,15 @@ TEST(TwoFarmsEndToEnd, BothFarmThroughOneAdbServerAndGoOnAfterItIsKilled) {
   const std::size_t killed_at[] = {first.Log().size(), second.Log().size()};
 
   for (const auto& [farm, from] : {std::pair{&first, killed_at[0]}, std::pair{&second, killed_at[1]}}) {
-    ASSERT_NE(farm->WaitForLog("ADB服务重启成功，设备重新连接", 180s, from), std::string::npos) << farm->Log();
+    ASSERT_NE(farm->WaitForLog("ADB服务重启成功，设备重新连接", 180s, from), std::string::npos)
+        << farm->Log();
     ASSERT_NE(WaitForSummary(*farm, 2, 300s), std::string::npos) << farm->Log();
     EXPECT_TRUE(farm->Running());
     EXPECT_TRUE(std::filesystem::exists(farm->work() / "config.json"));
   }
   // A game ends only by its own program's kill sequence: neither ended the other's.
-  for (const auto& [farm, game, from] : {std::tuple{&first, first_game, killed_at[0]},
-                                         std::tuple{&second, second_game, killed_at[1]}}) {
+  for (const auto& [farm, game, from] :
+       {std::tuple{&first, first_game, killed_at[0]}, std::tuple{&second, second_game, killed_at[1]}}) {
     if (farm->Log().find("正在检查并关闭已运行的模拟器实例", from) == std::string::npos) {
       EXPECT_EQ(farm->SimulatedGamePid(), game) << farm->Log();
     }

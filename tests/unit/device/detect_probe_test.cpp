@@ -72,7 +72,8 @@ TEST_F(DetectProbe, FindsBothDevicesAndSaysTheLandscapeOneNeedsPortrait) {
   EXPECT_TRUE(second.probe.game_installed);
   EXPECT_EQ(Verdict(second), "模拟器分辨率为1600x900, 请在模拟器设置中改为900x1600竖屏 (当前为横屏).");
   EXPECT_FALSE(Usable(second));
-  for (std::size_t i = 2; i < devices.size(); ++i) EXPECT_FALSE(devices[i].probe.answers) << devices[i].candidate.port;
+  for (std::size_t i = 2; i < devices.size(); ++i)
+    EXPECT_FALSE(devices[i].probe.answers) << devices[i].candidate.port;
 
   EXPECT_EQ(BestChoice(devices)->candidate.port, kPortrait);
   EXPECT_THAT(AnsweringPorts(env_), ElementsAre(kPortrait, kLandscape));
