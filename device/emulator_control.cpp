@@ -78,7 +78,8 @@ void KillAdbAndEmulator(const FarmConfig& setting, const ConnectionEnv& env) {
   try {
     if (env.processes) {
       KillEmulatorAt(*env.processes, setting.emupath);
-      if (adb_path) KillProcessesAt(*env.processes, *adb_path);
+      // Without an emulator's name in it the path was not replaced: it is no adb.
+      if (adb_path && *adb_path != setting.emupath) KillProcessesAt(*env.processes, *adb_path);
     }
     LOG_INFO(fmt::format("已尝试终止模拟器进程: {}", emulator_name));
   } catch (const std::exception& e) {

@@ -1,14 +1,10 @@
 #include "device/emulator_processes.h"
 
+#include "device/emulator_family.h"
+
 namespace tarnell::device {
 
 namespace {
-
-bool IsMuMu(const std::string& emulator_path) {
-  const std::string name = FileNameOf(emulator_path);
-  return SamePath(name, "MuMuPlayer.exe", PathRule::Windows) ||
-         SamePath(name, "MuMuNxDevice.exe", PathRule::Windows);
-}
 
 int KillAll(ProcessTable& table, const std::vector<std::int64_t>& pids) {
   int ended = 0;
@@ -28,7 +24,7 @@ std::vector<std::int64_t> ProcessesAt(const std::vector<ProcessInfo>& processes,
 
 std::vector<std::int64_t> HeadlessProcessesOf(const std::vector<ProcessInfo>& processes,
                                               const std::string& emulator_path, PathRule rule) {
-  if (!IsMuMu(emulator_path)) return {};
+  if (FamilyOf(emulator_path) != EmulatorFamily::MuMu) return {};
   const std::string install = FolderOf(FolderOf(emulator_path));
   std::vector<std::int64_t> pids;
   for (const ProcessInfo& p : processes) {
@@ -46,6 +42,8 @@ int KillProcessesAt(ProcessTable& table, const std::string& path) {
 }
 
 int KillEmulatorAt(ProcessTable& table, const std::string& emulator_path) {
+  // A path to any other program (a shell, the desktop) is never ended as the emulator.
+  if (!FamilyOf(emulator_path)) return 0;
   const std::vector<ProcessInfo> processes = table.List();
   return KillAll(table, ProcessesAt(processes, emulator_path)) +
          KillAll(table, HeadlessProcessesOf(processes, emulator_path));

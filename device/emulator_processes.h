@@ -25,7 +25,8 @@ bool RunsAt(ProcessTable& table, const std::string& path);
 // Ends every process at `path`; how many were ended.
 int KillProcessesAt(ProcessTable& table, const std::string& path);
 // Ends the emulator at `emulator_path` and its install's headless processes;
-// how many were ended. Also the after-run action that closes the emulator.
+// how many were ended. A path whose file is no emulator executable of the two
+// families ends nothing. Also the after-run action that closes the emulator.
 int KillEmulatorAt(ProcessTable& table, const std::string& emulator_path);
 
 }  // namespace tarnell::device

@@ -11,16 +11,6 @@ namespace tarnell::device {
 
 namespace {
 
-struct KnownExecutable {
-  const char* name;
-  EmulatorFamily family;
-};
-constexpr KnownExecutable kKnownExecutables[] = {
-    {"HD-Player.exe", EmulatorFamily::BlueStacks},
-    {"MuMuPlayer.exe", EmulatorFamily::MuMu},
-    {"MuMuNxDevice.exe", EmulatorFamily::MuMu},
-};
-
 constexpr std::uint16_t kMuMuFirstPort = 16384, kMuMuPortStep = 32, kMuMuClassicPort = 7555,
                         kBlueStacksDefaultPort = 5555;
 
@@ -53,13 +43,6 @@ class CandidateList {
 };
 
 }  // namespace
-
-std::optional<EmulatorFamily> FamilyOf(const std::string& executable) {
-  const std::string name = FileNameOf(executable);
-  for (const KnownExecutable& known : kKnownExecutables)
-    if (SamePath(name, known.name, PathRule::Windows)) return known.family;
-  return std::nullopt;
-}
 
 std::vector<std::string> EmulatorsAmong(const std::vector<ProcessInfo>& processes) {
   std::vector<std::string> found;

@@ -8,14 +8,10 @@
 
 #include "device/adb_device.h"
 #include "device/detect/bluestacks_conf.h"
+#include "device/emulator_family.h"
 #include "device/process_table.h"
 
 namespace tarnell::device {
-
-enum class EmulatorFamily { BlueStacks, MuMu };
-
-// The family of an emulator executable by its file name; absent for others.
-std::optional<EmulatorFamily> FamilyOf(const std::string& executable);
 
 // The emulator executables among the processes, each path once, in order.
 std::vector<std::string> EmulatorsAmong(const std::vector<ProcessInfo>& processes);

@@ -119,6 +119,14 @@ TEST_F(OwnFolder, KillEmulatorAtEndsOnlyTheEmulatorOfThatPath) {
   EXPECT_TRUE(RunsAt(*table, theirs.string()));
 }
 
+TEST_F(OwnFolder, APathToAnyOtherProgramIsNeverEndedAsTheEmulator) {
+  const fs::path other = folder_ / "tools" / "editor.exe";
+  const auto program = SleeperAt(other);
+  const auto table = MakeSystemProcessTable();
+  EXPECT_EQ(KillEmulatorAt(*table, other.string()), 0);
+  EXPECT_EQ(waitpid(program->pid(), nullptr, WNOHANG), 0);
+}
+
 TEST_F(OwnFolder, AnExecutableReachedThroughALinkIsTheSameOne) {
   // The emulator folders hold a link to the system's adb, whose server runs under the real path.
   const fs::path real = folder_ / "platform-tools" / "adb";
