@@ -6,8 +6,10 @@
 
 #include "common/utf8_path.h"
 #include "device/detect/install_folders.h"
+#include "device/detect/port_listener_emulator.h"
 #include "device/emulator_control.h"
 #include "device/executable_path.h"
+#include "device/port_listener.h"
 #include "device/shell_words.h"
 
 namespace tarnell::device {
@@ -55,6 +57,7 @@ DetectEnv SystemDetectEnv() {
   return {[table] { return table->List(); },
           [] { return ExistingFiles(UsualEmulatorPaths()); },
           ReadFile,
+          ListeningProcess,
           MakeSystemProcessRunner(),
           {}};
 }
@@ -62,7 +65,8 @@ DetectEnv SystemDetectEnv() {
 DetectSources GatherSources(const DetectEnv& env, std::optional<std::uint16_t> configured_port) {
   DetectSources sources;
   sources.configured_port = configured_port;
-  sources.emulators = EmulatorsAmong(env.processes ? env.processes() : std::vector<ProcessInfo>{});
+  if (env.processes) sources.processes = env.processes();
+  sources.emulators = EmulatorsAmong(sources.processes);
   for (const std::string& exe :
        env.installed_emulators ? env.installed_emulators() : std::vector<std::string>{}) {
     const bool seen = std::any_of(sources.emulators.begin(), sources.emulators.end(),
@@ -81,9 +85,17 @@ DetectSources GatherSources(const DetectEnv& env, std::optional<std::uint16_t> c
 
 std::vector<DetectedDevice> DetectDevices(const DetectEnv& env, const std::string& package,
                                           std::optional<std::uint16_t> configured_port) {
+  const DetectSources sources = GatherSources(env, configured_port);
   std::vector<DetectedDevice> devices;
-  for (const PortCandidate& candidate : CandidatePorts(GatherSources(env, configured_port)))
-    devices.push_back({candidate, ProbePort(candidate.port, package, env.server)});
+  for (PortCandidate candidate : CandidatePorts(sources)) {
+    ProbeResult probe = ProbePort(candidate.port, package, env.server);
+    const auto listener = probe.answers && env.listener ? env.listener(candidate.port) : std::nullopt;
+    if (listener) {
+      if (auto emulator = EmulatorOfListener(*listener, sources.processes, sources.emulators))
+        candidate.emulator = std::move(*emulator);
+    }
+    devices.push_back({std::move(candidate), std::move(probe)});
+  }
   return Ranked(std::move(devices));
 }
 

@@ -21,6 +21,7 @@ std::vector<std::string> EmulatorsAmong(const std::vector<ProcessInfo>& processe
 std::optional<std::uint16_t> PortOfSerial(const std::string& serial);
 
 struct DetectSources {
+  std::vector<ProcessInfo> processes;
   std::vector<std::string> emulators;  // running ones first, then installed ones
   std::vector<BlueStacksInstance> bluestacks;
   std::vector<AdbDeviceEntry> server_devices;

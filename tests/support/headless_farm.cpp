@@ -7,7 +7,7 @@
 #include <sys/types.h>
 
 #include "common/config_var_list.h"
-#include "tests/support/port_owner.h"
+#include "device/port_listener.h"
 
 namespace tarnell::tests {
 using namespace tarnell::common;
@@ -147,7 +147,11 @@ std::string HeadlessFarm::EndSimulatedGame() {
   return output;
 }
 
-std::optional<pid_t> HeadlessFarm::AdbServerPid() const { return ListeningProcess(kAdbServerPort); }
+std::optional<pid_t> HeadlessFarm::AdbServerPid() const {
+  const auto pid = device::ListeningProcess(kAdbServerPort);
+  if (!pid) return std::nullopt;
+  return static_cast<pid_t>(*pid);
+}
 
 std::optional<fs::path> HeadlessFarm::LogFile() const {
   std::error_code ec;

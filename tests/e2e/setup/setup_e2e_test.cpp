@@ -65,18 +65,24 @@ TEST(DetectEndToEnd, ListsBothEmulatorsAndSaysWhichNeedsPortrait) {
   std::cout << "tarnell --detect:\n" << out << detect.readAllStandardError().toStdString();
   EXPECT_EQ(detect.exitCode(), 0);
 
+  // Each row names the emulator whose process listens at its port.
+  const std::string portrait_emulator = (portrait.emulator() / "MuMuPlayer.exe").string(),
+                    landscape_emulator = (landscape.emulator() / "MuMuPlayer.exe").string();
   const auto first = out.find("16384  MuMu实例0  900x1600  已安装  可用");
   const auto second = out.find(
       "16416  MuMu实例1  1600x900  已安装  模拟器分辨率为1600x900, 请在模拟器设置中改为900x1600竖屏 "
-      "(当前为横屏).");
+      "(当前为横屏).  " +
+      landscape_emulator + "\n");
   EXPECT_NE(first, std::string::npos) << out;
   EXPECT_NE(second, std::string::npos) << out;
   EXPECT_LT(first, second);
+  EXPECT_NE(out.find(portrait_emulator + "\n", first), std::string::npos) << out;
+  EXPECT_LT(out.find(portrait_emulator + "\n", first), second) << out;
   EXPECT_NE(out.find("未应答的端口: 16448, 16480, 16512, 16544, 16576, 16608, 7555, 5555"), std::string::npos)
       << out;
-  // A running emulator's path: /proc lists every emulator of the machine, this test's among them.
-  EXPECT_NE(out.find("推荐: 端口16384, 模拟器/"), std::string::npos) << out;
-  EXPECT_NE(out.find("/MuMuPlayer.exe. 在面板中点\"自动检测\"可选择并保存."), std::string::npos) << out;
+  EXPECT_NE(out.find("推荐: 端口16384, 模拟器" + portrait_emulator + ". 在面板中点\"自动检测\"可选择并保存."),
+            std::string::npos)
+      << out;
   EXPECT_FALSE(std::filesystem::exists(folder / "config.json"));
 
   // Without a usable device it says so and ends with 1.

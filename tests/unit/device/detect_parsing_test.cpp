@@ -8,6 +8,7 @@
 
 #include "device/detect/choice.h"
 #include "device/detect/port_candidates.h"
+#include "device/detect/port_listener_emulator.h"
 #include "device/detect/screen_size.h"
 
 using namespace tarnell::device;
@@ -57,6 +58,21 @@ TEST(ProcessList, FindsEachEmulatorOnceByItsFileName) {
                {"C:\\Downloads\\HD-Player.exe.txt", std::nullopt},
                {"HD-Player", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(FamilyOf(c.path), c.family) << c.path;
+}
+
+TEST(ProcessList, TheListenerOfAPortNamesItsEmulator) {
+  const std::vector<ProcessInfo> processes = FixtureProcesses();
+  const std::vector<std::string> emulators = EmulatorsAmong(processes);
+  const struct {
+    std::int64_t pid;
+    std::optional<std::string> emulator;
+  } cases[] = {{1214, "C:\\Program Files\\BlueStacks_nxt\\HD-Player.exe"},
+               {2290, "D:\\Games\\MuMuPlayer-12.0\\shell\\MuMuPlayer.exe"},
+               {2291, std::nullopt},  // the VM of an install that shows no emulator
+               {3100, std::nullopt},
+               {9999, std::nullopt}};
+  for (const auto& c : cases)
+    EXPECT_EQ(EmulatorOfListener(c.pid, processes, emulators, PathRule::Windows), c.emulator) << c.pid;
 }
 
 TEST(AdbDeviceList, SerialsGiveTheirLocalPorts) {
