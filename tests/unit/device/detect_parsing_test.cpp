@@ -3,42 +3,23 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "device/detect/choice.h"
 #include "device/detect/port_candidates.h"
 #include "device/detect/port_listener_emulator.h"
 #include "device/detect/screen_size.h"
+#include "tests/unit/device/device_fixtures.h"
 
 using namespace tarnell::device;
+using namespace tarnell::tests;
 
 namespace {
 
 using ::testing::ElementsAre;
 
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(DEVICE_FIXTURES) + "/" + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// "PID<TAB>PATH" lines: a process list as the enumeration gives it.
-std::vector<ProcessInfo> FixtureProcesses() {
-  std::vector<ProcessInfo> processes;
-  std::istringstream lines(Fixture("processes.txt"));
-  for (std::string line; std::getline(lines, line);) {
-    const auto tab = line.find('\t');
-    processes.push_back({std::stoll(line.substr(0, tab)), line.substr(tab + 1)});
-  }
-  return processes;
-}
-
 MATCHER_P2(Instance, name, port, "") { return arg.name == name && arg.port == port; }
 
 TEST(BlueStacksConf, GivesEachInstanceWithAValidPort) {
-  EXPECT_THAT(ParseBlueStacksConf(Fixture("bluestacks.conf")),
+  EXPECT_THAT(ParseBlueStacksConf(DeviceFixture("bluestacks.conf")),
               ElementsAre(Instance("Pie64", 5555), Instance("Pie64_1", 5565), Instance("Nougat32", 5595)));
   EXPECT_TRUE(ParseBlueStacksConf("").empty());
 }
@@ -76,7 +57,7 @@ TEST(ProcessList, TheListenerOfAPortNamesItsEmulator) {
 }
 
 TEST(AdbDeviceList, SerialsGiveTheirLocalPorts) {
-  const std::vector<AdbDeviceEntry> devices = ParseDeviceList(Fixture("adb_devices.txt"));
+  const std::vector<AdbDeviceEntry> devices = ParseDeviceList(DeviceFixture("adb_devices.txt"));
   std::vector<std::optional<std::uint16_t>> ports;
   for (const auto& d : devices) ports.push_back(PortOfSerial(d.serial));
   EXPECT_THAT(ports, ElementsAre(5555, 5555, 16384, std::nullopt, 7555));
@@ -92,8 +73,8 @@ MATCHER_P3(Candidate, port, source, emulator, "") {
 TEST(PortCandidates, EachPortOnceWithItsFirstReasonAndItsFamilysEmulator) {
   DetectSources sources;
   sources.emulators = EmulatorsAmong(FixtureProcesses());
-  sources.bluestacks = ParseBlueStacksConf(Fixture("bluestacks.conf"));
-  sources.server_devices = ParseDeviceList(Fixture("adb_devices.txt"));
+  sources.bluestacks = ParseBlueStacksConf(DeviceFixture("bluestacks.conf"));
+  sources.server_devices = ParseDeviceList(DeviceFixture("adb_devices.txt"));
   sources.configured_port = 16416;
   const std::string bluestacks = sources.emulators[0], mumu = sources.emulators[1];
   const std::vector<PortCandidate> candidates = CandidatePorts(sources);

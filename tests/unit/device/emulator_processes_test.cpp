@@ -7,10 +7,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
+#include "tests/unit/device/device_fixtures.h"
 #include "tests/unit/device/own_process.h"
 
 using namespace tarnell::device;
@@ -21,16 +20,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 namespace fs = std::filesystem;
-
-std::vector<ProcessInfo> FixtureProcesses() {
-  std::ifstream in(std::string(DEVICE_FIXTURES) + "/processes.txt");
-  std::vector<ProcessInfo> processes;
-  for (std::string line; std::getline(in, line);) {
-    const auto tab = line.find('\t');
-    processes.push_back({std::stoll(line.substr(0, tab)), line.substr(tab + 1)});
-  }
-  return processes;
-}
 
 TEST(ExecutablePath, EachSystemsRule) {
   const struct {
