@@ -32,10 +32,15 @@ ParseOutcome parse_args(const QStringList& arguments) {
       QStringList{"check-templates"},
       QString::fromUtf8(
           "检查模板: 列出程序用到的每个模板及其状态 (给出画面时还有最佳得分), 有模板缺失时以非零状态退出"));
+  const QCommandLineOption detect(
+      QStringList{"detect"},
+      QString::fromUtf8(
+          "检测模拟器: 列出找到的模拟器、adb端口、分辨率和游戏, 找到可用设备时以0退出, 否则以1退出"));
   parser.addOption(headless);
   parser.addOption(config);
   parser.addOption(templates);
   parser.addOption(check_templates);
+  parser.addOption(detect);
   parser.addPositionalArgument(
       "FRAME.png", QString::fromUtf8("与 --check-templates 一起: 计算得分所用的画面截图"), "[FRAME.png]");
 
@@ -57,6 +62,7 @@ ParseOutcome parse_args(const QStringList& arguments) {
   options.templates = parser.isSet(templates);
   options.check_templates = parser.isSet(check_templates);
   options.frame = frame;
+  options.detect = parser.isSet(detect);
   return {options, 0, ""};
 }
 

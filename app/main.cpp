@@ -12,6 +12,7 @@
 #include "app/check_templates.h"
 #include "app/command_line.h"
 #include "app/console_utf8.h"
+#include "app/detect_command.h"
 #include "common/config_var_list.h"
 #include "common/log.h"
 #include "common/log_files.h"
@@ -69,6 +70,12 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> frame;
     if (options.frame) frame = Utf8Path(*options.frame);
     return CheckTemplates(frame, std::cout, std::cerr);
+  }
+  if (options.detect) {
+    UseUtf8Console();
+    // The probe's sockets want an application object.
+    QCoreApplication detect_app(argc, argv);
+    return RunDetect(std::cout);
   }
   SweepLogFolder();
   try {

@@ -6,6 +6,7 @@
 #include "common/trim.h"
 #include "device/emulator_control.h"
 #include "device/shell_words.h"
+#include "device/wrong_port.h"
 
 namespace tarnell::device {
 using namespace tarnell::common;
@@ -60,6 +61,10 @@ Attempt TryOnce(FarmConfig& setting, const ConnectionEnv& env, const std::string
   const CommandResult first = Connect(*env.runner, connect);
   if (Connected(first)) return Attempt::Connected;
   if (EmulatorNotRunning(first)) {
+    if (EmulatorRunsButPortIsWrong(setting, env, port)) {
+      LOG_INFO("无法连接. 检查adb端口.");
+      return Attempt::Failed;
+    }
     LOG_INFO("模拟器未运行，尝试启动...");
     StartEmulator(setting, env);
     LOG_INFO("模拟器(应该)启动完毕.");

@@ -9,7 +9,8 @@
 #include "common/log.h"
 #include "common/utf8_path.h"
 #include "device/adb_device.h"
-#include "device/shell_words.h"
+#include "device/detect/detection.h"
+#include "device/emulator_processes.h"
 
 namespace tarnell::device {
 using namespace tarnell::common;
@@ -41,14 +42,21 @@ std::vector<std::shared_ptr<DeviceHandle>> ServerDevices() {
 }  // namespace
 
 ConnectionEnv SystemConnectionEnv(std::shared_ptr<Clock> clock) {
-  return {MakeSystemProcessRunner(), std::move(clock), ServerDevices};
+  ConnectionEnv env{MakeSystemProcessRunner(), std::move(clock), ServerDevices};
+  env.processes = MakeSystemProcessTable();
+  env.answering_ports = [] { return AnsweringPorts(SystemDetectEnv()); };
+  return env;
+}
+
+std::string AdbPathBeside(const std::string& emulator_path) {
+  std::string adb_path = emulator_path;
+  adb_path = ReplaceAll(adb_path, "HD-Player.exe", "HD-Adb.exe");
+  adb_path = ReplaceAll(adb_path, "MuMuPlayer.exe", "adb.exe");
+  return ReplaceAll(adb_path, "MuMuNxDevice.exe", "adb.exe");
 }
 
 std::optional<std::string> GetADBPath(const FarmConfig& setting) {
-  std::string adb_path = setting.emupath;
-  adb_path = ReplaceAll(adb_path, "HD-Player.exe", "HD-Adb.exe");
-  adb_path = ReplaceAll(adb_path, "MuMuPlayer.exe", "adb.exe");
-  adb_path = ReplaceAll(adb_path, "MuMuNxDevice.exe", "adb.exe");
+  const std::string adb_path = AdbPathBeside(setting.emupath);
   if (!FileExists(adb_path)) {
     LOG_ERROR(fmt::format("adb程序序不存在: {}", adb_path));
     return std::nullopt;
@@ -63,38 +71,15 @@ CommandResult CMDLine(ProcessRunner& runner, const std::string& cmd) {
 
 CommandResult CMDLine(const std::string& cmd) { return CMDLine(*MakeSystemProcessRunner(), cmd); }
 
-std::optional<std::vector<KillStep>> WindowsKillSteps(const std::string& emulator_name) {
-  const auto name = QuoteWindows(emulator_name);
-  if (!name) return std::nullopt;
-  return std::vector<KillStep>{{"taskkill /f /im " + *name, 1},
-                               {"taskkill /f /im MuMuVMMHeadless.exe", 1},
-                               {"taskkill /f /im adb.exe", 0}};
-}
-
-std::vector<KillStep> PosixKillSteps(const std::string& emulator_name, const std::string& adb_path) {
-  const auto kill = [](const std::string& pattern) { return KillStep{"pkill -f " + QuotePosix(pattern), 0}; };
-  // Without its name a pattern would match other programs too.
-  std::vector<KillStep> steps;
-  if (!emulator_name.empty()) steps.push_back(kill(ProgramNamePattern(emulator_name)));
-  steps.push_back(kill(ProgramNamePattern("MuMuVMMHeadless.exe")));
-  if (!adb_path.empty()) steps.push_back(kill(ProgramPathPattern(adb_path)));
-  return steps;
-}
-
 void KillAdbAndEmulator(const FarmConfig& setting, const ConnectionEnv& env) {
   const std::string emulator_name = EmulatorName(setting);
+  const std::optional<std::string> adb_path = GetADBPath(setting);
   LOG_INFO(fmt::format("正在检查并关闭已运行的模拟器实例{}...", emulator_name));
-#ifdef _WIN32
-  const std::optional<std::vector<KillStep>> steps = WindowsKillSteps(emulator_name);
-#else
-  const std::optional<std::vector<KillStep>> steps =
-      PosixKillSteps(emulator_name, GetADBPath(setting).value_or(""));
-#endif
   try {
-    if (!steps) throw std::runtime_error("进程名无效: " + emulator_name);
-    for (const auto& step : *steps) {
-      CMDLine(*env.runner, step.command);
-      if (step.wait_after > 0) env.clock->Sleep(step.wait_after);
+    if (env.processes) {
+      KillEmulatorAt(*env.processes, setting.emupath);
+      // Without an emulator's name in it the path was not replaced: it is no adb.
+      if (adb_path && *adb_path != setting.emupath) KillProcessesAt(*env.processes, *adb_path);
     }
     LOG_INFO(fmt::format("已尝试终止模拟器进程: {}", emulator_name));
   } catch (const std::exception& e) {

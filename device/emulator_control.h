@@ -1,6 +1,7 @@
 #pragma once
 // The emulator's processes and the ADB connection. Every operation blocks the
 // calling thread (the run's worker) while it works.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "common/farm_config.h"
 #include "device/device_handle.h"
 #include "device/process_runner.h"
+#include "device/process_table.h"
 
 namespace tarnell::device {
 using namespace tarnell::common;
@@ -22,11 +24,20 @@ struct ConnectionEnv {
   std::shared_ptr<Clock> clock;
   // The ADB server's devices, in its order; throws on failure.
   std::function<std::vector<std::shared_ptr<DeviceHandle>>()> devices;
+  // The running processes, for ending ours and telling a running emulator
+  // from a stopped one; none when absent.
+  std::shared_ptr<ProcessTable> processes = nullptr;
+  // The ports where a device answers, for naming a wrong port; none when absent.
+  std::function<std::vector<std::uint16_t>()> answering_ports = nullptr;
+  // Set once the wrong port has been named: once is enough for a run.
+  std::shared_ptr<bool> wrong_port_named = std::make_shared<bool>(false);
 };
 
 // The real processes and the ADB server at 127.0.0.1:5037, waiting on `clock`.
 ConnectionEnv SystemConnectionEnv(std::shared_ptr<Clock> clock);
 
+// Where the emulator's own ADB executable lies (the file may be missing).
+std::string AdbPathBeside(const std::string& emulator_path);
 // The ADB executable beside the emulator's; absent (logged) when no such file.
 std::optional<std::string> GetADBPath(const FarmConfig& setting);
 
@@ -34,17 +45,8 @@ std::optional<std::string> GetADBPath(const FarmConfig& setting);
 CommandResult CMDLine(ProcessRunner& runner, const std::string& cmd);
 CommandResult CMDLine(const std::string& cmd);
 
-// The kill commands in order, each with the wait that follows it (seconds).
-struct KillStep {
-  std::string command;
-  double wait_after = 0;
-};
-// Absent when a name cannot be quoted safely. On other systems each step
-// kills the commands whose program is that name (or that path), see
-// ProgramNamePattern; an empty name or path has no step.
-std::optional<std::vector<KillStep>> WindowsKillSteps(const std::string& emulator_name);
-std::vector<KillStep> PosixKillSteps(const std::string& emulator_name, const std::string& adb_path);
-
+// Ends the emulator at _EMUPATH (with its install's headless processes) and
+// the adb server started from the ADB path, each found by its full path.
 void KillAdbAndEmulator(const FarmConfig& setting, const ConnectionEnv& env);
 void StartEmulator(const FarmConfig& setting, const ConnectionEnv& env);
 

@@ -1,7 +1,6 @@
 #include "device/shell_words.h"
 
 #include <algorithm>
-#include <string_view>
 
 namespace tarnell::device {
 
@@ -29,26 +28,6 @@ std::optional<std::string> QuoteForShell(const std::string& word) {
   return QuotePosix(word);
 #endif
 }
-
-namespace {
-std::string EscapeRegex(const std::string& text) {
-  std::string escaped;
-  for (char c : text) {
-    if (std::string_view("\\^$.[]|()*+?{}").find(c) != std::string_view::npos) escaped += '\\';
-    escaped += c;
-  }
-  return escaped;
-}
-
-// The program's word ends at the first space, or the command line does.
-constexpr const char* kProgramEnd = "( |$)";
-}  // namespace
-
-std::string ProgramNamePattern(const std::string& name) {
-  return "^([^ ]*/)?" + EscapeRegex(name) + kProgramEnd;
-}
-
-std::string ProgramPathPattern(const std::string& path) { return "^" + EscapeRegex(path) + kProgramEnd; }
 
 std::optional<std::string> AdbPortText(const nlohmann::ordered_json& port) {
   long long value = 0;

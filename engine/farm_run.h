@@ -34,8 +34,9 @@ struct RunEnvironment {
   std::shared_ptr<Clock> clock;
   Connector connect;
   std::uint32_t seed = std::random_device{}();
-  // Ends the emulator whose executable is at this path, and only that one.
-  std::function<void(const std::string& emulator_path)> close_emulator = nullptr;
+  // Ends the emulator whose executable is at this path, and only that one;
+  // how many processes it ended.
+  std::function<int(const std::string& emulator_path)> close_emulator = nullptr;
 };
 
 // The production environment: the system clock and CheckRestartConnectADB.
@@ -126,6 +127,8 @@ class FarmRun {
   void SavePreRestartScreenshot();
   // The game's launch component; absent when the device gives no answer.
   std::optional<std::string> ResolveLaunchComponent();
+  // screen_size_check.cpp: one ERROR when the device's screen is not 900 x 1600 portrait.
+  void CheckScreenSize();
   // error_dump.cpp: the last captures and log lines into logs/dump_<time>/,
   // when there is a capture to show.
   void SaveErrorDump();
@@ -137,7 +140,7 @@ class FarmRun {
   std::shared_ptr<Clock> clock_;
   DevicePrimitives device_;
   std::mt19937 random_;
-  std::function<void(const std::string&)> close_emulator_;
+  std::function<int(const std::string&)> close_emulator_;
   bool finished_ = false;
   // The run's own share of the log, for the dumps.
   std::shared_ptr<LogTail> log_tail_;

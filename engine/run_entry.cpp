@@ -28,6 +28,7 @@ void FarmRun::Farm() {
                             setting().stopattime));
     device().Sleep(1);
     setting().adbdevice = device().connector() ? device().connector()(setting()) : nullptr;
+    CheckScreenSize();
     quest_ = LoadQuest(setting());
     if (IsDungeon(quest_)) {
       DungeonFarm();

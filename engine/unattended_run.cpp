@@ -43,7 +43,7 @@ void FarmRun::RunAfterRunAction() {
     return;
   }
   LOG_INFO("关闭模拟器...");
-  close_emulator_(setting().emupath);
+  if (close_emulator_(setting().emupath) == 0) LOG_INFO(fmt::format("模拟器{}未在运行.", setting().emupath));
 }
 
 void FarmRun::Notify(const std::string& title, const std::string& message) {

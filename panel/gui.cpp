@@ -25,6 +25,7 @@
 #include "common/settings_file.h"
 #include "common/skills.h"
 #include "common/user_files_folder.h"
+#include "device/shell_words.h"
 #include "notify/notifier.h"
 #include "panel/bindings.h"
 #include "panel/changes_log_window.h"
@@ -213,8 +214,13 @@ void ConfigPanelApp::build_emulator_row(QVBoxLayout* area) {
   adb_port_entry_ = MakeDigitsEntry("adb_port_entry", vars_["adb_port_var"]);
   button_save_adb_port_ = MakeButton("保存", "button_save_adb_port", 5);
   connect(button_save_adb_port_, &QPushButton::clicked, this, &ConfigPanelApp::save_config);
+  auto_detect_button_ = MakeButton("自动检测", "auto_detect_button", 8);
+  connect(auto_detect_button_, &QPushButton::clicked, this, [this] {
+    const auto port = device::AdbPortText(vars_.Text("adb_port_var"));
+    auto_detect(SystemDetector(port ? std::optional<std::uint16_t>(std::stoi(*port)) : std::nullopt));
+  });
   AddStrip(area, {adb_status_label_, adb_path_change_button_, new QLabel("端口:"), adb_port_entry_,
-                  button_save_adb_port_});
+                  button_save_adb_port_, auto_detect_button_});
 }
 
 void ConfigPanelApp::build_quest_row(QVBoxLayout* area) {

@@ -10,6 +10,7 @@
 
 #include "common/message_queue.h"
 #include "notify/notification.h"
+#include "panel/detect_dialog.h"
 #include "panel/panel_variables.h"
 
 class QCheckBox;
@@ -60,6 +61,9 @@ class ConfigPanelApp : public QWidget {
   void finishingcallback();
   // A run's event as a message of the tray icon, where the desktop has a tray.
   void show_desktop_notification(const notify::Notification& notification);
+  // The "自动检测" dialog on `detect`; the user's choice fills _EMUPATH (when
+  // known) and _ADBPORT and saves them. Nothing changes without a choice.
+  void auto_detect(DetectDialog::Detector detect);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -128,6 +132,7 @@ class ConfigPanelApp : public QWidget {
   QPushButton* template_tool_button_ = nullptr;
   QLineEdit* adb_port_entry_ = nullptr;
   QPushButton* button_save_adb_port_ = nullptr;
+  QPushButton* auto_detect_button_ = nullptr;
   QComboBox* farm_target_combo_ = nullptr;
   QComboBox* who_will_open_combobox_ = nullptr;
   QCheckBox* random_chest_check_ = nullptr;

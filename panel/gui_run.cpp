@@ -104,7 +104,8 @@ std::vector<QWidget*> ConfigPanelApp::locked_controls() const {
       {adb_path_change_button_, random_chest_check_, who_will_open_combobox_, system_auto_check_,
        aoe_once_check_, auto_after_aoe_check_, skip_recover_check_, skip_chest_recover_check_,
        active_rest_check_, rest_intervel_entry_, button_save_rest_intervel_, karma_adjust_combobox_,
-       adb_port_entry_, button_save_adb_port_, farm_target_combo_, template_tool_button_});
+       adb_port_entry_, button_save_adb_port_, farm_target_combo_, template_tool_button_,
+       auto_detect_button_});
   return controls;
 }
 
@@ -153,6 +154,17 @@ void ConfigPanelApp::selectADB_PATH() {
   if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty()) return;
   vars_["emu_path_var"].Set(picker.selectedFiles().front().toStdString());
   save_config();
+}
+
+void ConfigPanelApp::auto_detect(DetectDialog::Detector detect) {
+  DetectDialog dialog(this, std::move(detect));
+  if (dialog.exec() != QDialog::Accepted || !dialog.choice()) return;
+  const device::PortCandidate& chosen = dialog.choice()->candidate;
+  if (!chosen.emulator.empty()) vars_["emu_path_var"].Set(chosen.emulator);
+  vars_["adb_port_var"].Set(std::to_string(chosen.port));
+  save_config();
+  LOG_INFO(fmt::format("自动检测: 已选择端口{}{}.", chosen.port,
+                       chosen.emulator.empty() ? "" : ", 模拟器" + chosen.emulator));
 }
 
 void ConfigPanelApp::open_url() {

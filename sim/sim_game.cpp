@@ -102,6 +102,8 @@ struct SimGame::Impl {
     using sim::StartsWith;
     sim::State& s = state;
     if (command == "date +%s.%N") return fmt::format("{:.9f}\n", s.time);
+    if (command == "wm size")
+      return fmt::format("Physical size: {}x{}\n", s.options.screen_width, s.options.screen_height);
     if (StartsWith(command, "input ")) {
       // No draw without jitter, so a seed plays the same game whether or not the option exists.
       s.input_delay =
@@ -177,6 +179,10 @@ SimCaptureReply SimGame::Capture(const SimFrameEncoder& encode) {
     return reply;
   }
   cv::Mat frame = s.frozen ? s.frozen_frame : s.Paint();
+  if (s.options.screen_width > s.options.screen_height)
+    cv::rotate(frame, frame, cv::ROTATE_90_COUNTERCLOCKWISE);
+  if (frame.cols != s.options.screen_width || frame.rows != s.options.screen_height)
+    cv::resize(frame, frame, {s.options.screen_width, s.options.screen_height});
   if (s.capture_fault_left > 0) {
     --s.capture_fault_left;
     switch (s.capture_fault) {

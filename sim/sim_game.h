@@ -61,6 +61,9 @@ struct SimOptions {
   // away, and the candelabra at its spot shows in that many of every three
   // consecutive views there.
   std::vector<int> candelabra = {0};
+  // The screen as `wm size` reports it; a wider than high one turns every
+  // capture, as an emulator set to landscape does.
+  int screen_width = 900, screen_height = 1600;
   double random_fault_rate = 0;  // chance per capture of a harmless fault, from the seed
   std::vector<FaultEvent> faults;
   // Called with a fault's name as the game shows it, under the game's lock.

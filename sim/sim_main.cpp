@@ -3,7 +3,9 @@
 //               [--jitter SECONDS] [--reaction SECONDS] [--start DUNGEON] [--scene SCENE]
 //               [--revivals N] [--encounters RATE] [--random-faults RATE] [--png-level 0-9]
 //               [--raw-header 12|16] [--raw-format 1-4] [--gzip yes|no] [--emulator PATH]
-// The capture options shape the device's screencap (screencap_answer.h):
+//               [--screen WxH]
+// --screen: the screen `wm size` reports (default 900x1600); 1600x900 turns
+// every capture to landscape. The capture options shape the device's screencap (screencap_answer.h):
 // PNG's zlib level (default 6, as Android's), the raw dump's header length
 // (16 as from Android 9, 12 before) and pixel format (1 RGBA_8888; 2 to 4
 // are refused by Tarnell, so it keeps to PNG), and whether the shell has gzip.
@@ -83,6 +85,9 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
           return std::nullopt;
         }
         options.game.start_scene = value;
+      } else if (name == "--screen") {
+        if (std::sscanf(value.c_str(), "%dx%d", &options.game.screen_width, &options.game.screen_height) != 2)
+          return std::nullopt;
       } else if (name == "--revivals") {
         options.game.revivals = std::stoi(value);
       } else if (name == "--encounters") {
@@ -119,7 +124,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     return std::nullopt;
   }
   const ScreencapOptions& screencap = options.screencap;
-  if (options.port <= 0 || options.port > 65535 || screencap.png_level < 0 || screencap.png_level > 9 ||
+  if (options.port <= 0 || options.port > 65535 || options.game.screen_width <= 0 ||
+      options.game.screen_height <= 0 || screencap.png_level < 0 || screencap.png_level > 9 ||
       (screencap.raw_header_bytes != 12 && screencap.raw_header_bytes != 16) || screencap.pixel_format < 1 ||
       screencap.pixel_format > 4)
     return std::nullopt;
@@ -152,7 +158,8 @@ int main(int argc, char** argv) {
         "usage: %s [--port N] [--seed N] [--faults FILE] [--fault-inbox FOLDER] [--latency SECONDS]\n"
         "          [--jitter SECONDS] [--reaction SECONDS] [--start DUNGEON] [--scene SCENE]\n"
         "          [--revivals N] [--encounters RATE] [--random-faults RATE] [--png-level 0-9]\n"
-        "          [--raw-header 12|16] [--raw-format 1-4] [--gzip yes|no] [--emulator PATH]\n",
+        "          [--raw-header 12|16] [--raw-format 1-4] [--gzip yes|no] [--emulator PATH]\n"
+        "          [--screen WxH]\n",
         argv[0]);
     return 2;
   }

@@ -7,7 +7,7 @@
 #include <sys/types.h>
 
 #include "common/config_var_list.h"
-#include "tests/support/port_owner.h"
+#include "device/port_listener.h"
 
 namespace tarnell::tests {
 using namespace tarnell::common;
@@ -34,7 +34,21 @@ FarmBinaries FarmBinaries::InBuild(const fs::path& build_folder) {
 }
 
 HeadlessFarm::HeadlessFarm(FarmBinaries binaries)
-    : binaries_(std::move(binaries)), work_(adb_.folder() / "work"), emulator_(adb_.folder() / "emulator") {
+    : adb_(std::make_shared<AdbServerEnvironment>()),
+      port_(kPort),
+      binaries_(std::move(binaries)),
+      work_(adb_->folder() / "work"),
+      emulator_(adb_->folder() / "emulator") {
+  fs::create_directories(work_);
+}
+
+HeadlessFarm::HeadlessFarm(std::shared_ptr<AdbServerEnvironment> adb, const std::string& name,
+                           std::uint16_t port, FarmBinaries binaries)
+    : adb_(std::move(adb)),
+      port_(port),
+      binaries_(std::move(binaries)),
+      work_(adb_->folder() / name / "work"),
+      emulator_(adb_->folder() / name / "emulator") {
   fs::create_directories(work_);
 }
 
@@ -45,7 +59,7 @@ HeadlessFarm::~HeadlessFarm() {
 
 std::string HeadlessFarm::MakeEmulator(const std::vector<std::string>& sim_arguments) {
   QStringList arguments{MAKE_EMULATOR_FOLDER, QString::fromStdString(emulator_.string()),
-                        QString::fromStdString(binaries_.sim.string()), "--port", QString::number(kPort)};
+                        QString::fromStdString(binaries_.sim.string()), "--port", QString::number(port_)};
   for (const auto& a : sim_arguments) arguments << QString::fromStdString(a);
   QProcess make;
   make.start("bash", arguments);
@@ -60,7 +74,7 @@ nlohmann::ordered_json HeadlessFarm::Settings() const {
   settings["_FARMTARGET_TEXT"] = "苔藓地窖(模拟)";
   settings["_FARMTARGET"] = "mossyCellar";
   settings["_EMUPATH"] = (emulator_ / "MuMuPlayer.exe").string();
-  settings["_ADBPORT"] = kPort;
+  settings["_ADBPORT"] = port_;
   return settings;
 }
 
@@ -133,7 +147,11 @@ std::string HeadlessFarm::EndSimulatedGame() {
   return output;
 }
 
-std::optional<pid_t> HeadlessFarm::AdbServerPid() const { return ListeningProcess(kAdbServerPort); }
+std::optional<pid_t> HeadlessFarm::AdbServerPid() const {
+  const auto pid = device::ListeningProcess(kAdbServerPort);
+  if (!pid) return std::nullopt;
+  return static_cast<pid_t>(*pid);
+}
 
 std::optional<fs::path> HeadlessFarm::LogFile() const {
   std::error_code ec;

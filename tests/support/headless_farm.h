@@ -6,15 +6,16 @@
 // launcher of sim/launcher, which starts tarnell-sim.
 //
 // A HeadlessFarm holds the adb server (AdbServerEnvironment) for its whole
-// life; the destructor ends the program and the simulated game it launched,
-// each by its own process id. The program checks for a release at its start,
-// so enter a loopback-only namespace first (loopback_only.h). Linux only.
-// Link `tarnell_e2e_support`. Not thread-safe; no event loop needed.
+// life, its own or one it shares with other farms; the destructor ends the program and the simulated game it
+// launched, each by its own process id. The program checks for a release at its start, so enter a
+// loopback-only namespace first (loopback_only.h). Linux only. Link `tarnell_e2e_support`. Not thread-safe;
+// no event loop needed.
 #include <QProcess>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,11 +49,15 @@ class HeadlessFarm {
 
   // Throws std::runtime_error as AdbServerEnvironment does.
   explicit HeadlessFarm(FarmBinaries binaries = FarmBinaries::ThisBuild());
+  // One of several farms on one adb server: its folders under `name` in the
+  // server's folder, its simulated game on `port`.
+  HeadlessFarm(std::shared_ptr<AdbServerEnvironment> adb, const std::string& name, std::uint16_t port,
+               FarmBinaries binaries = FarmBinaries::ThisBuild());
   ~HeadlessFarm();
   HeadlessFarm(const HeadlessFarm&) = delete;
   HeadlessFarm& operator=(const HeadlessFarm&) = delete;
 
-  // Makes the emulator folder whose launcher runs tarnell-sim on kPort with
+  // Makes the emulator folder whose launcher runs tarnell-sim on port() with
   // these further arguments. The error text, or empty when it worked.
   std::string MakeEmulator(const std::vector<std::string>& sim_arguments);
 
@@ -97,10 +102,12 @@ class HeadlessFarm {
 
   const std::filesystem::path& work() const { return work_; }
   const std::filesystem::path& emulator() const { return emulator_; }
-  const AdbServerEnvironment& adb() const { return adb_; }
+  const AdbServerEnvironment& adb() const { return *adb_; }
+  std::uint16_t port() const { return port_; }
 
  private:
-  AdbServerEnvironment adb_;
+  std::shared_ptr<AdbServerEnvironment> adb_;
+  std::uint16_t port_;
   FarmBinaries binaries_;
   std::filesystem::path work_;
   std::filesystem::path emulator_;

@@ -65,6 +65,7 @@ Unattended FarmUntilCondition(const std::string& quest, const std::function<void
     // Only after the game was closed.
     EXPECT_TRUE(s.forcestoping && !s.forcestoping->IsSet());
     out.closed_emulators.push_back(path);
+    return 1;
   };
   std::thread safety([stop = s.forcestoping, time, start] {
     while (!stop->WaitFor(std::chrono::milliseconds(20)))

@@ -84,3 +84,14 @@ TEST(CommandLine, TakesTheTemplateOptionsAndTheCheckedFrame) {
   EXPECT_NE(help.find("--check-templates"), std::string::npos) << help;
   EXPECT_NE(help.find("[FRAME.png]"), std::string::npos) << help;
 }
+
+TEST(CommandLine, TakesTheDetectOptionInBothForms) {
+  for (const char* word : {"--detect", "-detect"}) {
+    const ParseOutcome outcome = Parse({word});
+    ASSERT_TRUE(outcome.options) << outcome.output;
+    EXPECT_TRUE(outcome.options->detect);
+    EXPECT_FALSE(outcome.options->headless);
+  }
+  EXPECT_FALSE(Parse({}).options->detect);
+  EXPECT_NE(Parse({"--help"}).output.find("--detect"), std::string::npos);
+}

@@ -9,10 +9,10 @@
 #include "common/log_capture.h"
 #include "common/retry_pause.h"
 #include "device/emulator_control.h"
-#include "device/shell_words.h"
 #include "tests/support/case_names.h"
 #include "tests/unit/device/fake_device.h"
 #include "tests/unit/device/fake_process_runner.h"
+#include "tests/unit/device/fake_process_table.h"
 #include "tests/unit/device/pause_log.h"
 
 using namespace tarnell::common;
@@ -130,21 +130,55 @@ TEST_F(ConnectionTest, StillRefusedAfterStartGoesStraightToTheNextAttempt) {
   EXPECT_THAT(Info(), Contains("-----------------------\n开始尝试连接adb. 次数:2/20..."));
 }
 
-TEST_F(ConnectionTest, OtherFailureRunsTheKillSequenceBetweenTwoWaits) {
+TEST_F(ConnectionTest, OtherFailureEndsOnlyOurEmulatorAndAdbBetweenTwoWaits) {
+  const fs::path other = folder_ / "other";
+  auto table = std::make_shared<FakeProcessTable>(std::vector<ProcessInfo>{
+      {11, (folder_ / "HD-Player.exe").string()},
+      {12, (other / "HD-Player.exe").string()},
+      {13, (folder_ / "HD-Adb.exe").string()},
+      {14, (other / "HD-Adb.exe").string()},
+      {15, "/usr/bin/adb"},
+  });
+  env_.processes = table;
   runner_->Answer("connect 127.0.0.1:16384", {1, "", "  error: protocol fault (no status)\n"});
   runner_->Answer("connect 127.0.0.1:16384", kConnected);
   EXPECT_EQ(CheckRestartConnectADB(setting_, env_), devices_[1]);
-  // The patterns' own text is tested with the shell words.
-  const std::string adb_kill =
-      "pkill -f " + QuotePosix(ProgramPathPattern((folder_ / "HD-Adb.exe").string()));
-  EXPECT_THAT(runner_->commands,
-              ElementsAre(Adb() + " devices", Connect(), R"x(pkill -f "^([^ ]*/)?HD-Player\\.exe( |\$)")x",
-                          R"x(pkill -f "^([^ ]*/)?MuMuVMMHeadless\\.exe( |\$)")x", adb_kill,
-                          Adb() + " devices", Connect()));
+  EXPECT_THAT(table->killed, ElementsAre(11, 13));
+  EXPECT_THAT(runner_->commands, ElementsAre(Adb() + " devices", Connect(), Adb() + " devices", Connect()));
   EXPECT_THAT(sleeps_, ElementsAre(2, 2, kFirstRetryPause));
   EXPECT_THAT(Info(), Contains("连接失败: error: protocol fault (no status)"));
   EXPECT_THAT(Info(), Contains("正在检查并关闭已运行的模拟器实例HD-Player.exe..."));
   EXPECT_THAT(Info(), Contains("已尝试终止模拟器进程: HD-Player.exe"));
+}
+
+TEST_F(ConnectionTest, RefusedPortOfARunningEmulatorIsNamedOncePerRunAndTheEmulatorNotStartedAgain) {
+  env_.processes = std::make_shared<FakeProcessTable>(
+      std::vector<ProcessInfo>{{21, (folder_ / "HD-Player.exe").string()}});
+  int asked = 0;
+  env_.answering_ports = [&asked] {
+    ++asked;
+    return std::vector<std::uint16_t>{16416, 5555};
+  };
+  const std::string named = "模拟器" + setting_.emupath +
+                            "正在运行, 但端口16384没有应答, 请检查adb端口设置. 有应答的端口: 16416, 5555";
+  for (int i = 0; i < 40; ++i) runner_->Answer("connect 127.0.0.1:16384", {0, "", "Connection refused\n"});
+  EXPECT_EQ(CheckRestartConnectADB(setting_, env_), nullptr);
+  EXPECT_EQ(CheckRestartConnectADB(setting_, env_), nullptr);
+  EXPECT_THAT(runner_->launches, IsEmpty());
+  const std::vector<std::string> info = Info();
+  EXPECT_EQ(std::count(info.begin(), info.end(), named), 1) << ::testing::PrintToString(info);
+  EXPECT_EQ(std::count(info.begin(), info.end(), "无法连接. 检查adb端口."), 40);
+  EXPECT_THAT(info, Not(Contains("模拟器未运行，尝试启动...")));
+  EXPECT_EQ(asked, 1);
+
+  // Another run names it again; a stopped emulator is started as before.
+  ConnectionEnv next_run = env_;
+  next_run.wrong_port_named = std::make_shared<bool>(false);
+  runner_->Answer("connect 127.0.0.1:16384", {0, "", "Connection refused\n"});
+  runner_->Answer("connect 127.0.0.1:16384", kConnected);
+  next_run.processes = std::make_shared<FakeProcessTable>();
+  EXPECT_EQ(CheckRestartConnectADB(setting_, next_run), devices_[1]);
+  EXPECT_THAT(runner_->launches, ElementsAre(std::pair(setting_.emupath, folder_.string())));
 }
 
 TEST_F(ConnectionTest, TwentyFailedAttemptsGiveAbsent) {

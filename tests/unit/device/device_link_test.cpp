@@ -33,22 +33,6 @@ namespace fs = std::filesystem;
 constexpr auto kPort = AdbServerEnvironment::kTestDevicePort;
 const std::string kSerial = "127.0.0.1:" + std::to_string(kPort);
 
-// The real shell, except that kill commands are only recorded: a pattern kill
-// could hit processes of other programs on this machine.
-class NoKillRunner final : public ProcessRunner {
- public:
-  CommandResult RunShell(const std::string& command_line, std::chrono::milliseconds limit) override {
-    if (command_line.rfind("pkill", 0) == 0 || command_line.rfind("taskkill", 0) == 0) return {};
-    return real_->RunShell(command_line, limit);
-  }
-  void StartDetached(const std::string& program, const std::string& working_folder) override {
-    real_->StartDetached(program, working_folder);
-  }
-
- private:
-  std::shared_ptr<ProcessRunner> real_ = MakeSystemProcessRunner();
-};
-
 // A client whose own time limit does not work, so only the watchdog is left.
 class NoLimitDevice final : public DeviceHandle {
  public:
@@ -98,7 +82,6 @@ class DeviceLinkTest : public ::testing::Test {
                                                         std::to_string(kPort) + " --record commands.txt");
     setting_.emupath = (emulator_folder_ / "HD-Player.exe").string();
     setting_.adbport = kPort;
-    env_.runner = std::make_shared<NoKillRunner>();
   }
 
   // The launcher's device is this test's own process: end it whatever the outcome.

@@ -3,6 +3,7 @@
 // person to look at: in the test's folder, or in the folder that
 // TARNELL_PANEL_SCREENSHOTS names. Each picture must show the change of its
 // moment where the control that changed sits.
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include "common/farm_config.h"
 #include "common/log.h"
 #include "common/utf8_path.h"
+#include "panel/detect_dialog.h"
 #include "tests/unit/panel/panel_fixture.h"
 #include "update/progress_window.h"
 
@@ -175,6 +177,29 @@ TEST_F(PanelScreenshots, UpdateNoticeAndProgressWindow) {
   for (QWidget* part : progress.window()->findChildren<QWidget*>()) {
     ExpectUnclipped(part, progress.window());
     EXPECT_TRUE(HasDrawing(Part(window, progress.window(), part))) << part->metaObject()->className();
+  }
+}
+
+TEST_F(PanelScreenshots, DetectDialogWithTheDevicesThatAnswer) {
+  MakePanel();
+  const std::string emulator = "D:/MuMuPlayer-12.0/shell/MuMuPlayer.exe";
+  DetectDialog dialog(panel_.get(), [emulator] {
+    return std::vector<tarnell::device::DetectedDevice>{
+        {{16384, "MuMu实例0", emulator}, {true, "127.0.0.1:16384", {{900, 1600}}, true, ""}},
+        {{16416, "MuMu实例1", emulator}, {true, "127.0.0.1:16416", {{1600, 900}}, true, ""}},
+        {{5555, "BlueStacks默认端口", ""}, {false, "127.0.0.1:5555", std::nullopt, false, "端口无应答"}}};
+  });
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  auto* table = dialog.findChild<QWidget*>("detect_table");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return dialog.findChild<QPushButton*>("detect_use_button")->isEnabled(); }, 5000));
+  // The status grew to two lines: let the layout follow before the picture.
+  QApplication::processEvents();
+  const QImage picture = Save(&dialog, "detect_dialog.png");
+  for (QWidget* part : {table, dialog.findChild<QWidget*>("detect_status")}) {
+    ExpectUnclipped(part, &dialog);
+    EXPECT_TRUE(HasDrawing(Part(picture, &dialog, part)));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "common/png_codec.h"
 #include "sim/template_art.h"
 #include "tests/unit/sim/sim_fixture.h"
 
@@ -319,6 +320,24 @@ TEST_F(SimTest, ChestOpenerAvoidsFearAndTheLockOpensOnAHit) {
   Tap(258, 1161);
   EXPECT_EQ(game_->ScreenName(), "chest_opener") << "a member struck by fear will not open it";
   EXPECT_EQ(game_->Record().fear_refusals, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// An emulator set to landscape: `wm size` says so and every capture is turned.
+TEST_F(SimTest, TheScreenSizeIsWhatWmSizeReportsAndALandscapeOneTurnsTheCaptures) {
+  Start(Calm());
+  EXPECT_EQ(Shell("wm size"), "Physical size: 900x1600\n");
+  SimOptions options = Calm();
+  options.screen_width = 1600;
+  options.screen_height = 900;
+  Start(options);
+  EXPECT_EQ(Shell("wm size"), "Physical size: 1600x900\n");
+  const cv::Mat frame = DecodePng(game_->Capture().bytes);
+  EXPECT_EQ(frame.cols, 1600);
+  EXPECT_EQ(frame.rows, 900);
 }
 
 }  // namespace

@@ -19,11 +19,9 @@ TEST(SimMain, AnUnknownStartSceneIsRefusedWithTheSceneNames) {
 }
 
 TEST(SimMain, CaptureOptionsOutOfTheirRangeAreRefused) {
-  const QStringList cases[] = {{"--png-level", "10"},
-                               {"--raw-header", "14"},
-                               {"--raw-format", "0"},
-                               {"--raw-format", "5"},
-                               {"--gzip", "maybe"}};
+  const QStringList cases[] = {{"--png-level", "10"}, {"--raw-header", "14"}, {"--raw-format", "0"},
+                               {"--raw-format", "5"}, {"--gzip", "maybe"},    {"--screen", "1600"},
+                               {"--screen", "0x900"}};
   const auto folder = std::filesystem::canonical("/proc/self/exe").parent_path();
   for (const QStringList& arguments : cases) {
     QProcess sim;

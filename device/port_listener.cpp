@@ -1,16 +1,46 @@
-#include "tests/support/port_owner.h"
+#include "device/port_listener.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
-namespace tarnell::tests {
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <iphlpapi.h>
+#endif
+
+namespace tarnell::device {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+#ifdef _WIN32
+std::optional<std::int64_t> ListeningProcessOf(std::uint16_t port) {
+  ULONG size = 0;
+  GetExtendedTcpTable(nullptr, &size, FALSE, AF_INET, TCP_TABLE_OWNER_PID_LISTENER, 0);
+  std::vector<unsigned char> buffer(size);
+  auto* table = reinterpret_cast<MIB_TCPTABLE_OWNER_PID*>(buffer.data());
+  if (GetExtendedTcpTable(table, &size, FALSE, AF_INET, TCP_TABLE_OWNER_PID_LISTENER, 0) != NO_ERROR)
+    return std::nullopt;
+  for (DWORD i = 0; i < table->dwNumEntries; ++i) {
+    const MIB_TCPROW_OWNER_PID& row = table->table[i];
+    const auto address = ntohl(row.dwLocalAddr);
+    if (ntohs(static_cast<u_short>(row.dwLocalPort)) == port &&
+        (address == INADDR_LOOPBACK || address == INADDR_ANY))
+      return row.dwOwningPid;
+  }
+  return std::nullopt;
+}
+#else
 
 constexpr char kListen[] = "0A";
 // 127.0.0.1 and 0.0.0.0 as the kernel writes them: both take loopback connections.
@@ -41,9 +71,7 @@ std::optional<std::string> ListeningInode(std::uint16_t port) {
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<pid_t> ListeningProcess(std::uint16_t port) {
+std::optional<std::int64_t> ListeningProcessOf(std::uint16_t port) {
   const auto inode = ListeningInode(port);
   if (!inode) return std::nullopt;
   const std::string socket = "socket:[" + *inode + "]";
@@ -55,10 +83,15 @@ std::optional<pid_t> ListeningProcess(std::uint16_t port) {
     std::error_code fd_ec;
     for (fs::directory_iterator fd(process->path() / "fd", fd_ec); !fd_ec && fd != end; fd.increment(fd_ec)) {
       std::error_code gone;
-      if (fs::read_symlink(fd->path(), gone).string() == socket) return static_cast<pid_t>(std::stol(name));
+      if (fs::read_symlink(fd->path(), gone).string() == socket) return std::stoll(name);
     }
   }
   return std::nullopt;
 }
+#endif
 
-}  // namespace tarnell::tests
+}  // namespace
+
+std::optional<std::int64_t> ListeningProcess(std::uint16_t port) { return ListeningProcessOf(port); }
+
+}  // namespace tarnell::device
