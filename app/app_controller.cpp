@@ -151,6 +151,15 @@ void AppController::StartWorker(std::shared_ptr<FarmConfig> record) {
   workers_.push_back({std::move(thread), std::move(alive), std::move(record)});
 }
 
+bool AppController::StartChecksPass(FarmConfig& record) {
+  if (!parts_.start_checks || parts_.start_checks(record)) return true;
+  if (record.finishingcallback) record.finishingcallback();
+  // As for a settings file that cannot give a run, the caller learns it from
+  // the status; the first start comes before the loop runs, hence the timer.
+  if (!main_window_) QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
+  return false;
+}
+
 void AppController::start_quest(const MessageValue& value) {
   // A bad message must not replace the record of a run that may still be going.
   const auto* record = std::get_if<std::shared_ptr<FarmConfig>>(&value);
@@ -158,6 +167,7 @@ void AppController::start_quest(const MessageValue& value) {
   quest_setting_ = *record;
   quest_setting_->msgqueue = msg_queue_;
   quest_setting_->forcestoping = std::make_shared<StopEvent>();
+  if (!StartChecksPass(*quest_setting_)) return;
   StartWorker(quest_setting_);
   LOG_INFO(fmt::format("启动任务\"{}\"...", quest_setting_->farmtarget_text));
 }
@@ -176,6 +186,7 @@ void AppController::turn_to_7000G(const MessageValue&) {
   JoinFinishedWorkers();
   quest_setting_->farmtarget = "7000G";
   quest_setting_->counterdung = 0;
+  if (!StartChecksPass(*quest_setting_)) return;
   StartWorker(quest_setting_);
   if (main_window_) main_window_->turn_to_7000G();
 }

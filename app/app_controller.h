@@ -41,6 +41,9 @@ struct ControllerParts {
   std::function<void()> register_outputs;
   // How long a restart for an update waits for the run it stops.
   RunEndWait restart_wait;
+  // Says (in the log) what keeps a record from running; false: no run starts.
+  // Unset: every record runs.
+  std::function<bool(const FarmConfig&)> start_checks;
 };
 
 // The production parts: the engine's Factory, AutoUpdater, the real outputs.
@@ -78,6 +81,9 @@ class AppController : public QObject {
   void HeadlessActive(const std::optional<std::string>& config_path);
   void schedule_periodic_update_check();
   void StartWorker(std::shared_ptr<FarmConfig> record);
+  // False when the checks keep the record from running: its finishing
+  // callback is called, and a headless program ends with status 1.
+  bool StartChecksPass(FarmConfig& record);
   void JoinFinishedWorkers();
 
   void start_quest(const MessageValue& value);

@@ -1,4 +1,5 @@
 #include "app/app_controller.h"
+#include "app/start_checks.h"
 #include "common/log_files.h"
 #include "engine/script.h"
 
@@ -15,7 +16,7 @@ ControllerParts ProductionParts() {
             RegisterConsoleHandler();
             RegisterFileHandler();
           },
-          RunEndWait{}};
+          RunEndWait{}, PassStartChecks};
 }
 
 }  // namespace tarnell::app

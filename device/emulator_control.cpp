@@ -9,6 +9,7 @@
 #include "common/log.h"
 #include "common/utf8_path.h"
 #include "device/adb_device.h"
+#include "device/emulator_path_check.h"
 #include "device/shell_words.h"
 
 namespace tarnell::device {
@@ -22,12 +23,6 @@ constexpr double kEmulatorStartWait = 15;
 bool FileExists(const std::string& path) {
   std::error_code ignored;
   return !path.empty() && std::filesystem::is_regular_file(Utf8Path(path), ignored);
-}
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
 }
 
 std::string EmulatorName(const FarmConfig& setting) { return PathUtf8(Utf8Path(setting.emupath).filename()); }
@@ -45,10 +40,7 @@ ConnectionEnv SystemConnectionEnv(std::shared_ptr<Clock> clock) {
 }
 
 std::optional<std::string> GetADBPath(const FarmConfig& setting) {
-  std::string adb_path = setting.emupath;
-  adb_path = ReplaceAll(adb_path, "HD-Player.exe", "HD-Adb.exe");
-  adb_path = ReplaceAll(adb_path, "MuMuPlayer.exe", "adb.exe");
-  adb_path = ReplaceAll(adb_path, "MuMuNxDevice.exe", "adb.exe");
+  const std::string adb_path = AdbPathBeside(setting.emupath);
   if (!FileExists(adb_path)) {
     LOG_ERROR(fmt::format("adb程序序不存在: {}", adb_path));
     return std::nullopt;
