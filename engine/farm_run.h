@@ -23,10 +23,19 @@
 #include "device/device_primitives.h"
 #include "engine/freeze_window.h"
 #include "engine/states.h"
+#include "engine/stuck_watchdog.h"
 
 namespace tarnell::engine {
 using namespace tarnell::common;
 using namespace tarnell::device;
+
+// The watchdog's two verdicts, as a run reports them to whoever listens.
+enum class WatchdogEvent {
+  Stuck,    // the emulator is restarted once
+  Stopped,  // the run ends
+};
+// Called on the run's worker thread with the event and its ERROR line.
+using WatchdogHook = std::function<void(WatchdogEvent, const std::string& line)>;
 
 // What a run needs from outside; tests put the simulated device, a virtual
 // clock and a fixed seed here.
@@ -34,6 +43,9 @@ struct RunEnvironment {
   std::shared_ptr<Clock> clock;
   Connector connect;
   std::uint32_t seed = std::random_device{}();
+  // Ends the emulator and starts it again (KillAdbAndEmulator, StartEmulator).
+  std::function<void(FarmConfig&)> restart_emulator;
+  WatchdogHook on_watchdog;
 };
 
 // The production environment: the system clock and CheckRestartConnectADB.
@@ -97,6 +109,8 @@ class FarmRun {
   bool TapRetry(const cv::Mat& image);
   // At most once per run, and only when the record has one.
   void CallFinishingCallback();
+  // Every completed lap of a dungeon or a scripted quest; the watchdog starts over.
+  void LapCompleted();
 
  private:
   struct PassOutcome;
@@ -118,6 +132,9 @@ class FarmRun {
   // error_dump.cpp: the last captures and log lines into logs/dump_<time>/,
   // when there is a capture to show.
   void SaveErrorDump();
+  // stuck_watchdog_wiring.cpp: acts on a verdict of the watchdog; throws
+  // RunStopSignal when it ends the run.
+  void Act(const StuckWatchdog::Verdict& verdict);
 
   std::shared_ptr<FarmConfig> setting_;
   FarmQuest quest_;
@@ -127,6 +144,9 @@ class FarmRun {
   bool finished_ = false;
   // The run's own share of the log, for the dumps.
   std::shared_ptr<LogTail> log_tail_;
+  StuckWatchdog watchdog_;
+  std::function<void(FarmConfig&)> restart_emulator_;
+  WatchdogHook on_watchdog_;
 };
 
 }  // namespace tarnell::engine

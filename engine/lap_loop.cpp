@@ -47,6 +47,7 @@ void FarmRun::EndLap() {
     const LapFigures figures{s.counterdung,  s.farmtarget_text,  s.totaltime,     clock().Now() - s.laptime,
                              s.counterchest, s.time_chest_total, s.countercombat, s.time_combat_total};
     LOG_SUMMARY(LapSummary(figures));
+    LapCompleted();
   }
   s.laptime = clock().Now();
   s.counterdung += 1;

@@ -31,6 +31,9 @@ void FarmRun::Farm() {
     return;
   } catch (const WorkerEndSignal&) {
     return;
+  } catch (const RunStopSignal&) {
+    CallFinishingCallback();
+    return;
   } catch (const RestartSignal&) {
     LOG_ERROR("错误: 游戏在任务序列之外重启, 脚本停止.");
   } catch (const std::exception& e) {

@@ -57,8 +57,13 @@ class QuestSteps {
   // The lap loop: a lap begins while no stop is requested. A game restart
   // that no block catches ends that lap only; the next one begins.
   void RunLaps(const std::function<void()>& lap);
-  // False when a stop request cut the lap short: such a lap is not reported as done.
-  bool LapCompleted() const { return !run_.StopRequested(); }
+  // False when a stop request cut the lap short: such a lap is not reported
+  // as done. A lap reported done tells the run it went round.
+  bool LapCompleted() {
+    if (run_.StopRequested()) return false;
+    run_.LapCompleted();
+    return true;
+  }
   bool StopRequested() const { return run_.StopRequested(); }
   double Now() { return run_.clock().Now(); }
 

@@ -103,6 +103,7 @@ void QuestLapSummary(QuestSteps& q, const std::string& quest_word) {
     LOG_SUMMARY(fmt::format("第{}次{}完成. 本次用时:{}秒. 累计开箱子{}, 累计战斗{}, 累计用时{}秒.",
                             s.counterdung, quest_word, SummaryNumber(lap), s.counterchest, s.countercombat,
                             SummaryNumber(s.totaltime)));
+    q.run().LapCompleted();
   }
   s.laptime = q.Now();
   s.counterdung += 1;
