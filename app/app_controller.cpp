@@ -109,8 +109,11 @@ void AppController::HeadlessActive(const std::optional<std::string>& config_path
   if (!built.missing_keys.empty())
     throw std::runtime_error(
         fmt::format("无头模式无法启动: 配置文件{}缺少以下键: {}", file, fmt::join(built.missing_keys, ", ")));
-  msg_queue_->Put("start_quest", built.record);
   LOG_INFO(MakeTitle(kVersion));
+  // Checked here, before anything else starts, so that the program can end as for a bad file.
+  if (parts_.start_checks && !parts_.start_checks(*built.record))
+    throw std::runtime_error("无头模式无法启动: 启动前检查未通过 (原因见上)");
+  msg_queue_->Put("start_quest", built.record);
 }
 
 void AppController::schedule_periodic_update_check() {
@@ -154,9 +157,9 @@ void AppController::StartWorker(std::shared_ptr<FarmConfig> record) {
 bool AppController::StartChecksPass(FarmConfig& record) {
   if (!parts_.start_checks || parts_.start_checks(record)) return true;
   if (record.finishingcallback) record.finishingcallback();
-  // As for a settings file that cannot give a run, the caller learns it from
-  // the status; the first start comes before the loop runs, hence the timer.
-  if (!main_window_) QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
+  // The gold routine's start in headless mode: as for its first start, the
+  // caller learns it from the status.
+  if (!main_window_) QCoreApplication::exit(1);
   return false;
 }
 
@@ -167,7 +170,8 @@ void AppController::start_quest(const MessageValue& value) {
   quest_setting_ = *record;
   quest_setting_->msgqueue = msg_queue_;
   quest_setting_->forcestoping = std::make_shared<StopEvent>();
-  if (!StartChecksPass(*quest_setting_)) return;
+  // Headless start has checked its record already.
+  if (main_window_ && !StartChecksPass(*quest_setting_)) return;
   StartWorker(quest_setting_);
   LOG_INFO(fmt::format("启动任务\"{}\"...", quest_setting_->farmtarget_text));
 }

@@ -55,7 +55,8 @@ class AppController : public QObject {
  public:
   // Panel mode needs a QApplication, headless mode a QCoreApplication. Headless
   // start throws std::runtime_error (saying which file and which keys) when
-  // the settings file cannot give a run's record; no run starts then.
+  // the settings file cannot give a run's record, or when the start checks
+  // (which log their reasons) keep it from running; no run starts then.
   AppController(bool headless, std::optional<std::string> config_path, ControllerParts parts);
   // A run still going is asked to stop and waited for.
   ~AppController() override;

@@ -44,8 +44,8 @@ struct RunEnvironment {
   Connector connect;
   std::uint32_t seed = std::random_device{}();
   // Ends the emulator and starts it again (KillAdbAndEmulator, StartEmulator).
-  std::function<void(FarmConfig&)> restart_emulator;
-  WatchdogHook on_watchdog;
+  std::function<void(FarmConfig&)> restart_emulator = {};
+  WatchdogHook on_watchdog = {};
 };
 
 // The production environment: the system clock and CheckRestartConnectADB.

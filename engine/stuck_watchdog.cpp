@@ -60,7 +60,7 @@ void StuckWatchdog::Captured(CaptureLook look) {
     tally.landscape += look.landscape;
     tally.black += look.black;
   }
-  if (!look.thumbnail.empty()) last_screen_ = std::move(look.thumbnail);
+  last_screen_ = std::move(look.thumbnail);
 }
 
 void StuckWatchdog::LapCompleted() {

@@ -48,7 +48,7 @@ class StuckWatchdog {
   struct Recovery {
     double time = 0;
     bool connect_failed = false;
-    cv::Mat screen_before;  // the last portrait capture before it
+    cv::Mat screen_before;  // the last capture before it, when it was portrait
     Tally after;            // the captures after it, until the next recovery
   };
 

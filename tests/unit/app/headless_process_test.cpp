@@ -117,7 +117,9 @@ TEST_F(HeadlessProcess, AnEmptyEmulatorPathEndsTheStartWithOneLine) {
   const auto at = log.find(line);
   ASSERT_NE(at, std::string::npos) << log;
   EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;  // the banner and that line
+  // The banner, that line and the end of the start.
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;
+  EXPECT_NE(log.find("] - 无头模式无法启动: 启动前检查未通过 (原因见上)\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("启动任务"), std::string::npos) << log;
 }
 
