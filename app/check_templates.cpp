@@ -66,7 +66,8 @@ std::optional<std::string> ReliedOnBy(const std::string& name, const fs::path& i
 }
 }  // namespace
 
-std::vector<TemplateFileState> CheckTemplateFiles(const std::vector<std::string>& names, const fs::path& images) {
+std::vector<TemplateFileState> CheckTemplateFiles(const std::vector<std::string>& names,
+                                                  const fs::path& images) {
   std::vector<TemplateFileState> states;
   for (const std::string& name : names) states.push_back({name, PresenceOf(name, images)});
   return states;

@@ -30,10 +30,12 @@ bool Usable(TemplatePresence presence) {
 
 std::optional<std::string> CatalogueProblem(const FarmConfig& setting, const std::optional<Json>& catalogue) {
   if (!catalogue || !catalogue->is_object())
-    return fmt::format("任务目录{}无法读取: 请重新安装程序, 或从程序的压缩包中取回这个文件.", kQuestCatalogue);
+    return fmt::format("任务目录{}无法读取: 请重新安装程序, 或从程序的压缩包中取回这个文件.",
+                       kQuestCatalogue);
   if (!catalogue->contains(setting.farmtarget) || !(*catalogue)[setting.farmtarget].is_object())
-    return fmt::format("任务目录中没有目标\"{}\"({}): 请在面板中重新选择目标 (无头模式: 配置文件的_FARMTARGET).",
-                       setting.farmtarget_text, setting.farmtarget);
+    return fmt::format(
+        "任务目录中没有目标\"{}\"({}): 请在面板中重新选择目标 (无头模式: 配置文件的_FARMTARGET).",
+        setting.farmtarget_text, setting.farmtarget);
   return std::nullopt;
 }
 
@@ -80,8 +82,8 @@ StartProblems CheckBeforeStart(const FarmConfig& setting, const std::optional<Js
 }
 
 bool PassStartChecks(const FarmConfig& setting) {
-  const StartProblems problems =
-      CheckBeforeStart(setting, ReadCatalogue(ResourcePath(kQuestCatalogue)), ResourcePath("resources/images"));
+  const StartProblems problems = CheckBeforeStart(setting, ReadCatalogue(ResourcePath(kQuestCatalogue)),
+                                                  ResourcePath("resources/images"));
   for (const std::string& error : problems.errors) LOG_ERROR(error);
   for (const std::string& warning : problems.warnings) LOG_INFO(warning);
   return problems.errors.empty();

@@ -35,16 +35,18 @@ std::string AdbPathBeside(const std::string& emulator_path) {
 
 std::optional<std::string> EmulatorPathProblem(const std::string& emulator_path) {
   if (emulator_path.empty())
-    return fmt::format("未设置模拟器: {}, 选择模拟器的执行文件 (HD-Player.exe, MuMuPlayer.exe或MuMuNxDevice.exe).",
-                       kChoose);
+    return fmt::format(
+        "未设置模拟器: {}, 选择模拟器的执行文件 (HD-Player.exe, MuMuPlayer.exe或MuMuNxDevice.exe).", kChoose);
   if (!IsFile(emulator_path))
     return fmt::format("模拟器程序不存在: {}. {}, 重新选择模拟器的执行文件.", emulator_path, kChoose);
   const std::string adb_path = AdbPathBeside(emulator_path);
   if (adb_path == emulator_path)
-    return fmt::format("{}不是已知的模拟器程序, 找不到它的adb. {}, 选择HD-Player.exe, MuMuPlayer.exe或MuMuNxDevice.exe.",
-                       emulator_path, kChoose);
+    return fmt::format(
+        "{}不是已知的模拟器程序, 找不到它的adb. {}, 选择HD-Player.exe, MuMuPlayer.exe或MuMuNxDevice.exe.",
+        emulator_path, kChoose);
   if (!IsFile(adb_path))
-    return fmt::format("模拟器旁没有adb程序: {}. 请确认模拟器安装完整, 或{}, 重新选择模拟器.", adb_path, kChoose);
+    return fmt::format("模拟器旁没有adb程序: {}. 请确认模拟器安装完整, 或{}, 重新选择模拟器.", adb_path,
+                       kChoose);
   return std::nullopt;
 }
 

@@ -95,8 +95,8 @@ StuckCause StuckWatchdog::CauseOf() const {
     seen.landscape += recovery.after.landscape;
     seen.black += recovery.after.black;
   }
-  const bool connect_failed = std::any_of(recoveries_.begin(), recoveries_.end(),
-                                          [](const Recovery& r) { return r.connect_failed; });
+  const bool connect_failed =
+      std::any_of(recoveries_.begin(), recoveries_.end(), [](const Recovery& r) { return r.connect_failed; });
   if (seen.captures == 0) return connect_failed ? StuckCause::NoConnection : StuckCause::Unknown;
   if (seen.landscape == seen.captures) return StuckCause::Landscape;
   if (seen.black == seen.captures) return StuckCause::Black;
@@ -110,9 +110,10 @@ StuckCause StuckWatchdog::CauseOf() const {
 std::string StuckLine(const StuckWatchdog::Verdict& verdict, const std::string& endpoint) {
   const std::string cause = CauseText(verdict.cause, endpoint);
   if (verdict.action == StuckWatchdog::Action::StopRun)
-    return fmt::format("重启模拟器后又重启了{}次游戏, 仍未完成一圈: {}. 脚本停止.", StuckWatchdog::kRelaunches,
-                       cause);
-  return fmt::format("30分钟内{}次重启游戏或重连, 未完成一圈: {}. 即将重启模拟器.", StuckWatchdog::kRelaunches, cause);
+    return fmt::format("重启模拟器后又重启了{}次游戏, 仍未完成一圈: {}. 脚本停止.",
+                       StuckWatchdog::kRelaunches, cause);
+  return fmt::format("30分钟内{}次重启游戏或重连, 未完成一圈: {}. 即将重启模拟器.",
+                     StuckWatchdog::kRelaunches, cause);
 }
 
 }  // namespace tarnell::engine

@@ -20,10 +20,12 @@ std::optional<std::string> QuestOfName(const std::string& name) {
 
 }  // namespace
 
-std::vector<NeededTemplate> TemplateNeeds(const nlohmann::ordered_json& catalogue, const std::string& farm_target) {
+std::vector<NeededTemplate> TemplateNeeds(const nlohmann::ordered_json& catalogue,
+                                          const std::string& farm_target) {
   const nlohmann::ordered_json no_entry = nlohmann::ordered_json::object();
   const bool listed = catalogue.is_object() && catalogue.contains(farm_target);
-  const std::vector<std::string> chosen_list = TemplateNamesOfQuest(listed ? catalogue[farm_target] : no_entry);
+  const std::vector<std::string> chosen_list =
+      TemplateNamesOfQuest(listed ? catalogue[farm_target] : no_entry);
   const std::set<std::string> chosen(chosen_list.begin(), chosen_list.end());
   // Without any catalogue the names left are those written in code.
   const std::vector<std::string> in_code = TemplateNamesAskedFor(no_entry);

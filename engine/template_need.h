@@ -21,6 +21,7 @@ struct NeededTemplate {
 
 // Every name of TemplateNamesAskedFor(catalogue), in its order, with what a
 // run of the quest code `farm_target` needs it for.
-std::vector<NeededTemplate> TemplateNeeds(const nlohmann::ordered_json& catalogue, const std::string& farm_target);
+std::vector<NeededTemplate> TemplateNeeds(const nlohmann::ordered_json& catalogue,
+                                          const std::string& farm_target);
 
 }  // namespace tarnell::engine

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/headless_farm_test.h"
+#include "tests/support/png_size.h"
 
 using namespace tarnell::tests;
 
@@ -22,18 +23,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr char kLandscape[] = "模拟器为横屏, 请改为900x1600竖屏";
-
-// Width and height of a PNG file, from its header; absent when it is none.
-std::optional<std::pair<int, int>> PngSize(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  unsigned char header[24] = {};
-  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return std::nullopt;
-  if (std::string(reinterpret_cast<char*>(header + 1), 3) != "PNG") return std::nullopt;
-  const auto be32 = [&](int at) {
-    return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
-  };
-  return std::make_pair(be32(16), be32(20));
-}
 
 int Count(const std::string& text, const std::string& part) {
   int n = 0;
@@ -62,13 +51,16 @@ class LandscapeEndToEnd : public HeadlessFarmTest {
 };
 
 TEST_F(LandscapeEndToEnd, NamesTheLandscapeRestartsTheEmulatorOnceThenStops) {
-  const std::string stuck = std::string("30分钟内3次重启游戏或重连, 未完成一圈: ") + kLandscape + ". 即将重启模拟器.";
-  const std::string stopped = std::string("重启模拟器后又重启了3次游戏, 仍未完成一圈: ") + kLandscape + ". 脚本停止.";
+  const std::string stuck =
+      std::string("30分钟内3次重启游戏或重连, 未完成一圈: ") + kLandscape + ". 即将重启模拟器.";
+  const std::string stopped =
+      std::string("重启模拟器后又重启了3次游戏, 仍未完成一圈: ") + kLandscape + ". 脚本停止.";
   const auto first = WaitForLog("截图尺寸错误: 当前(900, 1600, 3), 为横屏.", 120s);
   ASSERT_NE(first, std::string::npos) << Log();
   const auto named = WaitForLog(stuck, 120s, first);
   ASSERT_NE(named, std::string::npos) << Log();
-  const auto restarted = WaitForLines({"正在检查并关闭已运行的模拟器实例MuMuPlayer.exe...", "启动模拟器: "}, 30s, named);
+  const auto restarted =
+      WaitForLines({"正在检查并关闭已运行的模拟器实例MuMuPlayer.exe...", "启动模拟器: "}, 30s, named);
   ASSERT_NE(restarted, std::string::npos);
   const auto ended = WaitForLog(stopped, 180s, restarted);
   ASSERT_NE(ended, std::string::npos) << Log();

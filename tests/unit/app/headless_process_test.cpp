@@ -12,8 +12,8 @@
 
 #include "common/settings_file.h"
 #include "tests/support/temp_folder.h"
-#include "tests/unit/app/program_copy.h"
 #include "tests/unit/app/controller_fixture.h"
+#include "tests/unit/app/program_copy.h"
 #include "tests/unit/common/file_text.h"
 
 using namespace tarnell::common;
@@ -113,7 +113,8 @@ TEST_F(HeadlessProcess, AnEmptyEmulatorPathEndsTheStartWithOneLine) {
   EXPECT_NE(program_.exitCode(), 0);
 
   const std::string log = LogText();
-  const std::string line = "未设置模拟器: 请在面板中点击\"修改\"(无头模式: 配置文件的_EMUPATH), 选择模拟器的执行文件";
+  const std::string line =
+      "未设置模拟器: 请在面板中点击\"修改\"(无头模式: 配置文件的_EMUPATH), 选择模拟器的执行文件";
   const auto at = log.find(line);
   ASSERT_NE(at, std::string::npos) << log;
   EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
@@ -128,9 +129,10 @@ TEST_F(HeadlessProcess, AMissingInnTemplateEndsTheStartBeforeTheEmulatorIsReache
   fs::remove(copy.images() / "Inn.png");
   fs::create_directories(folder_ / "emulator");
   for (const char* file : {"MuMuPlayer.exe", "adb.exe"}) WriteFileText(folder_ / "emulator" / file, "");
-  WriteFileText(folder_ / "config.json",
-                ConfigFileText(FullSettings({{"_FARMTARGET", "mossyCellar"},
-                                             {"_EMUPATH", (folder_ / "emulator" / "MuMuPlayer.exe").string()}})));
+  WriteFileText(
+      folder_ / "config.json",
+      ConfigFileText(FullSettings({{"_FARMTARGET", "mossyCellar"},
+                                   {"_EMUPATH", (folder_ / "emulator" / "MuMuPlayer.exe").string()}})));
   Start({"--headless"}, QString::fromStdString(copy.program().string()));
   ASSERT_TRUE(program_.waitForFinished(20000)) << LogText();
   EXPECT_NE(program_.exitCode(), 0);
@@ -138,7 +140,8 @@ TEST_F(HeadlessProcess, AMissingInnTemplateEndsTheStartBeforeTheEmulatorIsReache
   const std::string log = LogText();
   EXPECT_NE(log.find("] - 缺少运行必需的模板(或无法读取): Inn. 请用模板工具"), std::string::npos) << log;
   // Nothing went to the emulator: no connection, no tap.
-  for (const char* never : {"启动任务", "开始尝试连接adb", "按了"}) EXPECT_EQ(log.find(never), std::string::npos) << never;
+  for (const char* never : {"启动任务", "开始尝试连接adb", "按了"})
+    EXPECT_EQ(log.find(never), std::string::npos) << never;
 }
 
 TEST_F(HeadlessProcess, ABadSettingsFileEndsTheProgramWithTheReason) {

@@ -27,7 +27,9 @@ class ProgramCopy {
       if (entry.path().extension() == ".dll") Place(entry.path(), folder_ / "bin" / entry.path().filename());
     fs::copy(bin.parent_path() / "resources", folder_ / "resources", fs::copy_options::recursive);
   }
-  std::filesystem::path program() const { return folder_ / "bin" / std::filesystem::path(TARNELL_PROGRAM).filename(); }
+  std::filesystem::path program() const {
+    return folder_ / "bin" / std::filesystem::path(TARNELL_PROGRAM).filename();
+  }
   std::filesystem::path images() const { return folder_ / "resources" / "images"; }
 
  private:

@@ -12,7 +12,9 @@ namespace {
 
 constexpr double kMinute = 60;
 
-cv::Mat Screen(int shade, int rows = 1600, int cols = 900) { return cv::Mat(rows, cols, CV_8UC3, cv::Scalar::all(shade)); }
+cv::Mat Screen(int shade, int rows = 1600, int cols = 900) {
+  return cv::Mat(rows, cols, CV_8UC3, cv::Scalar::all(shade));
+}
 cv::Mat Landscape() { return Screen(120, 900, 1600); }
 
 // A town-like portrait screen: its halves differ, so it is not one flat shade.
@@ -23,7 +25,8 @@ cv::Mat Town() {
 }
 
 // `relaunches` relaunches a minute apart from `start`, each after `frame`; the last verdict.
-StuckWatchdog::Verdict Relaunches(StuckWatchdog& dog, int relaunches, const cv::Mat& frame, double start = 0) {
+StuckWatchdog::Verdict Relaunches(StuckWatchdog& dog, int relaunches, const cv::Mat& frame,
+                                  double start = 0) {
   StuckWatchdog::Verdict verdict;
   for (int i = 0; i < relaunches; ++i) {
     dog.Captured(LookOf(frame));
@@ -93,14 +96,14 @@ TEST_P(StuckCauses, NameWhatEveryCaptureAfterTheFirstRecoveryShowed) {
 // The portrait frame before the first relaunch is not what a relaunch left.
 INSTANTIATE_TEST_SUITE_P(
     Cases, StuckCauses,
-    ::testing::Values(CauseCase{"landscape", {Town(), Landscape(), Landscape()}, false, StuckCause::Landscape},
-                      CauseCase{"black", {Town(), Screen(2), Screen(0)}, false, StuckCause::Black},
-                      CauseCase{"same_screen", {Town(), Town(), Town()}, false, StuckCause::SameScreen},
-                      CauseCase{"changing_screens", {Town(), Screen(200), Town()}, false, StuckCause::Unknown},
-                      CauseCase{"mixed_landscape", {Town(), Landscape(), Town()}, false, StuckCause::Unknown},
-                      CauseCase{"no_connection", {cv::Mat(), cv::Mat(), cv::Mat()}, true, StuckCause::NoConnection},
-                      CauseCase{"no_capture_no_failure", {cv::Mat(), cv::Mat(), cv::Mat()}, false,
-                                StuckCause::Unknown}),
+    ::testing::Values(
+        CauseCase{"landscape", {Town(), Landscape(), Landscape()}, false, StuckCause::Landscape},
+        CauseCase{"black", {Town(), Screen(2), Screen(0)}, false, StuckCause::Black},
+        CauseCase{"same_screen", {Town(), Town(), Town()}, false, StuckCause::SameScreen},
+        CauseCase{"changing_screens", {Town(), Screen(200), Town()}, false, StuckCause::Unknown},
+        CauseCase{"mixed_landscape", {Town(), Landscape(), Town()}, false, StuckCause::Unknown},
+        CauseCase{"no_connection", {cv::Mat(), cv::Mat(), cv::Mat()}, true, StuckCause::NoConnection},
+        CauseCase{"no_capture_no_failure", {cv::Mat(), cv::Mat(), cv::Mat()}, false, StuckCause::Unknown}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StuckWatchdog, LinesNameTheCauseAndWhatHappensNext) {
