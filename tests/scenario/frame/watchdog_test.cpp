@@ -21,8 +21,10 @@ using namespace tarnell::tests;
 
 namespace {
 
-constexpr char kStuck[] = "30分钟内3次重启游戏或重连, 未完成一圈: 模拟器为横屏, 请改为900x1600竖屏. 即将重启模拟器.";
-constexpr char kStopped[] = "重启模拟器后又重启了3次游戏, 仍未完成一圈: 模拟器为横屏, 请改为900x1600竖屏. 脚本停止.";
+constexpr char kStuck[] =
+    "30分钟内3次重启游戏或重连, 未完成一圈: 模拟器为横屏, 请改为900x1600竖屏. 即将重启模拟器.";
+constexpr char kStopped[] =
+    "重启模拟器后又重启了3次游戏, 仍未完成一圈: 模拟器为横屏, 请改为900x1600竖屏. 脚本停止.";
 
 struct WatchedRun {
   explicit WatchedRun(const std::vector<FaultEvent>& faults) {
@@ -35,7 +37,9 @@ struct WatchedRun {
     setting->finishingcallback = [this] { ++callbacks; };
     RunEnvironment env{clock, [device](FarmConfig&) { return device; }, 3};
     env.restart_emulator = [this](FarmConfig&) { restarts_at.push_back(Count("Kelvane, 启动!")); };
-    env.on_watchdog = [this](WatchdogEvent event, const std::string& line) { events.emplace_back(event, line); };
+    env.on_watchdog = [this](WatchdogEvent event, const std::string& line) {
+      events.emplace_back(event, line);
+    };
     run = std::make_unique<FarmRun>(setting, std::move(env));
   }
 

@@ -94,9 +94,8 @@ TEST_F(HeadlessController, ASettingsFileThatCannotGiveARecordStartsNoRun) {
 
 TEST_F(HeadlessController, StartChecksThatFailEndTheStartAndTheSwitchToTheGoldRoutine) {
   WriteSettings({{"_FARMTARGET", "dung"}});
-  ControllerParts parts = FakeParts(probe_, {[](FarmConfig& record) {
-                                      record.msgqueue->Put("turn_to_7000G", std::string());
-                                    }});
+  ControllerParts parts =
+      FakeParts(probe_, {[](FarmConfig& record) { record.msgqueue->Put("turn_to_7000G", std::string()); }});
   std::vector<std::string> checked;
   parts.start_checks = [&](const FarmConfig& record) {
     checked.push_back(record.farmtarget);

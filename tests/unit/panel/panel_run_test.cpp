@@ -105,8 +105,9 @@ TEST_F(PanelRunTest, StartLocksAndPostsOneRecordThenStopPostsStop) {
 }
 
 TEST_F(PanelRunTest, StartWithoutAnEmulatorSaysWhatToSetAndStartsNothing) {
-  const std::string unset = "未设置模拟器: 请在面板中点击\"修改\"(无头模式: 配置文件的_EMUPATH), "
-                            "选择模拟器的执行文件 (HD-Player.exe, MuMuPlayer.exe或MuMuNxDevice.exe).";
+  const std::string unset =
+      "未设置模拟器: 请在面板中点击\"修改\"(无头模式: 配置文件的_EMUPATH), "
+      "选择模拟器的执行文件 (HD-Player.exe, MuMuPlayer.exe或MuMuNxDevice.exe).";
   const struct {
     std::string path;
     std::string line_start;
