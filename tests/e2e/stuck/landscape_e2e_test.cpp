@@ -64,12 +64,15 @@ TEST_F(LandscapeEndToEnd, NamesTheLandscapeRestartsTheEmulatorOnceThenStops) {
   ASSERT_NE(restarted, std::string::npos);
   const auto ended = WaitForLog(stopped, 180s, restarted);
   ASSERT_NE(ended, std::string::npos) << Log();
+  // The stop's dump is written after its line.
+  ASSERT_NE(WaitForLog("故障现场已保存在", 60s, ended), std::string::npos) << Log();
 
   const std::string log = Log();
   EXPECT_EQ(Count(log, stuck), 1) << log;
   EXPECT_EQ(Count(log, stopped), 1) << log;
-  // Three relaunches before the emulator's restart (the third after it), two
-  // after it; the sixth is not made: the run stops instead.
+  // Two game starts before the first verdict; the third relaunch starts the
+  // game after the emulator's restart, two more follow, and the sixth makes
+  // none: the run stops instead.
   const std::string before = log.substr(0, named), after = log.substr(named, ended - named);
   EXPECT_EQ(Count(before, "Kelvane, 启动!"), 2) << before;
   EXPECT_EQ(Count(after, "Kelvane, 启动!"), 3) << after;
