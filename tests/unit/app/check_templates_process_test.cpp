@@ -12,7 +12,7 @@
 #include "sim/sim_game.h"
 #include "sim/virtual_clock.h"
 #include "tests/support/temp_folder.h"
-#include "tests/unit/app/program_copy.h"
+#include "tests/support/program_copy.h"
 #include "tests/unit/common/file_text.h"
 
 using namespace tarnell::common;
@@ -104,7 +104,7 @@ TEST(CheckTemplates, AMissingTemplateFailsTheCheckAndIsNamed) {
       {nullptr, "Inn", 0},  // the program still finds it: a warning only
   };
   for (const auto& c : cases) {
-    const ProgramCopy copy;
+    const ProgramCopy copy(TARNELL_PROGRAM);
     if (c.removed) fs::remove(copy.images() / (std::string(c.removed) + ".png"));
     if (c.renamed) fs::rename(copy.images() / (std::string(c.renamed) + ".png"), copy.images() / "inn.png");
     const TempFolder work;

@@ -13,7 +13,7 @@
 #include "common/settings_file.h"
 #include "tests/support/temp_folder.h"
 #include "tests/unit/app/controller_fixture.h"
-#include "tests/unit/app/program_copy.h"
+#include "tests/support/program_copy.h"
 #include "tests/unit/common/file_text.h"
 
 using namespace tarnell::common;
@@ -125,7 +125,7 @@ TEST_F(HeadlessProcess, AnEmptyEmulatorPathEndsTheStartWithOneLine) {
 }
 
 TEST_F(HeadlessProcess, AMissingInnTemplateEndsTheStartBeforeTheEmulatorIsReached) {
-  const ProgramCopy copy;
+  const ProgramCopy copy(TARNELL_PROGRAM);
   fs::remove(copy.images() / "Inn.png");
   fs::create_directories(folder_ / "emulator");
   for (const char* file : {"MuMuPlayer.exe", "adb.exe"}) WriteFileText(folder_ / "emulator" / file, "");

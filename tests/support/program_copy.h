@@ -1,6 +1,6 @@
 #pragma once
-// The built program (TARNELL_PROGRAM) with a copy of its resources, which a
-// test may change, in a temporary folder of its own.
+// A built program with a copy of its resources, which a test may change, in a
+// temporary folder of its own.
 #include <filesystem>
 #include <system_error>
 
@@ -18,21 +18,20 @@ inline void Place(const std::filesystem::path& from, const std::filesystem::path
 // The libraries beside the program come along: Windows looks for them there.
 class ProgramCopy {
  public:
-  ProgramCopy() {
+  explicit ProgramCopy(const std::filesystem::path& original) : name_(original.filename()) {
     namespace fs = std::filesystem;
-    const fs::path bin = fs::path(TARNELL_PROGRAM).parent_path();
+    const fs::path bin = original.parent_path();
     fs::create_directories(folder_ / "bin");
-    Place(TARNELL_PROGRAM, program());
+    Place(original, program());
     for (const auto& entry : fs::directory_iterator(bin))
       if (entry.path().extension() == ".dll") Place(entry.path(), folder_ / "bin" / entry.path().filename());
     fs::copy(bin.parent_path() / "resources", folder_ / "resources", fs::copy_options::recursive);
   }
-  std::filesystem::path program() const {
-    return folder_ / "bin" / std::filesystem::path(TARNELL_PROGRAM).filename();
-  }
+  std::filesystem::path program() const { return folder_ / "bin" / name_; }
   std::filesystem::path images() const { return folder_ / "resources" / "images"; }
 
  private:
+  std::filesystem::path name_;
   TempFolder folder_;
 };
 
