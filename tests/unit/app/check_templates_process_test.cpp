@@ -11,8 +11,8 @@
 #include "common/png_codec.h"
 #include "sim/sim_game.h"
 #include "sim/virtual_clock.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/program_copy.h"
+#include "tests/support/temp_folder.h"
 #include "tests/unit/common/file_text.h"
 
 using namespace tarnell::common;

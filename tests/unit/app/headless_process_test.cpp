@@ -11,9 +11,9 @@
 #include <filesystem>
 
 #include "common/settings_file.h"
+#include "tests/support/program_copy.h"
 #include "tests/support/temp_folder.h"
 #include "tests/unit/app/controller_fixture.h"
-#include "tests/support/program_copy.h"
 #include "tests/unit/common/file_text.h"
 
 using namespace tarnell::common;
