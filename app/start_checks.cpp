@@ -4,7 +4,7 @@
 #include <fmt/ranges.h>
 
 #include <fstream>
-#include <system_error>
+#include <map>
 
 #include "app/check_templates.h"
 #include "common/log.h"
