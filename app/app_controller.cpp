@@ -113,8 +113,11 @@ void AppController::HeadlessActive(const std::optional<std::string>& config_path
   if (!built.missing_keys.empty())
     throw std::runtime_error(
         fmt::format("无头模式无法启动: 配置文件{}缺少以下键: {}", file, fmt::join(built.missing_keys, ", ")));
-  msg_queue_->Put("start_quest", built.record);
   LOG_INFO(MakeTitle(kVersion));
+  // Checked here, before anything else starts, so that the program can end as for a bad file.
+  if (parts_.start_checks && !parts_.start_checks(*built.record))
+    throw std::runtime_error("无头模式无法启动: 启动前检查未通过 (原因见上)");
+  msg_queue_->Put("start_quest", built.record);
 }
 
 void AppController::schedule_periodic_update_check() {
@@ -155,6 +158,15 @@ void AppController::StartWorker(std::shared_ptr<FarmConfig> record) {
   workers_.push_back({std::move(thread), std::move(alive), std::move(record)});
 }
 
+bool AppController::StartChecksPass(FarmConfig& record) {
+  if (!parts_.start_checks || parts_.start_checks(record)) return true;
+  if (record.finishingcallback) record.finishingcallback();
+  // The gold routine's start in headless mode: as for its first start, the
+  // caller learns it from the status.
+  if (!main_window_) QCoreApplication::exit(1);
+  return false;
+}
+
 void AppController::start_quest(const MessageValue& value) {
   // A bad message must not replace the record of a run that may still be going.
   const auto* record = std::get_if<std::shared_ptr<FarmConfig>>(&value);
@@ -162,6 +174,8 @@ void AppController::start_quest(const MessageValue& value) {
   quest_setting_ = *record;
   quest_setting_->msgqueue = msg_queue_;
   quest_setting_->forcestoping = std::make_shared<StopEvent>();
+  // Headless start has checked its record already.
+  if (main_window_ && !StartChecksPass(*quest_setting_)) return;
   if (notifier_) notifier_->SetWebhook({quest_setting_->webhookurl, quest_setting_->webhookbody});
   StartWorker(quest_setting_);
   LOG_INFO(fmt::format("启动任务\"{}\"...", quest_setting_->farmtarget_text));
@@ -205,6 +219,7 @@ void AppController::turn_to_7000G(const MessageValue&) {
   JoinFinishedWorkers();
   quest_setting_->farmtarget = "7000G";
   quest_setting_->counterdung = 0;
+  if (!StartChecksPass(*quest_setting_)) return;
   StartWorker(quest_setting_);
   if (main_window_) main_window_->turn_to_7000G();
 }

@@ -45,6 +45,9 @@ struct ControllerParts {
   std::function<void()> register_outputs;
   // How long a restart for an update waits for the run it stops.
   RunEndWait restart_wait;
+  // Says (in the log) what keeps a record from running; false: no run starts.
+  // Unset: every record runs.
+  std::function<bool(const FarmConfig&)> start_checks;
   // Where a run's notifications go out.
   std::function<std::unique_ptr<notify::Notifier>()> make_notifier;
 };
@@ -58,7 +61,8 @@ class AppController : public QObject {
  public:
   // Panel mode needs a QApplication, headless mode a QCoreApplication. Headless
   // start throws std::runtime_error (saying which file and which keys) when
-  // the settings file cannot give a run's record; no run starts then.
+  // the settings file cannot give a run's record, or when the start checks
+  // (which log their reasons) keep it from running; no run starts then.
   AppController(bool headless, std::optional<std::string> config_path, ControllerParts parts);
   // A run still going is asked to stop and waited for.
   ~AppController() override;
@@ -84,6 +88,9 @@ class AppController : public QObject {
   void HeadlessActive(const std::optional<std::string>& config_path);
   void schedule_periodic_update_check();
   void StartWorker(std::shared_ptr<FarmConfig> record);
+  // False when the checks keep the record from running: its finishing
+  // callback is called, and a headless program ends with status 1.
+  bool StartChecksPass(FarmConfig& record);
   void JoinFinishedWorkers();
 
   void start_quest(const MessageValue& value);

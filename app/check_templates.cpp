@@ -66,6 +66,13 @@ std::optional<std::string> ReliedOnBy(const std::string& name, const fs::path& i
 }
 }  // namespace
 
+std::vector<TemplateFileState> CheckTemplateFiles(const std::vector<std::string>& names,
+                                                  const fs::path& images) {
+  std::vector<TemplateFileState> states;
+  for (const std::string& name : names) states.push_back({name, PresenceOf(name, images)});
+  return states;
+}
+
 int CheckTemplates(const std::optional<fs::path>& frame_file, std::ostream& out, std::ostream& err) {
   std::optional<cv::Mat> frame;
   if (frame_file) {
@@ -83,8 +90,7 @@ int CheckTemplates(const std::optional<fs::path>& frame_file, std::ostream& out,
   if (frame_file) out << fmt::format("画面: {} ({} x {})\n", PathUtf8(*frame_file), frame->cols, frame->rows);
   out << fmt::format("{:<40}  {:<10}  {:>8}  {:<12}  {}\n", "模板", "状态", "得分", "位置", "阈值");
   std::map<TemplatePresence, std::vector<std::string>> by_presence;
-  for (const std::string& name : names) {
-    const TemplatePresence presence = PresenceOf(name, images);
+  for (const auto& [name, presence] : CheckTemplateFiles(names, images)) {
     by_presence[presence].push_back(name);
     std::optional<TemplateScore> score;
     if (frame && presence != TemplatePresence::Missing) {

@@ -5,8 +5,21 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
+
+#include "vision/template_presence.h"
 
 namespace tarnell::app {
+
+struct TemplateFileState {
+  std::string name;
+  vision::TemplatePresence presence;
+};
+// The state of each name's file in `images`, in the order of `names`; shared
+// by the console check and the checks before a run.
+std::vector<TemplateFileState> CheckTemplateFiles(const std::vector<std::string>& names,
+                                                  const std::filesystem::path& images);
 
 // The table goes to `out`, an unreadable frame to `err`. 0 when no template
 // is missing, 1 when some are (listed after the table), 2 when the frame

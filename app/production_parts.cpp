@@ -1,4 +1,5 @@
 #include "app/app_controller.h"
+#include "app/start_checks.h"
 #include "common/log_files.h"
 #include "engine/script.h"
 #include "notify/notifier.h"
@@ -16,7 +17,7 @@ ControllerParts ProductionParts() {
             RegisterConsoleHandler();
             RegisterFileHandler();
           },
-          RunEndWait{}, [] { return std::make_unique<notify::Notifier>(); }};
+          RunEndWait{}, PassStartChecks, [] { return std::make_unique<notify::Notifier>(); }};
 }
 
 }  // namespace tarnell::app

@@ -42,6 +42,8 @@ void DevicePrimitives::SetRestartGame(std::function<void(bool skip_screenshot)> 
   restart_game_ = std::move(restart);
 }
 
+void DevicePrimitives::SetLinkObserver(LinkObserver observer) { observer_ = std::move(observer); }
+
 bool DevicePrimitives::StopEndsRetries() {
   if (!setting_.forcestoping || !setting_.forcestoping->IsSet()) return false;
   LOG_INFO("收到停止请求, 不再重连ADB.");
@@ -54,7 +56,10 @@ void DevicePrimitives::PauseBeforeRetry(RetryPause& pause) {
 
 bool DevicePrimitives::Reconnect() {
   auto device = connect_ ? connect_(setting_) : nullptr;
-  if (!device) return false;
+  if (!device) {
+    if (observer_.connect_failed) observer_.connect_failed();
+    return false;
+  }
   setting_.adbdevice = std::move(device);
   LOG_INFO("ADB服务重启成功，设备重新连接");
   return true;
@@ -91,9 +96,12 @@ cv::Mat DevicePrimitives::CaptureOnce() {
     throw;
   }
   if (!room.empty()) recent_captures_.PutBackOldest(std::move(room));
+  if (observer_.captured) observer_.captured(frame);
   if (frame.rows == 1600 && frame.cols == 900 && frame.channels() == 3) return frame;
   if (frame.rows == 900 && frame.cols == 1600) {
     LOG_ERROR(fmt::format("截图尺寸错误: 当前{}, 为横屏.", Shape(frame)));
+    // The restart's dump shows the user what the screen looked like.
+    recent_captures_.Keep(frame);
     // Without the engine's restart nothing can turn the screen; reconnect instead.
     if (!restart_game_) Fail("截图尺寸异常");
     restart_game_(true);
@@ -113,6 +121,8 @@ cv::Mat DevicePrimitives::ScreenShot() {
       return frame;
     } catch (const RestartSignal&) {
       LOG_DEBUG("RestartSignal");
+    } catch (const RunStopSignal&) {
+      throw;
     } catch (...) {
       const DeviceFailure failure = CurrentFailure();
       LOG_DEBUG(failure.text);

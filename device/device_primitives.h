@@ -30,6 +30,15 @@ class DevicePrimitives {
   // calls it with skip_screenshot = true on a landscape frame.
   void SetRestartGame(std::function<void(bool skip_screenshot)> restart);
 
+  // Who learns what the link saw: every decoded frame (a landscape one too)
+  // and every reconnect that gave no device. Either may throw RunStopSignal,
+  // which leaves the primitive that called it.
+  struct LinkObserver {
+    std::function<void(const cv::Mat& frame)> captured;
+    std::function<void()> connect_failed;
+  };
+  void SetLinkObserver(LinkObserver observer);
+
   // Output text; absent after a reconnect, or after a failure once the run's
   // stop event is set. Failures that call for no reconnect (an absent handle
   // among them) reach the caller as DeviceError.
@@ -64,6 +73,7 @@ class DevicePrimitives {
   // Apart, so that working commands do not hide captures that keep failing.
   RetryPause shell_pause_;
   RetryPause capture_pause_;
+  LinkObserver observer_;
   RecentCaptures recent_captures_{5};
   ConnectionCapture capture_;
 };

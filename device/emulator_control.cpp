@@ -10,6 +10,7 @@
 #include "common/utf8_path.h"
 #include "device/adb_device.h"
 #include "device/detect/detection.h"
+#include "device/emulator_path_check.h"
 #include "device/emulator_processes.h"
 
 namespace tarnell::device {
@@ -23,12 +24,6 @@ constexpr double kEmulatorStartWait = 15;
 bool FileExists(const std::string& path) {
   std::error_code ignored;
   return !path.empty() && std::filesystem::is_regular_file(Utf8Path(path), ignored);
-}
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
 }
 
 std::string EmulatorName(const FarmConfig& setting) { return PathUtf8(Utf8Path(setting.emupath).filename()); }

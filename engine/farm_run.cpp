@@ -37,8 +37,12 @@ FarmRun::FarmRun(std::shared_ptr<FarmConfig> setting, RunEnvironment env)
       device_(*setting_, clock_, ReportingLinks(std::move(env.connect))),
       random_(env.seed),
       close_emulator_(std::move(env.close_emulator)),
-      log_tail_(std::make_shared<LogTail>(kDumpedLogLines)) {
+      log_tail_(std::make_shared<LogTail>(kDumpedLogLines)),
+      restart_emulator_(std::move(env.restart_emulator)),
+      on_watchdog_(std::move(env.on_watchdog)) {
   device_.SetRestartGame([this](bool skip_screenshot) { restartGame(skip_screenshot); });
+  device_.SetLinkObserver({[this](const cv::Mat& frame) { watchdog_.Captured(LookOf(frame)); },
+                           [this] { Act(watchdog_.ConnectFailed(clock().Now())); }});
   AddLogOutput(log_tail_);
 }
 

@@ -23,10 +23,19 @@
 #include "device/device_primitives.h"
 #include "engine/freeze_window.h"
 #include "engine/states.h"
+#include "engine/stuck_watchdog.h"
 
 namespace tarnell::engine {
 using namespace tarnell::common;
 using namespace tarnell::device;
+
+// The watchdog's two verdicts, as a run reports them to whoever listens.
+enum class WatchdogEvent {
+  Stuck,    // the emulator is restarted once
+  Stopped,  // the run ends
+};
+// Called on the run's worker thread with the event and its ERROR line.
+using WatchdogHook = std::function<void(WatchdogEvent, const std::string& line)>;
 
 // What a run needs from outside; tests put the simulated device, a virtual
 // clock and a fixed seed here.
@@ -37,6 +46,9 @@ struct RunEnvironment {
   // Ends the emulator whose executable is at this path, and only that one;
   // how many processes it ended.
   std::function<int(const std::string& emulator_path)> close_emulator = nullptr;
+  // Ends the emulator and starts it again (KillAdbAndEmulator, StartEmulator).
+  std::function<void(FarmConfig&)> restart_emulator = {};
+  WatchdogHook on_watchdog = {};
 };
 
 // The production environment: the system clock and CheckRestartConnectADB.
@@ -100,9 +112,9 @@ class FarmRun {
   bool TapRetry(const cv::Mat& image);
   // At most once per run, and only when the record has one.
   void CallFinishingCallback();
-
   // --- a run left alone (unattended_run.cpp) ---
-  // Logs a completed lap's summary and counts the lap.
+  // Every completed lap of a dungeon or a scripted quest: logs its summary,
+  // counts it, and the watchdog starts over.
   void LapDone(const std::string& summary);
   // At the top of a lap: true once a stop condition is reached, after its
   // line, its notification and the after-run action.
@@ -134,6 +146,9 @@ class FarmRun {
   void SaveErrorDump();
   // unattended_run.cpp
   void RunAfterRunAction();
+  // stuck_watchdog_wiring.cpp: acts on a verdict of the watchdog; throws
+  // RunStopSignal when it ends the run.
+  void Act(const StuckWatchdog::Verdict& verdict);
 
   std::shared_ptr<FarmConfig> setting_;
   FarmQuest quest_;
@@ -144,6 +159,9 @@ class FarmRun {
   bool finished_ = false;
   // The run's own share of the log, for the dumps.
   std::shared_ptr<LogTail> log_tail_;
+  StuckWatchdog watchdog_;
+  std::function<void(FarmConfig&)> restart_emulator_;
+  WatchdogHook on_watchdog_;
 };
 
 }  // namespace tarnell::engine

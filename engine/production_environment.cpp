@@ -11,7 +11,12 @@ using namespace tarnell::device;
 RunEnvironment ProductionEnvironment() {
   RunEnvironment env;
   env.clock = MakeSystemClock();
-  env.connect = MakeConnector(SystemConnectionEnv(env.clock));
+  const ConnectionEnv connection = SystemConnectionEnv(env.clock);
+  env.connect = MakeConnector(connection);
+  env.restart_emulator = [connection](FarmConfig& setting) {
+    KillAdbAndEmulator(setting, connection);
+    StartEmulator(setting, connection);
+  };
   env.close_emulator = [table = MakeSystemProcessTable()](const std::string& path) {
     return KillEmulatorAt(*table, path);
   };

@@ -58,12 +58,18 @@ std::optional<std::string> FarmRun::ResolveLaunchComponent() {
 }
 
 void FarmRun::restartGame(bool skipScreenShot) {
+  const StuckWatchdog::Verdict verdict = watchdog_.Relaunched(clock().Now());
   if (skipScreenShot) {
     LOG_INFO("因为外部设置, 跳过了重启前截图.");
   } else {
     SavePreRestartScreenshot();
   }
-  SaveErrorDump();
+  // A verdict's dump is this relaunch's too.
+  if (verdict.action == StuckWatchdog::Action::None) {
+    SaveErrorDump();
+  } else {
+    Act(verdict);
+  }
 
   const std::optional<std::string> component = ResolveLaunchComponent();
   if (!component) {

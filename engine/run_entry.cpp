@@ -38,6 +38,9 @@ void FarmRun::Farm() {
     return;
   } catch (const WorkerEndSignal&) {
     return;
+  } catch (const RunStopSignal&) {
+    CallFinishingCallback();
+    return;
   } catch (const RestartSignal&) {
     failure = "错误: 游戏在任务序列之外重启, 脚本停止.";
   } catch (const std::exception& e) {

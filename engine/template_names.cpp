@@ -73,6 +73,13 @@ std::vector<std::string> TemplateNamesAskedFor(const Json& catalogue) {
   return {names.begin(), names.end()};
 }
 
+std::vector<std::string> TemplateNamesOfQuest(const Json& entry) {
+  NameSet names;
+  if (entry.is_object()) AddQuest(QuestOf(entry), names);
+  names.erase("");
+  return {names.begin(), names.end()};
+}
+
 double TemplateThreshold(const std::string&) { return vision::kMatchThreshold; }
 
 }  // namespace tarnell::engine

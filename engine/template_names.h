@@ -13,6 +13,10 @@ namespace tarnell::engine {
 // members of the wrong kind add no names (loading that quest reports them).
 std::vector<std::string> TemplateNamesAskedFor(const nlohmann::ordered_json& catalogue);
 
+// The names one catalogue entry asks for (targets, Edge-of-Town steps, dialog
+// options, stop symbols, spell sequences), sorted, each once.
+std::vector<std::string> TemplateNamesOfQuest(const nlohmann::ordered_json& entry);
+
 // The acceptance threshold the program's checks use for this template.
 double TemplateThreshold(const std::string& name);
 

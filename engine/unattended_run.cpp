@@ -12,6 +12,7 @@ using namespace tarnell::common;
 
 void FarmRun::LapDone(const std::string& summary) {
   LOG_SUMMARY(summary);
+  watchdog_.LapCompleted();
   FarmConfig& s = setting();
   s.lapsdone += 1;
   if (s.notifyeverylaps > 0 && s.lapsdone % s.notifyeverylaps == 0)

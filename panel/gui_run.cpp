@@ -17,6 +17,7 @@
 #include "common/log.h"
 #include "common/run_record.h"
 #include "common/settings_file.h"
+#include "device/emulator_path_check.h"
 #include "panel/display_settings.h"
 #include "panel/gui.h"
 #include "panel/open_url.h"
@@ -25,6 +26,7 @@
 
 namespace tarnell::panel {
 using namespace tarnell::common;
+using device::EmulatorPathProblem;
 
 namespace {
 
@@ -66,7 +68,10 @@ void ConfigPanelApp::toggle_start_stop() {
   start_stop_btn_->setText(kStopText);
   set_controls_state("disabled");
   const std::shared_ptr<FarmConfig> record = RecordFromFile();
-  if (!record) {
+  // A run without an emulator could only fail; the user learns first what to set.
+  const std::optional<std::string> emulator = record ? EmulatorPathProblem(record->emupath) : std::nullopt;
+  if (emulator) LOG_ERROR(*emulator);
+  if (!record || emulator) {
     start_stop_btn_->setText(kStartText);
     set_controls_state("normal");
     return;

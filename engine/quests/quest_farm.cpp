@@ -1,6 +1,8 @@
 // The entry of the scripted quests: the routine of the run's farm target.
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string_view>
 
 #include "common/log.h"
@@ -15,13 +17,24 @@ namespace {
 struct Routine {
   std::string_view code;
   void (*run)(QuestSteps&);
+  // Where its own templates are; empty when it has none of its own.
+  std::string_view template_folder;
 };
 
 const Routine kRoutines[] = {
-    {"7000G", Gold7000G},         {"fordraig", Fordraig},           {"repelEnemyForces", RepelEnemyForces},
-    {"LBC-oneGorgon", OneGorgon}, {"SSC-goldenchest", GoldenChest}, {"CaveOfSeperation", CaveOfSeparation},
-    {"gaintKiller", GiantKiller},
+    {"7000G", Gold7000G, "7000G"},
+    {"fordraig", Fordraig, "fordraig"},
+    {"repelEnemyForces", RepelEnemyForces, ""},
+    {"LBC-oneGorgon", OneGorgon, "LBC"},
+    {"SSC-goldenchest", GoldenChest, "SSC"},
+    {"CaveOfSeperation", CaveOfSeparation, "COS"},
+    {"gaintKiller", GiantKiller, ""},
 };
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
 
 const Routine* FindRoutine(std::string_view code) {
   for (const Routine& routine : kRoutines)
@@ -30,6 +43,13 @@ const Routine* FindRoutine(std::string_view code) {
 }
 
 }  // namespace
+
+std::optional<std::string> QuestOfTemplateFolder(std::string_view folder) {
+  for (const Routine& routine : kRoutines)
+    if (!routine.template_folder.empty() && SameIgnoringCase(routine.template_folder, folder))
+      return std::string(routine.code);
+  return std::nullopt;
+}
 
 void FarmRun::QuestFarm() {
   if (const Routine* routine = FindRoutine(setting().farmtarget)) {

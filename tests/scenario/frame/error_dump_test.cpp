@@ -106,6 +106,8 @@ TEST(ErrorDump, TheEleventhDumpRemovesTheOldest) {
   rig.screen->Show({"Inn"});
   std::vector<std::string> made;
   for (int i = 0; i < 11; ++i) {
+    // Laps between the relaunches: eleven in a row without one would stop the run.
+    rig.run->LapDone("一圈完成.");
     EXPECT_THROW(rig.run->restartGame(), RestartSignal);
     const auto now = Dumps(rig);
     ASSERT_EQ(now.size(), std::min(i + 1, 10)) << i;

@@ -92,6 +92,32 @@ TEST_F(HeadlessController, ASettingsFileThatCannotGiveARecordStartsNoRun) {
   EXPECT_EQ(probe_->factory_calls, 0);
 }
 
+TEST_F(HeadlessController, StartChecksThatFailEndTheStartAndTheSwitchToTheGoldRoutine) {
+  WriteSettings({{"_FARMTARGET", "dung"}});
+  ControllerParts parts =
+      FakeParts(probe_, {[](FarmConfig& record) { record.msgqueue->Put("turn_to_7000G", std::string()); }});
+  std::vector<std::string> checked;
+  parts.start_checks = [&](const FarmConfig& record) {
+    checked.push_back(record.farmtarget);
+    return record.farmtarget == "dung";
+  };
+  auto controller = std::make_unique<AppController>(true, std::nullopt, parts);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return log_.Messages().back() == "开始要钱..."; }));
+  ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(checked, (std::vector<std::string>{"dung", "7000G"}));
+  EXPECT_EQ(probe_->factory_calls, 1);
+  controller.reset();
+
+  parts.start_checks = [](const FarmConfig&) { return false; };
+  try {
+    AppController refused(true, std::nullopt, parts);
+    ADD_FAILURE() << "the start went on";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "无头模式无法启动: 启动前检查未通过 (原因见上)");
+  }
+  EXPECT_EQ(probe_->factory_calls, 1);
+}
+
 TEST_F(HeadlessController, HandlesOneMessagePerPollInTheOrderPosted) {
   WriteSettings();
   auto controller = Start({RunUntilStopped});

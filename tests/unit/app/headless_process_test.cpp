@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
 #include "common/settings_file.h"
+#include "tests/support/program_copy.h"
 #include "tests/support/temp_folder.h"
 #include "tests/unit/app/controller_fixture.h"
 #include "tests/unit/common/file_text.h"
@@ -49,8 +51,8 @@ class HeadlessProcess : public testing::Test {
     const std::string children = ReadFileText(fmt::format("/proc/{0}/task/{0}/children", launcher));
     return children.empty() ? launcher : static_cast<pid_t>(std::stol(children));
   }
-  void Start(const QStringList& arguments) {
-    program_.start("unshare", kIsolation + QStringList{TARNELL_PROGRAM} + arguments);
+  void Start(const QStringList& arguments, const QString& program = TARNELL_PROGRAM) {
+    program_.start("unshare", kIsolation + QStringList{program} + arguments);
     ASSERT_TRUE(program_.waitForStarted(10000));
   }
   // The one dated log file of this start, once it exists.
@@ -70,7 +72,7 @@ class HeadlessProcess : public testing::Test {
 };
 }  // namespace
 
-TEST_F(HeadlessProcess, LogsTheBannerAndTheStartAndKeepsRunning) {
+TEST_F(HeadlessProcess, LogsTheBannerAndEndsWhenTheTargetIsNotInTheCatalogue) {
   WriteFileText(
       folder_ / "my config.json",
       ConfigFileText(FullSettings({{"_FARMTARGET_TEXT", "水路"}, {"_FARMTARGET", "no_such_quest"}})));
@@ -82,25 +84,64 @@ TEST_F(HeadlessProcess, LogsTheBannerAndTheStartAndKeepsRunning) {
   WriteFileText(folder_ / "logs/recent.txt", "x");
 
   Start({"-headless", "-config", "my config.json"});
-  ASSERT_TRUE(ProcessEventsUntil([&] { return LogText().find("启动任务\"水路\"...") != std::string::npos; },
-                                 std::chrono::seconds(20)))
-      << LogText();
+  // The checks before the run end the start, as a bad settings file does.
+  ASSERT_TRUE(program_.waitForFinished(20000)) << LogText();
+  EXPECT_NE(program_.exitCode(), 0);
+  const std::string not_listed = "任务目录中没有目标\"水路\"(no_such_quest)";
 
   const std::string log = LogText();
   EXPECT_NE(log.find(" - INFO - [app_controller:HeadlessActive:"), std::string::npos) << log;
   EXPECT_NE(log.find("] - Tarnell 迷宫自动刷怪 v1.7.13 by Tarnell开发组\n"), std::string::npos) << log;
-  EXPECT_LT(log.find("Tarnell 迷宫自动刷怪"), log.find("启动任务\"水路\"..."));
+  EXPECT_LT(log.find("Tarnell 迷宫自动刷怪"), log.find(not_listed));
+  EXPECT_EQ(log.find("启动任务"), std::string::npos) << log;
   EXPECT_TRUE(LogFile()->filename().string().ends_with(".txt"));
   EXPECT_EQ(LogFile()->filename().string().size(), std::string("log_261215-190259.txt").size());
   EXPECT_FALSE(fs::exists(folder_ / "logs/old.txt"));
   EXPECT_TRUE(fs::exists(folder_ / "logs/recent.txt"));
 
-  // The run ends (its quest does not exist); the program stays up.
-  EXPECT_FALSE(program_.waitForFinished(1500));
-  EXPECT_EQ(program_.state(), QProcess::Running);
   const std::string console = program_.readAllStandardOutput().toStdString();
   EXPECT_NE(console.find(" - INFO - Tarnell 迷宫自动刷怪 v1.7.13"), std::string::npos) << console;
+  EXPECT_NE(console.find(" - ERROR - " + not_listed), std::string::npos) << console;
   EXPECT_EQ(console.find(" - DEBUG - "), std::string::npos) << console;
+}
+
+TEST_F(HeadlessProcess, AnEmptyEmulatorPathEndsTheStartWithOneLine) {
+  WriteFileText(folder_ / "config.json",
+                ConfigFileText(FullSettings({{"_FARMTARGET", "mossyCellar"}, {"_EMUPATH", ""}})));
+  Start({"--headless"});
+  ASSERT_TRUE(program_.waitForFinished(20000)) << LogText();
+  EXPECT_NE(program_.exitCode(), 0);
+
+  const std::string log = LogText();
+  const std::string line =
+      "未设置模拟器: 请在面板中点击\"修改\"(无头模式: 配置文件的_EMUPATH), 选择模拟器的执行文件";
+  const auto at = log.find(line);
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
+  // The banner, that line and the end of the start.
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;
+  EXPECT_NE(log.find("] - 无头模式无法启动: 启动前检查未通过 (原因见上)\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("启动任务"), std::string::npos) << log;
+}
+
+TEST_F(HeadlessProcess, AMissingInnTemplateEndsTheStartBeforeTheEmulatorIsReached) {
+  const ProgramCopy copy(TARNELL_PROGRAM);
+  fs::remove(copy.images() / "Inn.png");
+  fs::create_directories(folder_ / "emulator");
+  for (const char* file : {"MuMuPlayer.exe", "adb.exe"}) WriteFileText(folder_ / "emulator" / file, "");
+  WriteFileText(
+      folder_ / "config.json",
+      ConfigFileText(FullSettings({{"_FARMTARGET", "mossyCellar"},
+                                   {"_EMUPATH", (folder_ / "emulator" / "MuMuPlayer.exe").string()}})));
+  Start({"--headless"}, QString::fromStdString(copy.program().string()));
+  ASSERT_TRUE(program_.waitForFinished(20000)) << LogText();
+  EXPECT_NE(program_.exitCode(), 0);
+
+  const std::string log = LogText();
+  EXPECT_NE(log.find("] - 缺少运行必需的模板(或无法读取): Inn. 请用模板工具"), std::string::npos) << log;
+  // Nothing went to the emulator: no connection, no tap.
+  for (const char* never : {"启动任务", "开始尝试连接adb", "按了"})
+    EXPECT_EQ(log.find(never), std::string::npos) << never;
 }
 
 TEST_F(HeadlessProcess, ABadSettingsFileEndsTheProgramWithTheReason) {

@@ -106,6 +106,21 @@ TEST_F(PanelController, PanelModeStartsNoRunOfItsOwn) {
   EXPECT_TRUE(ProcessEventsUntil([&] { return probe_->update_checks == 1; }));
 }
 
+TEST_F(PanelController, AStartTheChecksRefuseRunsNothingAndGivesThePanelItsControlsBack) {
+  controller_.reset();
+  ControllerParts parts = FakeParts(probe_, {EndAtOnce});
+  parts.start_checks = [](const FarmConfig&) { return false; };
+  controller_ = std::make_unique<AppController>(false, "ignored.json", std::move(parts));
+  RestoreStandardStreams();
+  auto record = std::make_shared<FarmConfig>();
+  int finished = 0;
+  record->finishingcallback = [&] { ++finished; };
+  Post("start_quest", record);
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(probe_->factory_calls, 0);
+  EXPECT_FALSE(controller_->worker_alive());
+}
+
 // The hourly check announces the same release again and again: the window
 // takes the row's height once.
 TEST_F(PanelController, UpdateAvailableShowsTheNoticeGrowsTheWindowOnceAndBindsTheDownload) {

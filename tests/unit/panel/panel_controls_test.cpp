@@ -81,6 +81,7 @@ TEST_F(PanelControlsTest, PickedEmulatorAdbIsSavedAsItsPlayer) {
 }
 
 TEST_F(PanelControlsTest, CancelledPickerChangesNothing) {
+  WriteConfig(CompleteConfig({{"_EMUPATH", ""}}));
   MakePanel();
   const int saves = CountMessages("配置已保存。");
   QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });

@@ -39,6 +39,8 @@ void PanelTestRoot::SetUp() {
       {"7000G", {{"questName", "7000G"}, {"type", "quest"}}},
   };
   WriteText(root_path / "resources" / "quest" / "quest.json", catalogue.dump(4));
+  // A start needs an emulator with its adb beside it.
+  for (const char* file : {"MuMuPlayer.exe", "adb.exe"}) WriteText(root_path / "emulator" / file, "");
   SetResourceBase(root_path);
 }
 
@@ -105,7 +107,7 @@ nlohmann::ordered_json CompleteConfig(const nlohmann::ordered_json& changes) {
       {"_ACTIVE_REST", true},
       {"_RESTINTERVEL", 0},
       {"_KARMAADJUST", "+0"},
-      {"_EMUPATH", ""},
+      {"_EMUPATH", (root_path / "emulator" / "MuMuPlayer.exe").string()},
       {"_ADBPORT", "5555"},
       {"LAST_VERSION", kVersion},
       {"LATEST_VERSION", ""},

@@ -69,7 +69,8 @@ class PanelTest : public ::testing::Test {
   std::unique_ptr<ConfigPanelApp> panel_;
 };
 
-// A config.json as the panel writes it, with the given members replaced.
+// A config.json as the panel writes it, with the given members replaced; its
+// emulator is one of the test root (a launcher with adb beside it).
 nlohmann::ordered_json CompleteConfig(
     const nlohmann::ordered_json& changes = nlohmann::ordered_json::object());
 

@@ -111,6 +111,29 @@ TEST_F(PanelRunTest, StartLocksAndPostsOneRecordThenStopPostsStop) {
   EXPECT_EQ(CountMessages("配置已保存。"), saves);
 }
 
+TEST_F(PanelRunTest, StartWithoutAnEmulatorSaysWhatToSetAndStartsNothing) {
+  const std::string unset =
+      "未设置模拟器: 请在面板中点击\"修改\"(无头模式: 配置文件的_EMUPATH), "
+      "选择模拟器的执行文件 (HD-Player.exe, MuMuPlayer.exe或MuMuNxDevice.exe).";
+  const struct {
+    std::string path;
+    std::string line_start;
+  } cases[] = {{"", unset}, {(folder_ / "gone" / "HD-Player.exe").string(), "模拟器程序不存在: "}};
+  for (const auto& c : cases) {
+    WriteConfig(CompleteConfig({{"_EMUPATH", c.path}}));
+    MakePanel();
+    Press();
+    Settle();
+    EXPECT_TRUE(Drain().empty()) << c.path;
+    ExpectIdle();
+    int lines = 0;
+    for (const std::string& message : log_->Messages()) lines += message.starts_with(c.line_start);
+    EXPECT_EQ(lines, 1) << c.path;
+    panel_.reset();
+    log_ = std::make_unique<LogCapture>();
+  }
+}
+
 TEST_F(PanelRunTest, StartWithEmptyIntervalStartsNothing) {
   MakePanel();
   auto* interval = Find<QLineEdit>("rest_intervel_entry");

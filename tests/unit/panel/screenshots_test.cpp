@@ -92,8 +92,7 @@ bool HasDrawing(const QImage& part) {
 }
 
 TEST_F(PanelScreenshots, IdleRunningAndGoldRoutine) {
-  WriteConfig(CompleteConfig({{"_EMUPATH", "C:/Emu/HD-Player.exe"},
-                              {"_SPELLSKILLCONFIG", {"KANTIOS", "SAoLABADIOS", "SAoLAERLIK", "SAoLAFOROS"}},
+  WriteConfig(CompleteConfig({{"_SPELLSKILLCONFIG", {"KANTIOS", "SAoLABADIOS", "SAoLAERLIK", "SAoLAFOROS"}},
                               {"_KARMAADJUST", "+17"},
                               {"_RESTINTERVEL", 3}}));
   MakePanel();
