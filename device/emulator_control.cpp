@@ -43,13 +43,6 @@ ConnectionEnv SystemConnectionEnv(std::shared_ptr<Clock> clock) {
   return env;
 }
 
-std::string AdbPathBeside(const std::string& emulator_path) {
-  std::string adb_path = emulator_path;
-  adb_path = ReplaceAll(adb_path, "HD-Player.exe", "HD-Adb.exe");
-  adb_path = ReplaceAll(adb_path, "MuMuPlayer.exe", "adb.exe");
-  return ReplaceAll(adb_path, "MuMuNxDevice.exe", "adb.exe");
-}
-
 std::optional<std::string> GetADBPath(const FarmConfig& setting) {
   const std::string adb_path = AdbPathBeside(setting.emupath);
   if (!FileExists(adb_path)) {

@@ -36,8 +36,6 @@ struct ConnectionEnv {
 // The real processes and the ADB server at 127.0.0.1:5037, waiting on `clock`.
 ConnectionEnv SystemConnectionEnv(std::shared_ptr<Clock> clock);
 
-// Where the emulator's own ADB executable lies (the file may be missing).
-std::string AdbPathBeside(const std::string& emulator_path);
 // The ADB executable beside the emulator's; absent (logged) when no such file.
 std::optional<std::string> GetADBPath(const FarmConfig& setting);
 

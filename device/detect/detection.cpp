@@ -8,6 +8,7 @@
 #include "device/detect/install_folders.h"
 #include "device/detect/port_listener_emulator.h"
 #include "device/emulator_control.h"
+#include "device/emulator_path_check.h"
 #include "device/executable_path.h"
 #include "device/port_listener.h"
 #include "device/shell_words.h"
