@@ -16,6 +16,7 @@
 #include "app/app_version.h"
 #include "app/run_in_thread.h"
 #include "common/config_var_list.h"
+#include "common/load_json.h"
 #include "common/log.h"
 #include "common/run_record.h"
 #include "common/settings_file.h"
@@ -99,7 +100,15 @@ void AppController::HeadlessActive(const std::optional<std::string>& config_path
   std::error_code ec;
   if (!std::filesystem::exists(path, ec))
     throw std::runtime_error(fmt::format("无头模式无法启动: 配置文件{}不存在", file));
-  const nlohmann::ordered_json settings = LoadConfigFromFile(path);
+  nlohmann::ordered_json settings;
+  try {
+    settings = ReadJsonFile(path, kSettingsJsonLimits);
+  } catch (const std::exception& e) {
+    // A run on the defaults is not what the user started; nor is a list of every key as missing.
+    throw std::runtime_error(fmt::format("无头模式无法启动: {}", e.what()));
+  }
+  if (!settings.is_object())
+    throw std::runtime_error(fmt::format("无头模式无法启动: 配置文件{}不是JSON对象", file));
   RunRecord built;
   try {
     built = BuildRunRecord(settings, CONFIG_VAR_LIST());
@@ -109,6 +118,7 @@ void AppController::HeadlessActive(const std::optional<std::string>& config_path
   if (!built.missing_keys.empty())
     throw std::runtime_error(
         fmt::format("无头模式无法启动: 配置文件{}缺少以下键: {}", file, fmt::join(built.missing_keys, ", ")));
+  built.record->settings_file = path;
   msg_queue_->Put("start_quest", built.record);
   LOG_INFO(MakeTitle(kVersion));
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "common/load_json.h"
 #include "common/quest_catalogue.h"
 #include "common/resource_path.h"
 #include "common/utf8_path.h"
@@ -77,7 +76,7 @@ int CheckTemplates(const std::optional<fs::path>& frame_file, std::ostream& out,
     }
   }
   const fs::path images = ResourcePath("resources/images");
-  const std::vector<std::string> names = TemplateNamesAskedFor(LoadJson(ResourcePath(kQuestCatalogue)));
+  const std::vector<std::string> names = TemplateNamesAskedFor(LoadQuestCatalogue());
 
   out << fmt::format("模板目录: {}\n", PathUtf8(images));
   if (frame_file) out << fmt::format("画面: {} ({} x {})\n", PathUtf8(*frame_file), frame->cols, frame->rows);

@@ -2,6 +2,7 @@
 // The settings record of one run: the 17 persisted options of CONFIG_VAR_LIST
 // and the 20 run-time fields. Members carry the settings key's name without
 // its leading underscore, in lower case (_FARMTARGET -> farmtarget).
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -59,6 +60,10 @@ struct FarmConfig {
   std::optional<nlohmann::ordered_json> activespellsequence;  // feature name -> skill list
   bool shouldapplyspellsequence = true;
   std::shared_ptr<device::DeviceHandle> adbdevice;
+
+  // Not a by-name field: the settings file the run was built from, which
+  // learns the karma count; absent: config.json in the user's files.
+  std::optional<std::filesystem::path> settings_file;
 };
 
 }  // namespace tarnell::common

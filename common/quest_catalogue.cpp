@@ -117,8 +117,10 @@ QuestReflection BuildQuestReflection(const Json& catalogue) {
   return quests;
 }
 
+Json LoadQuestCatalogue() { return LoadJson(ResourcePath(kQuestCatalogue), kCatalogueJsonLimits); }
+
 QuestReflection BuildQuestReflection() {
-  return BuildQuestReflection(LoadJson(ResourcePath(kQuestCatalogue)));
+  return BuildQuestReflection(LoadQuestCatalogue());
 }
 
 const QuestReflection& DUNGEON_TARGETS() {

@@ -188,7 +188,7 @@ void FarmRun::SteerKarma(const cv::Mat& image) {
     setting().karmaadjust = *next;
     // The file learns the new count before the tap, so a run that ends right
     // after still knows how many choices remain.
-    SetOneVarInConfig("_KARMAADJUST", *next);
+    SetOneVarInConfig("_KARMAADJUST", *next, setting().settings_file.value_or(UserFilePath(kConfigFile)));
     device().Press(button);
     LOG_INFO(choice.line);
     device().Sleep(2);

@@ -74,11 +74,12 @@ TEST_F(HeadlessProcess, LogsTheBannerAndTheStartAndKeepsRunning) {
   WriteFileText(
       folder_ / "my config.json",
       ConfigFileText(FullSettings({{"_FARMTARGET_TEXT", "水路"}, {"_FARMTARGET", "no_such_quest"}})));
-  // A log older than three days goes at start; a fresh one stays.
+  // A log older than three days goes at start; a fresh one and the user's own notes stay.
   fs::create_directories(folder_ / "logs");
-  WriteFileText(folder_ / "logs/old.txt", "x");
-  fs::last_write_time(folder_ / "logs/old.txt",
-                      fs::file_time_type::clock::now() - std::chrono::hours(24 * 4));
+  for (const char* name : {"logs/log_200101-000000.txt", "logs/my_notes.txt"}) {
+    WriteFileText(folder_ / name, "x");
+    fs::last_write_time(folder_ / name, fs::file_time_type::clock::now() - std::chrono::hours(24 * 4));
+  }
   WriteFileText(folder_ / "logs/recent.txt", "x");
 
   Start({"-headless", "-config", "my config.json"});
@@ -92,7 +93,8 @@ TEST_F(HeadlessProcess, LogsTheBannerAndTheStartAndKeepsRunning) {
   EXPECT_LT(log.find("Tarnell 迷宫自动刷怪"), log.find("启动任务\"水路\"..."));
   EXPECT_TRUE(LogFile()->filename().string().ends_with(".txt"));
   EXPECT_EQ(LogFile()->filename().string().size(), std::string("log_261215-190259.txt").size());
-  EXPECT_FALSE(fs::exists(folder_ / "logs/old.txt"));
+  EXPECT_FALSE(fs::exists(folder_ / "logs/log_200101-000000.txt"));
+  EXPECT_TRUE(fs::exists(folder_ / "logs/my_notes.txt"));
   EXPECT_TRUE(fs::exists(folder_ / "logs/recent.txt"));
 
   // The run ends (its quest does not exist); the program stays up.
