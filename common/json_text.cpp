@@ -44,11 +44,11 @@ std::string FaultAt(std::string_view text, std::size_t byte) {
 }  // namespace
 
 Json ParseJsonText(std::string_view text, const JsonLimits& limits, const std::string& source) {
-  if (text.size() > limits.max_bytes)
-    Fail(source, fmt::format("超过大小上限{}字节", limits.max_bytes));
+  if (text.size() > limits.max_bytes) Fail(source, fmt::format("超过大小上限{}字节", limits.max_bytes));
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) Fail(source, "内容为空");
   const Json::parser_callback_t within_depth = [&limits](int depth, Json::parse_event_t event, Json&) {
-    const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+    const bool opens =
+        event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
     if (opens && depth >= limits.max_depth) throw TooDeep{};
     return true;
   };

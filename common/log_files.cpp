@@ -106,7 +106,8 @@ fs::path RegisterFileHandler() {
     std::error_code ec;
     // Else a folder that cannot be made shows only as a file that is not there.
     if (fs::create_directories(file.parent_path(), ec); ec)
-      throw std::runtime_error("无法创建日志文件夹 " + UserFileName(file.parent_path()) + ": " + ec.message());
+      throw std::runtime_error("无法创建日志文件夹 " + UserFileName(file.parent_path()) + ": " +
+                               ec.message());
     AddLogOutput(MakeFileOutput(file));
   } catch (const std::exception& e) {
     WriteToOwnStderr(e.what());

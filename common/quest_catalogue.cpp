@@ -119,9 +119,7 @@ QuestReflection BuildQuestReflection(const Json& catalogue) {
 
 Json LoadQuestCatalogue() { return LoadJson(ResourcePath(kQuestCatalogue), kCatalogueJsonLimits); }
 
-QuestReflection BuildQuestReflection() {
-  return BuildQuestReflection(LoadQuestCatalogue());
-}
+QuestReflection BuildQuestReflection() { return BuildQuestReflection(LoadQuestCatalogue()); }
 
 const QuestReflection& DUNGEON_TARGETS() {
   static const QuestReflection quests = BuildQuestReflection();

@@ -5,7 +5,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QProcess>
+
 #include <csignal>
 #include <filesystem>
 
@@ -113,7 +115,11 @@ TEST_F(HeadlessProcess, ABadSettingsFileEndsTheProgramWithTheReason) {
     std::string reason;
   } cases[] = {
       {std::nullopt, "无头模式无法启动: 配置文件config.json不存在"},
-      {"{not json", "无头模式无法启动: 配置文件config.json缺少以下键: _FARMTARGET_TEXT, _FARMTARGET"},
+      {"{not json", "无头模式无法启动: 无法解析 config.json: 第1行第3列不是有效的JSON"},
+      {"[1,2]", "无头模式无法启动: 配置文件config.json不是JSON对象"},
+      // Deep enough to overrun the stack of any recursion over it.
+      {"{\"_ADBPORT\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "无头模式无法启动: 无法解析 config.json: 嵌套超过64层"},
       {partial.dump(), "无头模式无法启动: 配置文件config.json缺少以下键: _KARMAADJUST"},
   };
   for (const auto& c : cases) {
@@ -135,4 +141,30 @@ TEST_F(HeadlessProcess, AnUnknownOptionGivesTheUsageAndAFailingStatus) {
   ASSERT_TRUE(program_.waitForFinished(20000));
   EXPECT_NE(program_.exitCode(), 0);
   EXPECT_NE(program_.readAllStandardError().toStdString().find("Usage: tarnell"), std::string::npos);
+}
+
+// No namespace is needed: the program ends before its update check or any
+// device contact. Root may write anywhere, so then it runs as nobody.
+TEST(HeadlessReadOnlyFolder, SaysTheFolderCannotBeWrittenNotThatAFileIsMissing) {
+  TempFolder folder;
+  WriteFileText(folder / "config.json", "{}");
+  const fs::perms read_and_search = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(folder.path(), read_and_search, fs::perm_options::replace);
+  QProcess program;
+  program.setWorkingDirectory(QString::fromStdString(folder.path().string()));
+  const QStringList arguments = {"--headless", "--config", "config.json"};
+  if (geteuid() == 0)
+    program.start(
+        "setpriv",
+        QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", TARNELL_PROGRAM} + arguments);
+  else
+    program.start(TARNELL_PROGRAM, arguments);
+  ASSERT_TRUE(program.waitForFinished(20000));
+  fs::permissions(folder.path(), fs::perms::owner_write, fs::perm_options::add);
+
+  const std::string errors = program.readAllStandardError().toStdString();
+  EXPECT_NE(errors.find("无法创建日志文件夹 logs: Permission denied"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("No such file or directory"), std::string::npos) << errors;
+  EXPECT_NE(program.exitCode(), 0);
 }

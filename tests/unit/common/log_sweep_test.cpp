@@ -42,7 +42,8 @@ TEST(LogSweep, DeletesTheProgramsOwnFilesOlderThanThreeDaysOnly) {
     SetAge(logs / c.name, now, c.age_seconds);
   }
   // Dumps are folders of the program's; any other folder is the user's.
-  for (const char* name : {"dump_20261201_101500", "dump_20261201_101500_2", "dump_20270101_101500", "photos"}) {
+  for (const char* name :
+       {"dump_20261201_101500", "dump_20261201_101500_2", "dump_20270101_101500", "photos"}) {
     fs::create_directories(logs / name);
     WriteFileText(logs / name / "capture_1.png", "x");
     SetAge(logs / name, now, std::string(name) == "dump_20270101_101500" ? 0 : kOld);
