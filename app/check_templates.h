@@ -8,9 +8,10 @@
 
 namespace tarnell::app {
 
-// The table goes to `out`, an unreadable frame to `err`. 0 when no template
-// is missing, 1 when some are (listed after the table), 2 when the frame
-// cannot be read.
+// The table goes to `out`, an unreadable frame to `err`. 0 when every
+// template is there and decodes, 1 when some are missing or unreadable
+// (listed after the table), 2 when the frame cannot be read. What a run
+// itself needs to know is vision::TemplateProblems.
 int CheckTemplates(const std::optional<std::filesystem::path>& frame, std::ostream& out, std::ostream& err);
 
 }  // namespace tarnell::app

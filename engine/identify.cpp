@@ -89,6 +89,11 @@ FarmRun::PassOutcome FarmRun::IdentifyPass(int c) {
   cv::Mat image = device().ScreenShot();
   LOG_INFO(fmt::format("状态机检查中...(第{}次)", c + 1));
   if (StopRequested()) return {IdentifyResult{State::Quit, DungeonState::Quit, image}};
+  // A reconnect gives no frame: nothing to identify, nothing to tap; the next pass captures anew.
+  if (image.empty()) {
+    LOG_INFO("重新连接后没有画面, 重新截图.");
+    return {};
+  }
   if (TapRetry(image)) device().Sleep(2);
 
   for (const DungeonScreen& screen : kDungeonScreens) {
