@@ -12,6 +12,7 @@
 #include "sim/sim_game.h"
 #include "sim/virtual_clock.h"
 #include "tests/support/temp_folder.h"
+#include "tests/unit/app/program_copy.h"
 #include "tests/unit/common/file_text.h"
 
 using namespace tarnell::common;
@@ -47,31 +48,6 @@ std::vector<std::string> RowOf(const std::string& table, const std::string& name
   return {};
 }
 
-// Linked where the file system allows it, copied elsewhere.
-void Place(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  fs::create_hard_link(from, to, ec);
-  if (ec) fs::copy_file(from, to);
-}
-
-// The program with a copy of its resources, which a test may change. The
-// libraries beside the program come along: Windows looks for them there.
-class ProgramCopy {
- public:
-  ProgramCopy() {
-    const fs::path bin = fs::path(TARNELL_PROGRAM).parent_path();
-    fs::create_directories(folder_ / "bin");
-    Place(TARNELL_PROGRAM, program());
-    for (const auto& entry : fs::directory_iterator(bin))
-      if (entry.path().extension() == ".dll") Place(entry.path(), folder_ / "bin" / entry.path().filename());
-    fs::copy(bin.parent_path() / "resources", folder_ / "resources", fs::copy_options::recursive);
-  }
-  fs::path program() const { return folder_ / "bin" / fs::path(TARNELL_PROGRAM).filename(); }
-  fs::path images() const { return folder_ / "resources" / "images"; }
-
- private:
-  TempFolder folder_;
-};
 }  // namespace
 
 TEST(CheckTemplates, TheShippedSetOnARenderedTownScreen) {

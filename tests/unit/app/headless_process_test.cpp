@@ -14,6 +14,7 @@
 #include "common/settings_file.h"
 #include "tests/support/temp_folder.h"
 #include "tests/unit/app/controller_fixture.h"
+#include "tests/unit/app/program_copy.h"
 #include "tests/unit/common/file_text.h"
 
 using namespace tarnell::common;
@@ -51,8 +52,8 @@ class HeadlessProcess : public testing::Test {
     const std::string children = ReadFileText(fmt::format("/proc/{0}/task/{0}/children", launcher));
     return children.empty() ? launcher : static_cast<pid_t>(std::stol(children));
   }
-  void Start(const QStringList& arguments) {
-    program_.start("unshare", kIsolation + QStringList{TARNELL_PROGRAM} + arguments);
+  void Start(const QStringList& arguments, const fs::path& program = TARNELL_PROGRAM) {
+    program_.start("unshare", kIsolation + QStringList{QString::fromStdString(program.string())} + arguments);
     ASSERT_TRUE(program_.waitForStarted(10000));
   }
   // The one dated log file of this start, once it exists.
@@ -133,6 +134,42 @@ TEST_F(HeadlessProcess, ABadSettingsFileEndsTheProgramWithTheReason) {
     const std::string console = program_.readAllStandardOutput().toStdString();
     EXPECT_NE(console.find(" - ERROR - " + c.reason), std::string::npos) << console;
     EXPECT_NE(LogText().find("] - " + c.reason), std::string::npos) << LogText();
+  }
+}
+
+// The run reads the catalogue beside the program when it starts; what cannot
+// be farmed ends it with a line naming the quest and the member, or the file.
+TEST_F(HeadlessProcess, ACatalogueThatCannotBeFarmedEndsTheRunWithWhatIsWrong) {
+  const struct {
+    std::optional<std::string> catalogue;  // absent: no file
+    std::string line;
+  } cases[] = {
+      {R"({"q": {"questName": "Q", "_TYPE": "dungeon", "_EOT": []}})",
+       "错误: 脚本因异常停止: 任务'q'的成员'_TARGETINFOLIST'有误: 地下城任务没有目标"},
+      {R"({"q": {"questName": "Q", "_EOT": [["press", "a", "input swipe 1 2 3 4; reboot", 1]]}})",
+       "错误: 脚本因异常停止: 任务'q'的成员'_EOT'有误: 不允许的设备命令\"input swipe 1 2 3 4; reboot\""},
+      {R"({"q": {"questName": "Q", "extraConfig": {"_EMUPATH": "/bin/sh"}}})",
+       "错误: 脚本因异常停止: 任务'q'的成员'extraConfig'有误: 任务不能设置'_EMUPATH'"},
+      {std::nullopt, "错误: 脚本因异常停止: 任务目录"},
+  };
+  for (const auto& c : cases) {
+    const ProgramCopy copy;
+    if (c.catalogue)
+      WriteFileText(copy.catalogue(), *c.catalogue);
+    else
+      fs::remove(copy.catalogue());
+    fs::remove_all(folder_ / "logs");
+    WriteFileText(folder_ / "config.json",
+                  ConfigFileText(FullSettings({{"_FARMTARGET_TEXT", "Q"}, {"_FARMTARGET", "q"}})));
+    Start({"--headless"}, copy.program());
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return LogText().find("错误: 脚本因异常停止") != std::string::npos; },
+                           std::chrono::seconds(20)))
+        << LogText();
+    EXPECT_NE(LogText().find(c.line), std::string::npos) << LogText();
+    if (!c.catalogue)
+      EXPECT_NE(LogText().find("quest.json不存在, 请重新安装程序"), std::string::npos) << LogText();
+    TearDown();
   }
 }
 
