@@ -167,8 +167,9 @@ TEST_F(HeadlessProcess, ACatalogueThatCannotBeFarmedEndsTheRunWithWhatIsWrong) {
                            std::chrono::seconds(20)))
         << LogText();
     EXPECT_NE(LogText().find(c.line), std::string::npos) << LogText();
-    if (!c.catalogue)
+    if (!c.catalogue) {
       EXPECT_NE(LogText().find("quest.json不存在, 请重新安装程序"), std::string::npos) << LogText();
+    }
     TearDown();
   }
 }
