@@ -70,8 +70,10 @@ Tap TapOf(const Json& pair) {
 TargetPattern TargetPatternFromJson(const Json& value) {
   if (value.is_string()) return CheckedTemplateName(value.get<std::string>());
   if (!value.is_array() || value.empty()) Malformed("目标", value);
-  for (const Json& name : value)
-    if (!name.is_string() || !IsTemplateNameInside(name.get<std::string>())) Malformed("目标", value);
+  for (const Json& name : value) {
+    if (!name.is_string()) Malformed("目标", value);
+    CheckedTemplateName(name.get<std::string>());
+  }
   return TargetPattern::List(value.get<std::vector<std::string>>());
 }
 

@@ -190,7 +190,7 @@ TEST(LoadQuest, AQuestThatCannotBeFarmedIsRefusedNamingTheQuestAndTheMember) {
       {R"("questName": "Q", "_EOT": [["press", "/etc/passwd", [], 1]])",
        "任务'q'的成员'_EOT'有误: 模板名\"/etc/passwd\"指向resources/images之外"},
       {R"("questName": "Q", "_EOT": [["press", ["a", "..\\b"], [], 1]])",
-       "任务'q'的成员'_EOT'有误: 非法的目标: [\"a\",\"..\\\\b\"]"},
+       "任务'q'的成员'_EOT'有误: 模板名\"..\\b\"指向resources/images之外"},
       {R"("questName": "Q", "_EOT": [["press", "a", "C:evil", 1]])",
        "任务'q'的成员'_EOT'有误: 模板名\"C:evil\"指向resources/images之外"},
       {R"("questName": "Q", "_preEOTcheck": "a/../../b")",
