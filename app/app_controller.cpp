@@ -16,6 +16,7 @@
 #include "app/app_version.h"
 #include "app/run_in_thread.h"
 #include "common/config_var_list.h"
+#include "common/load_json.h"
 #include "common/log.h"
 #include "common/run_record.h"
 #include "common/settings_file.h"
@@ -103,7 +104,15 @@ void AppController::HeadlessActive(const std::optional<std::string>& config_path
   std::error_code ec;
   if (!std::filesystem::exists(path, ec))
     throw std::runtime_error(fmt::format("无头模式无法启动: 配置文件{}不存在", file));
-  const nlohmann::ordered_json settings = LoadConfigFromFile(path);
+  nlohmann::ordered_json settings;
+  try {
+    settings = ReadJsonFile(path, kSettingsJsonLimits);
+  } catch (const std::exception& e) {
+    // A run on the defaults is not what the user started; nor is a list of every key as missing.
+    throw std::runtime_error(fmt::format("无头模式无法启动: {}", e.what()));
+  }
+  if (!settings.is_object())
+    throw std::runtime_error(fmt::format("无头模式无法启动: 配置文件{}不是JSON对象", file));
   RunRecord built;
   try {
     built = BuildRunRecord(settings, CONFIG_VAR_LIST());
@@ -113,6 +122,7 @@ void AppController::HeadlessActive(const std::optional<std::string>& config_path
   if (!built.missing_keys.empty())
     throw std::runtime_error(
         fmt::format("无头模式无法启动: 配置文件{}缺少以下键: {}", file, fmt::join(built.missing_keys, ", ")));
+  built.record->settings_file = path;
   LOG_INFO(MakeTitle(kVersion));
   // Checked here, before anything else starts, so that the program can end as for a bad file.
   if (parts_.start_checks && !parts_.start_checks(*built.record))

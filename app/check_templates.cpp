@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "common/load_json.h"
 #include "common/quest_catalogue.h"
 #include "common/resource_path.h"
 #include "common/utf8_path.h"
@@ -84,7 +83,7 @@ int CheckTemplates(const std::optional<fs::path>& frame_file, std::ostream& out,
     }
   }
   const fs::path images = ResourcePath("resources/images");
-  const std::vector<std::string> names = TemplateNamesAskedFor(LoadJson(ResourcePath(kQuestCatalogue)));
+  const std::vector<std::string> names = TemplateNamesAskedFor(LoadQuestCatalogue());
 
   out << fmt::format("模板目录: {}\n", PathUtf8(images));
   if (frame_file) out << fmt::format("画面: {} ({} x {})\n", PathUtf8(*frame_file), frame->cols, frame->rows);
@@ -93,7 +92,8 @@ int CheckTemplates(const std::optional<fs::path>& frame_file, std::ostream& out,
   for (const auto& [name, presence] : CheckTemplateFiles(names, images)) {
     by_presence[presence].push_back(name);
     std::optional<TemplateScore> score;
-    if (frame && presence != TemplatePresence::Missing) {
+    const bool usable = presence == TemplatePresence::Present || presence == TemplatePresence::OtherCase;
+    if (frame && usable) {
       if (const auto file = TemplateFileIn(images, name)) score = ScoreTemplate(*frame, *file);
     }
     out << fmt::format("{:<40}  {:<10}  {}  {:.2f}\n", name, PresenceText(presence), ScoreCells(score),
@@ -102,8 +102,10 @@ int CheckTemplates(const std::optional<fs::path>& frame_file, std::ostream& out,
 
   const auto& missing = by_presence[TemplatePresence::Missing];
   const auto& other_case = by_presence[TemplatePresence::OtherCase];
-  out << fmt::format("共{}个模板: 存在{}个, 缺失{}个, 大小写不同{}个.\n", names.size(),
-                     by_presence[TemplatePresence::Present].size(), missing.size(), other_case.size());
+  const auto& unreadable = by_presence[TemplatePresence::Unreadable];
+  out << fmt::format("共{}个模板: 存在{}个, 缺失{}个, 大小写不同{}个, 无法读取{}个.\n", names.size(),
+                     by_presence[TemplatePresence::Present].size(), missing.size(), other_case.size(),
+                     unreadable.size());
   std::vector<std::string> to_rename, shared;
   for (const std::string& name : other_case) {
     if (const auto other = ReliedOnBy(name, images, by_presence[TemplatePresence::Present]))
@@ -119,9 +121,13 @@ int CheckTemplates(const std::optional<fs::path>& frame_file, std::ostream& out,
   if (!shared.empty()) {
     out << fmt::format("大小写不同, 但程序也以文件现有的写法使用它 (括号中), 请勿改名: {}\n", Joined(shared));
   }
-  if (missing.empty()) return 0;
-  out << fmt::format("缺失 (请用模板工具截取, 存为 resources/images/<模板名>.png): {}\n", Joined(missing));
-  return 1;
+  if (!missing.empty())
+    out << fmt::format("缺失 (请用模板工具截取, 存为 resources/images/<模板名>.png): {}\n", Joined(missing));
+  if (!unreadable.empty()) {
+    out << fmt::format("无法读取 (文件为空、不完整或不是PNG图片, 请用模板工具重新截取): {}\n",
+                       Joined(unreadable));
+  }
+  return missing.empty() && unreadable.empty() ? 0 : 1;
 }
 
 }  // namespace tarnell::app

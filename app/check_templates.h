@@ -21,9 +21,9 @@ struct TemplateFileState {
 std::vector<TemplateFileState> CheckTemplateFiles(const std::vector<std::string>& names,
                                                   const std::filesystem::path& images);
 
-// The table goes to `out`, an unreadable frame to `err`. 0 when no template
-// is missing, 1 when some are (listed after the table), 2 when the frame
-// cannot be read.
+// The table goes to `out`, an unreadable frame to `err`. 0 when every
+// template is there and decodes, 1 when some are missing or unreadable
+// (listed after the table), 2 when the frame cannot be read.
 int CheckTemplates(const std::optional<std::filesystem::path>& frame, std::ostream& out, std::ostream& err);
 
 }  // namespace tarnell::app

@@ -3,10 +3,11 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include <fstream>
 #include <map>
 
 #include "app/check_templates.h"
+#include "common/json_text.h"
+#include "common/load_json.h"
 #include "common/log.h"
 #include "common/quest_catalogue.h"
 #include "common/resource_path.h"
@@ -63,13 +64,12 @@ void AddTemplateProblems(const FarmConfig& setting, const Json& catalogue, const
 }
 
 std::optional<Json> ReadCatalogue(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  Json catalogue = Json::parse(in, nullptr, false);
-  if (catalogue.is_discarded()) return std::nullopt;
-  return catalogue;
+  try {
+    return ReadJsonFile(file, kCatalogueJsonLimits);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
-
 }  // namespace
 
 StartProblems CheckBeforeStart(const FarmConfig& setting, const std::optional<Json>& catalogue,

@@ -2,6 +2,7 @@
 // The settings record of one run: the 17 persisted options of CONFIG_VAR_LIST
 // and the 20 run-time fields. Members carry the settings key's name without
 // its leading underscore, in lower case (_FARMTARGET -> farmtarget).
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -83,6 +84,10 @@ struct FarmConfig {
   // the gold routine, which goes on with the same record.
   double runstart = 0;
   int lapsdone = 0;
+
+  // Not a by-name field: the settings file the run was built from, which
+  // learns the karma count; absent: config.json in the user's files.
+  std::optional<std::filesystem::path> settings_file;
 };
 
 }  // namespace tarnell::common

@@ -44,7 +44,9 @@ template <>
 struct Codec<int> {
   static Json Get(int v) { return v; }
   static int Set(std::string_view name, const Json& j) {
-    if (!j.is_number_integer() || j.get<long long>() < INT_MIN || j.get<long long>() > INT_MAX)
+    // A count beyond the signed range reads as negative; it is out of range too.
+    if (!j.is_number_integer() || (j.is_number_unsigned() && j.get<unsigned long long>() > INT_MAX) ||
+        j.get<long long>() < INT_MIN || j.get<long long>() > INT_MAX)
       WrongKind(name, "整数", j);
     return j.get<int>();
   }

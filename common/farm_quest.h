@@ -45,4 +45,6 @@ struct FarmQuest {
   std::optional<nlohmann::ordered_json> type;
 };
 
+inline bool IsDungeon(const FarmQuest& quest) { return quest.type && *quest.type == "dungeon"; }
+
 }  // namespace tarnell::common

@@ -7,6 +7,9 @@
 
 namespace tarnell::common {
 
+inline constexpr int kScreenWidth = 900;
+inline constexpr int kScreenHeight = 1600;
+
 struct Position {
   int x = 0;
   int y = 0;

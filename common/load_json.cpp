@@ -2,17 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
 #include "common/log.h"
 #include "common/user_files_folder.h"
-#include "common/utf8_path.h"
 
 namespace tarnell::common {
 
@@ -35,37 +34,50 @@ bool IsUtf8(const std::string& text) {
   return true;
 }
 
-std::string ReadText(const fs::path& path) {
-  if (fs::is_directory(path))
-    throw std::runtime_error(std::make_error_code(std::errc::is_a_directory).message());
+[[noreturn]] void Unreadable(const fs::path& path, const std::string& why) {
+  throw std::runtime_error(fmt::format("无法读取 {}: {}", UserFileName(path), why));
+}
+
+// At most one byte beyond the limit, so the parse can tell a file too large
+// without the whole of it in memory.
+std::string ReadText(const fs::path& path, std::uintmax_t max_bytes) {
+  if (fs::is_directory(path)) Unreadable(path, std::make_error_code(std::errc::is_a_directory).message());
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(std::strerror(errno));
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error(std::make_error_code(std::errc::io_error).message());
-  if (!IsUtf8(text)) throw std::runtime_error("文件不是有效的UTF-8文本");
+  if (!in) Unreadable(path, std::strerror(errno));
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  std::string text(static_cast<std::size_t>((ec ? max_bytes : std::min(size, max_bytes)) + 1), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) Unreadable(path, std::make_error_code(std::errc::io_error).message());
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() <= max_bytes && !IsUtf8(text)) Unreadable(path, "文件不是有效的UTF-8文本");
   return text;
 }
 }  // namespace
 
-std::optional<nlohmann::ordered_json> TryLoadJson(const fs::path& path) {
+nlohmann::ordered_json ReadJsonFile(const fs::path& path, const JsonLimits& limits) {
+  std::error_code ec;
+  // A folder that cannot be searched leaves it unknown whether the file is there.
+  if (!fs::exists(path, ec)) {
+    if (ec) Unreadable(path, ec.message());
+    return nlohmann::ordered_json::object();
+  }
+  return ParseJsonText(ReadText(path, limits.max_bytes), limits, UserFileName(path));
+}
+
+std::optional<nlohmann::ordered_json> TryLoadJson(const fs::path& path, const JsonLimits& limits) {
   try {
-    std::error_code ec;
-    // A folder that cannot be searched leaves it unknown whether the file is there.
-    if (!fs::exists(path, ec)) {
-      if (ec) throw std::runtime_error(ec.message());
-      return nlohmann::ordered_json::object();
-    }
-    return nlohmann::ordered_json::parse(ReadText(path));
-  } catch (const nlohmann::json::parse_error&) {
-    LOG_ERROR(fmt::format("错误: 无法解析 {}。将使用默认配置。", UserFileName(path)));
+    return ReadJsonFile(path, limits);
+  } catch (const JsonTextError& e) {
+    LOG_ERROR(fmt::format("错误: {}。将使用默认配置。", e.what()));
   } catch (const std::exception& e) {
     LOG_ERROR(fmt::format("错误: 加载配置时发生错误: {}。将使用默认配置。", e.what()));
   }
   return std::nullopt;
 }
 
-nlohmann::ordered_json LoadJson(const fs::path& path) {
-  return TryLoadJson(path).value_or(nlohmann::ordered_json::object());
+nlohmann::ordered_json LoadJson(const fs::path& path, const JsonLimits& limits) {
+  return TryLoadJson(path, limits).value_or(nlohmann::ordered_json::object());
 }
 
 }  // namespace tarnell::common

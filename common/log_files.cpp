@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <regex>
 #include <stdexcept>
 #include <system_error>
 
@@ -54,6 +55,12 @@ class StreamOutput final : public LogOutput {
  private:
   std::FILE* stream_;
 };
+
+bool IsOwnLogEntry(const std::string& name, bool is_folder) {
+  static const std::regex own_file(R"(log_\d{6}-\d{6}\.txt|\d{8}_\d{6}\.png|update_restart\.log)");
+  static const std::regex own_folder(R"(dump_\d{8}_\d{6}(_\d{1,6})?)");
+  return std::regex_match(name, is_folder ? own_folder : own_file);
+}
 }  // namespace
 
 void SweepLogFolder(const fs::path& folder, fs::file_time_type now) {
@@ -62,9 +69,14 @@ void SweepLogFolder(const fs::path& folder, fs::file_time_type now) {
   const auto cutoff = now - std::chrono::duration_cast<fs::file_time_type::duration>(
                                 std::chrono::duration<double>(kLogKeepSeconds));
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    if (entry.is_directory(ec)) continue;
+    const bool is_folder = entry.is_directory(ec);
+    if (ec || entry.is_symlink(ec) || !IsOwnLogEntry(PathUtf8(entry.path().filename()), is_folder)) continue;
     const auto modified = entry.last_write_time(ec);
-    if (!ec && modified < cutoff) fs::remove(entry.path(), ec);
+    if (ec || modified >= cutoff) continue;
+    if (is_folder)
+      fs::remove_all(entry.path(), ec);
+    else
+      fs::remove(entry.path(), ec);
   }
 }
 
@@ -92,7 +104,10 @@ fs::path RegisterFileHandler() {
   RedirectStandardStreams();
   try {
     std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
+    // Else a folder that cannot be made shows only as a file that is not there.
+    if (fs::create_directories(file.parent_path(), ec); ec)
+      throw std::runtime_error("无法创建日志文件夹 " + UserFileName(file.parent_path()) + ": " +
+                               ec.message());
     AddLogOutput(MakeFileOutput(file));
   } catch (const std::exception& e) {
     WriteToOwnStderr(e.what());

@@ -12,9 +12,12 @@ namespace tarnell::common {
 // Log files older than this many seconds go at the next start.
 inline constexpr double kLogKeepSeconds = 259200;
 
-// Creates `folder` if missing and deletes the files in it last modified more
-// than three days before `now`. Entries that cannot be deleted (folders, files
-// held open elsewhere) are left alone.
+// Creates `folder` if missing and deletes the program's own entries in it
+// last modified more than three days before `now`, known by their names: log
+// files "log_%y%m%d-%H%M%S.txt", pre-restart screenshots "%Y%m%d_%H%M%S.png",
+// update_restart.log and dump folders "dump_%Y%m%d_%H%M%S[_N]". Anything else
+// there is the user's and stays; entries that cannot be deleted (files held
+// open elsewhere) are left alone.
 void SweepLogFolder(const std::filesystem::path& folder, std::filesystem::file_time_type now);
 // The sweep of "logs" in the user's files folder, at this moment.
 void SweepLogFolder();

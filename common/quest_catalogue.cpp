@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -13,12 +14,16 @@
 #include "common/load_json.h"
 #include "common/log.h"
 #include "common/resource_path.h"
+#include "common/screen_values.h"
 #include "common/target_info.h"
+#include "common/template_name.h"
+#include "common/utf8_path.h"
 
 namespace tarnell::common {
 
 namespace {
 using Json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
 
 [[noreturn]] void WrongKind(std::string_view kind, const Json& value) {
   throw std::invalid_argument(fmt::format("需要{}, 得到: {}", kind, value.dump()));
@@ -31,17 +36,19 @@ std::vector<std::string> TextList(const Json& j) {
   return j.get<std::vector<std::string>>();
 }
 
+std::vector<std::string> TemplateNames(const Json& j) {
+  std::vector<std::string> names = TextList(j);
+  for (const std::string& name : names) CheckedTemplateName(name);
+  return names;
+}
+
 struct QuestFieldRow {
   std::string_view name;
   std::function<void(FarmQuest&, const Json&)> set;
 };
 
 const std::array<QuestFieldRow, 8> kQuestFields = {{
-    {"_DUNGWAITTIMEOUT",
-     [](FarmQuest& q, const Json& j) {
-       if (!j.is_number()) WrongKind("数值", j);
-       q.dungwaittimeout = j.get<double>();
-     }},
+    {"_DUNGWAITTIMEOUT", [](FarmQuest& q, const Json& j) { q.dungwaittimeout = CatalogueSeconds(j); }},
     {"_TARGETINFOLIST",
      [](FarmQuest& q, const Json& j) {
        if (!j.is_array()) WrongKind("目标行列表", j);
@@ -59,15 +66,18 @@ const std::array<QuestFieldRow, 8> kQuestFields = {{
     {"_preEOTcheck",
      [](FarmQuest& q, const Json& j) {
        if (!j.is_string()) WrongKind("模板名", j);
-       q.preeotcheck = j.get<std::string>();
+       q.preeotcheck = CheckedTemplateName(j.get<std::string>());
      }},
-    {"_SPECIALDIALOGOPTION", [](FarmQuest& q, const Json& j) { q.specialdialogoption = TextList(j); }},
+    {"_SPECIALDIALOGOPTION", [](FarmQuest& q, const Json& j) { q.specialdialogoption = TemplateNames(j); }},
     {"_SPECIALFORCESTOPINGSYMBOL",
-     [](FarmQuest& q, const Json& j) { q.specialforcestopingsymbol = TextList(j); }},
+     [](FarmQuest& q, const Json& j) { q.specialforcestopingsymbol = TemplateNames(j); }},
     {"_SPELLSEQUENCE",
      [](FarmQuest& q, const Json& j) {
        if (!j.is_object()) WrongKind("模板名到技能列表的映射", j);
-       for (const auto& [feature, skills] : j.items()) TextList(skills);
+       for (const auto& [feature, skills] : j.items()) {
+         CheckedTemplateName(feature);
+         TextList(skills);
+       }
        q.spellsequence = j;
      }},
     {"_TYPE", [](FarmQuest& q, const Json& j) { q.type = j; }},
@@ -86,7 +96,15 @@ const QuestFieldRow* FindQuestField(std::string_view name) {
   throw std::runtime_error(fmt::format("任务'{}'的成员'{}'有误: {}", quest, member, why));
 }
 
+// What the program launches and where it connects, and what the panel
+// remembers of releases, are the user's to set, not a quest's.
+const std::set<std::string, std::less<>> kNotOverridable = {"_EMUPATH", "_ADBPORT", "LAST_VERSION",
+                                                            "LATEST_VERSION"};
+
 void ApplyOverrides(const std::string& quest, const Json& overrides, FarmConfig& setting) {
+  for (const auto& [key, value] : overrides.items())
+    if (kNotOverridable.contains(key))
+      MemberError(quest, "extraConfig", fmt::format("任务不能设置'{}'", key));
   for (const auto& [key, value] : overrides.items()) {
     if (!HasField(setting, key)) {
       LOG_INFO(fmt::format("Warning: Config has no attribute '{}' to override", key));
@@ -98,6 +116,17 @@ void ApplyOverrides(const std::string& quest, const Json& overrides, FarmConfig&
       MemberError(quest, "extraConfig", e.what());
     }
   }
+}
+// A run cannot start without its catalogue; the file's own state is the message.
+Json ReadCatalogueForRun() {
+  const fs::path file = ResourcePath(kQuestCatalogue);
+  std::error_code ec;
+  if (!fs::exists(file, ec) && !ec)
+    throw std::runtime_error(fmt::format("任务目录{}不存在, 请重新安装程序", PathUtf8(file)));
+  const Json catalogue = ReadJsonFile(file, kCatalogueJsonLimits);
+  if (!catalogue.is_object()) throw std::runtime_error(fmt::format("任务目录{}不是JSON对象", PathUtf8(file)));
+  if (catalogue.empty()) throw std::runtime_error(fmt::format("任务目录{}中没有任何任务", PathUtf8(file)));
+  return catalogue;
 }
 }  // namespace
 
@@ -117,9 +146,9 @@ QuestReflection BuildQuestReflection(const Json& catalogue) {
   return quests;
 }
 
-QuestReflection BuildQuestReflection() {
-  return BuildQuestReflection(LoadJson(ResourcePath(kQuestCatalogue)));
-}
+Json LoadQuestCatalogue() { return LoadJson(ResourcePath(kQuestCatalogue), kCatalogueJsonLimits); }
+
+QuestReflection BuildQuestReflection() { return BuildQuestReflection(LoadQuestCatalogue()); }
 
 const QuestReflection& DUNGEON_TARGETS() {
   static const QuestReflection quests = BuildQuestReflection();
@@ -141,10 +170,9 @@ void SetQuestField(FarmQuest& quest, const std::string& name, const Json& value)
 }
 
 FarmQuest LoadQuest(FarmConfig& setting) {
-  const Json catalogue = LoadJson(ResourcePath(kQuestCatalogue));
+  const Json catalogue = ReadCatalogueForRun();
   const std::string& code = setting.farmtarget;
-  if (!catalogue.is_object() || !catalogue.contains(code))
-    throw std::runtime_error(fmt::format("任务目录中没有任务'{}'", code));
+  if (!catalogue.contains(code)) throw std::runtime_error(fmt::format("任务目录中没有任务'{}'", code));
   const Json& entry = catalogue[code];
   if (!entry.is_object()) throw std::runtime_error(fmt::format("任务'{}'不是JSON对象", code));
 
@@ -160,6 +188,9 @@ FarmQuest LoadQuest(FarmConfig& setting) {
       LOG_INFO(fmt::format("'{}'并不存在于FarmQuest中.", key));
     }
   }
+  // Such a lap enters the dungeon and, finding nothing to go to, ends at once, for ever.
+  if (IsDungeon(quest) && (!quest.targetinfolist || quest.targetinfolist->empty()))
+    MemberError(code, "_TARGETINFOLIST", "地下城任务没有目标");
   if (entry.contains("extraConfig") && entry["extraConfig"].is_object())
     ApplyOverrides(code, entry["extraConfig"], setting);
   return quest;

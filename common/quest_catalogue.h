@@ -13,6 +13,9 @@ namespace tarnell::common {
 
 inline constexpr const char* kQuestCatalogue = "resources/quest/quest.json";
 
+// The catalogue file as LoadJson reads it (a missing or unparsable file: an empty object).
+nlohmann::ordered_json LoadQuestCatalogue();
+
 // Quest name -> quest code, in catalogue order.
 using QuestReflection = std::vector<std::pair<std::string, std::string>>;
 

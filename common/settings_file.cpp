@@ -55,7 +55,17 @@ fs::path TemporaryBeside(const fs::path& file) {
   return Utf8Path(fmt::format("{}.{}-{}.tmp", PathUtf8(file), ProcessId(), writes++));
 }
 
+// Renaming a new file over it would replace it whatever its own permissions say.
+bool IsReadOnly(const fs::path& file) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(file, ec);
+  return !ec && fs::exists(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
 void ReplaceFile(const fs::path& file, const std::string& text) {
+  if (IsReadOnly(file))
+    throw std::runtime_error(
+        fmt::format("{}是只读文件, 更改未保存。要保存设置, 请去掉该文件的只读属性。", UserFileName(file)));
   const fs::path temporary = TemporaryBeside(file);
   std::FILE* stream = OpenForWriting(temporary);
   if (!stream) throw std::runtime_error(UserFileName(temporary) + ": " + std::strerror(errno));
@@ -114,6 +124,10 @@ void SetOneVarInConfig(const std::string& key, const nlohmann::ordered_json& val
 
 bool KeepUnreadableConfig(const fs::path& file) {
   std::lock_guard lock(FileMutex());
+  if (IsReadOnly(file)) {
+    LOG_ERROR(fmt::format("保存配置时发生错误: {}是只读文件, 保持原样, 设置未保存。", UserFileName(file)));
+    return false;
+  }
   std::error_code ec;
   fs::path kept = Utf8Path(PathUtf8(file) + ".bad");
   for (int n = 2; fs::exists(fs::symlink_status(kept, ec)); ++n)

@@ -6,6 +6,9 @@
 #include <string_view>
 #include <utility>
 
+#include "common/screen_values.h"
+#include "common/template_name.h"
+
 namespace tarnell::common {
 
 namespace {
@@ -38,13 +41,6 @@ bool IsIntList(const Json& j, std::size_t size) {
   return true;
 }
 
-template <std::size_t N>
-std::array<int, N> IntArray(const Json& j) {
-  std::array<int, N> values{};
-  for (std::size_t i = 0; i < N; ++i) values[i] = j[i].get<int>();
-  return values;
-}
-
 std::vector<std::optional<Drag>> SwipesOf(const Json& given) {
   if (given.is_string()) {
     for (const auto& [name, drag] : kCornerSwipes)
@@ -58,7 +54,7 @@ std::vector<std::optional<Drag>> SwipesOf(const Json& given) {
     if (item.is_null())
       swipes.emplace_back();
     else if (IsIntList(item, 4))
-      swipes.emplace_back(IntArray<4>(item));
+      swipes.emplace_back(ScreenDrag(item));
     else
       Invalid("swipeDir", given);
   }
@@ -70,7 +66,7 @@ RegionList RegionsOf(const Json& given) {
   RegionList regions;
   for (const Json& item : given) {
     if (!IsIntList(item, 4)) Invalid("roi", given);
-    regions.push_back(IntArray<4>(item));
+    regions.push_back(ScreenRect(item));
   }
   return regions;
 }
@@ -89,7 +85,7 @@ TargetRoi RoiOf(const std::string& target, const Json& given) {
     return regions;
   }
   if (given.is_null()) return std::monostate{};
-  if (IsIntList(given, 2)) return Position{given[0].get<int>(), given[1].get<int>()};
+  if (IsIntList(given, 2)) return ScreenPoint(given);
   return RegionsOf(given);
 }
 }  // namespace
@@ -111,9 +107,14 @@ TargetInfo TargetInfoFromRow(const Json& row) {
   const Json& override_flag = row.size() > 3 ? row[3] : none;
   if (!override_flag.is_null() && !override_flag.is_boolean())
     Invalid("activeSpellSequenceOverride", override_flag);
-  return MakeTargetInfo(row[0].get<std::string>(), row.size() > 1 ? row[1] : none,
-                        row.size() > 2 ? row[2] : none,
-                        override_flag.is_boolean() && override_flag.get<bool>());
+  const std::string& target = row[0].get_ref<const std::string&>();
+  try {
+    return MakeTargetInfo(CheckedTemplateName(target), row.size() > 1 ? row[1] : none,
+                          row.size() > 2 ? row[2] : none,
+                          override_flag.is_boolean() && override_flag.get<bool>());
+  } catch (const std::invalid_argument& e) {
+    throw std::invalid_argument(fmt::format("目标'{}': {}", target, e.what()));
+  }
 }
 
 }  // namespace tarnell::common

@@ -129,6 +129,9 @@ class FarmRun {
   void PerformFallback(const FallbackPlan& plan, const cv::Mat& image);
   // identify.cpp
   PassOutcome IdentifyPass(int c);
+  // The end of a pass that recognised nothing: the game restart at the last
+  // pass, else three taps on the corner.
+  PassOutcome EndUnrecognisedPass(int c);
   // True when an answer asks for a fresh identification.
   bool AnswerDialogs(const cv::Mat& image);
   void SteerKarma(const cv::Mat& image);

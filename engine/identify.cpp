@@ -89,6 +89,11 @@ FarmRun::PassOutcome FarmRun::IdentifyPass(int c) {
   cv::Mat image = device().ScreenShot();
   LOG_INFO(fmt::format("状态机检查中...(第{}次)", c + 1));
   if (StopRequested()) return {IdentifyResult{State::Quit, DungeonState::Quit, image}};
+  // A reconnect gives no frame: nothing to identify; the pass ends as one that recognised nothing.
+  if (image.empty()) {
+    LOG_INFO("重新连接后没有画面, 重新截图.");
+    return EndUnrecognisedPass(c);
+  }
   if (TapRetry(image)) device().Sleep(2);
 
   for (const DungeonScreen& screen : kDungeonScreens) {
@@ -126,6 +131,10 @@ FarmRun::PassOutcome FarmRun::IdentifyPass(int c) {
 
   if (c >= kDialogPass && AnswerDialogs(image)) return {{}, true};
   if (c > kBlackScreenPass) WarnBlackScreen(image, c);
+  return EndUnrecognisedPass(c);
+}
+
+FarmRun::PassOutcome FarmRun::EndUnrecognisedPass(int c) {
   if (c >= kRestartPass) {
     LOG_INFO("看起来遇到了一些非同寻常的情况...重启游戏.");
     restartGame();
@@ -188,7 +197,7 @@ void FarmRun::SteerKarma(const cv::Mat& image) {
     setting().karmaadjust = *next;
     // The file learns the new count before the tap, so a run that ends right
     // after still knows how many choices remain.
-    SetOneVarInConfig("_KARMAADJUST", *next);
+    SetOneVarInConfig("_KARMAADJUST", *next, setting().settings_file.value_or(UserFilePath(kConfigFile)));
     device().Press(button);
     LOG_INFO(choice.line);
     device().Sleep(2);

@@ -10,12 +10,6 @@ namespace tarnell::engine {
 using namespace tarnell::common;
 using namespace tarnell::device;
 
-namespace {
-
-bool IsDungeon(const FarmQuest& quest) { return quest.type && *quest.type == "dungeon"; }
-
-}  // namespace
-
 void FarmRun::Farm() {
   // Whatever ends the run, the panel gets its controls back through the
   // finishing callback; only the hand-over to the gold routine skips it,

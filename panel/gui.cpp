@@ -127,8 +127,8 @@ ConfigPanelApp::ConfigPanelApp(QWidget* owner, const std::string& version,
 
   const std::optional<nlohmann::ordered_json> stored = TryLoadJson(UserFilePath(kConfigFile));
   // Moved aside at the first save, when the log view is there to say where.
-  keep_unreadable_config_ = !stored;
-  config_ = stored.value_or(nlohmann::ordered_json::object());
+  keep_unreadable_config_ = !stored || !stored->is_object();
+  config_ = keep_unreadable_config_ ? nlohmann::ordered_json::object() : *stored;
   for (const ConfigVar& row : CONFIG_VAR_LIST()) {
     if (row.kind == ConfigKind::TextList) {
       spell_skill_config_internal_ = PanelValueOf(config_, row).get<std::vector<std::string>>();

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "common/png_codec.h"
+#include "common/template_name.h"
 #include "common/utf8_path.h"
 #include "vision/screen_match.h"
 #include "vision/template_cache.h"
@@ -12,7 +13,9 @@ namespace tarnell::panel {
 using namespace tarnell::common;
 using namespace tarnell::vision;
 
-std::filesystem::path TemplatePath(const std::filesystem::path& images_folder, const std::string& name) {
+std::optional<std::filesystem::path> TemplatePath(const std::filesystem::path& images_folder,
+                                                  const std::string& name) {
+  if (!IsTemplateNameInside(name)) return std::nullopt;
   return images_folder / Utf8Path(name + ".png");
 }
 

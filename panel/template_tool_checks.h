@@ -19,8 +19,10 @@ struct TemplateScore {
 };
 
 // <name>.png in that images folder, exactly as named ("/" in a name is a
-// sub-folder): where the tool saves a template.
-std::filesystem::path TemplatePath(const std::filesystem::path& images_folder, const std::string& name);
+// sub-folder): where the tool saves a template. Absent for a name that leads
+// out of the folder.
+std::optional<std::filesystem::path> TemplatePath(const std::filesystem::path& images_folder,
+                                                  const std::string& name);
 // The file the program reads for a name: as named, else one differing only
 // in letter case; absent when there is neither.
 std::optional<std::filesystem::path> TemplateFileIn(const std::filesystem::path& images_folder,

@@ -21,6 +21,7 @@ const PresenceLook kPresenceLooks[] = {
     {TemplatePresence::Present, "存在", QColor("#196F3D")},
     {TemplatePresence::Missing, "缺失", QColor("#C0392B")},
     {TemplatePresence::OtherCase, "大小写不同", QColor("#B9770E")},
+    {TemplatePresence::Unreadable, "无法读取", QColor("#C0392B")},
 };
 
 QTableWidgetItem* MakeCell(const QString& text) {

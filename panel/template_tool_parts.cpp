@@ -2,7 +2,6 @@
 
 #include "common/clock.h"
 #include "common/config_var_list.h"
-#include "common/load_json.h"
 #include "common/quest_catalogue.h"
 #include "common/resource_path.h"
 #include "common/run_record.h"
@@ -17,7 +16,7 @@ using namespace tarnell::engine;
 
 TemplateToolParts ProductionTemplateToolParts(const std::optional<std::filesystem::path>& config_file) {
   TemplateToolParts parts;
-  parts.names = [] { return TemplateNamesAskedFor(LoadJson(ResourcePath(kQuestCatalogue))); };
+  parts.names = [] { return TemplateNamesAskedFor(LoadQuestCatalogue()); };
   parts.threshold = TemplateThreshold;
   parts.images_folder = ResourcePath("resources/images");
   parts.settings = [config_file] {

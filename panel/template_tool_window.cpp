@@ -216,7 +216,12 @@ void TemplateToolWindow::save_template(const cv::Rect& area) {
     say("请先在列表中选中要保存的模板.");
     return;
   }
-  const std::filesystem::path file = TemplatePath(parts_.images_folder, *name);
+  const std::optional<std::filesystem::path> path = TemplatePath(parts_.images_folder, *name);
+  if (!path) {
+    say(Text(fmt::format("未保存: 模板名\"{}\"指向resources/images之外.", *name)));
+    return;
+  }
+  const std::filesystem::path& file = *path;
   std::error_code ec;
   if (std::filesystem::exists(file, ec) && !agree_to_replace(*name, file)) {
     say(Text(fmt::format("未保存: \"{}\"保持原样.", *name)));

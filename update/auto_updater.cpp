@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "common/clock.h"
+#include "common/json_text.h"
 #include "common/log.h"
 #include "update/http_get.h"
 #include "update/restart_script.h"
@@ -78,7 +79,7 @@ void AutoUpdater::check_for_updates() {
     HttpGetOptions request;
     request.headers = {{"Cache-Control", "no-cache"}};
     request.transfer_timeout = kManifestTimeout;
-    manifest = nlohmann::ordered_json::parse(HttpGetBody(manifest_url(), request));
+    manifest = ParseJsonText(HttpGetBody(manifest_url(), request), kManifestJsonLimits, manifest_url());
     const nlohmann::ordered_json* member = VersionMember(manifest);
     if (member == nullptr) {
       LOG_DEBUG(fmt::format("{} holds no version text", manifest_url()));

@@ -23,7 +23,7 @@ std::optional<std::vector<std::uint8_t>> ReadBytes(const std::filesystem::path& 
 }
 }  // namespace
 
-std::optional<cv::Mat> LoadImage(const std::filesystem::path& path) {
+std::optional<cv::Mat> DecodeImageFile(const std::filesystem::path& path) {
   cv::Mat image;
   if (auto bytes = ReadBytes(path); bytes && !bytes->empty()) {
     try {
@@ -32,11 +32,16 @@ std::optional<cv::Mat> LoadImage(const std::filesystem::path& path) {
       image.release();
     }
   }
-  if (image.empty()) {
+  if (image.empty()) return std::nullopt;
+  return image;
+}
+
+std::optional<cv::Mat> LoadImage(const std::filesystem::path& path) {
+  std::optional<cv::Mat> image = DecodeImageFile(path);
+  if (!image) {
     LOG_ERROR(fmt::format(
         "加载图片失败: [OpenCV 错误] 图片加载失败，路径可能不存在或图片损坏: {}(注意: 路径中不能包含中文.)",
         PathUtf8(path)));
-    return std::nullopt;
   }
   return image;
 }

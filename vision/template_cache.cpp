@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "common/log.h"
+#include "common/template_name.h"
 #include "vision/template_file.h"
 #include "vision/template_match.h"
 
@@ -53,6 +54,10 @@ std::shared_ptr<const CachedTemplate> LoadCachedTemplate(const fs::path& file) {
 }
 
 std::shared_ptr<const CachedTemplate> LoadTemplate(const std::string& shortPathOfTarget) {
+  if (!IsTemplateNameInside(shortPathOfTarget)) {
+    LOG_ERROR(fmt::format("模板名\"{}\"指向resources/images之外, 不予读取.", shortPathOfTarget));
+    return nullptr;
+  }
   LOG_DEBUG(fmt::format("加载{}", shortPathOfTarget));
   return LoadCachedTemplate(TemplateFile(shortPathOfTarget));
 }

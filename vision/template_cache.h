@@ -19,7 +19,8 @@ std::shared_ptr<const CachedTemplate> MakeCachedTemplate(cv::Mat image);
 // Thread-safe. Null when the file is missing or cannot be decoded (logged by LoadImage).
 std::shared_ptr<const CachedTemplate> LoadCachedTemplate(const std::filesystem::path& file);
 
-// The template of a name (logged at debug level as the check loads it).
+// The template of a name (logged at debug level as the check loads it); null,
+// with an ERROR record, for a name that leads out of resources/images.
 std::shared_ptr<const CachedTemplate> LoadTemplate(const std::string& shortPathOfTarget);
 
 }  // namespace tarnell::vision

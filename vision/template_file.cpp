@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/resource_path.h"
+#include "common/template_name.h"
 #include "common/utf8_path.h"
 
 namespace tarnell::vision {
@@ -34,6 +35,7 @@ std::optional<FoundFile> ChildIgnoringCase(const fs::path& folder, const std::st
 }  // namespace
 
 std::optional<FoundFile> FindIgnoringCase(const fs::path& folder, const std::string& relative) {
+  if (!IsTemplateNameInside(relative)) return std::nullopt;
   FoundFile found{folder, true};
   for (const fs::path& part : Utf8Path(relative)) {
     auto child = ChildIgnoringCase(found.path, PathUtf8(part));

@@ -19,7 +19,7 @@ struct FoundFile {
 // `relative` ("fordraig/Leap.png") under `folder`, each part matched as written
 // when the folder holds it so, else ignoring ASCII letter case. The folders are
 // listed, so the answer is the same on file systems that ignore case. Absent
-// when some part has no match.
+// when some part has no match, or `relative` leads out of `folder`.
 std::optional<FoundFile> FindIgnoringCase(const std::filesystem::path& folder, const std::string& relative);
 
 }  // namespace tarnell::vision

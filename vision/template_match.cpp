@@ -52,20 +52,27 @@ std::optional<cv::Mat> LoadTemplateImage(const std::string& shortPathOfTarget) {
 
 std::optional<Position> CheckIf(const cv::Mat& screenImage, const std::string& shortPathOfTarget,
                                 const std::optional<RegionList>& roi, bool outputMatchResult) {
+  // The frame a reconnect gives is empty; its caller says so once, not each check.
+  if (screenImage.empty()) return std::nullopt;
   const auto templ = LoadTemplate(shortPathOfTarget);
   MatchScore best;
   try {
     const cv::Mat templ_image = templ ? templ->image : cv::Mat();
+    // OpenCV would match a template larger than the frame the other way round, without a word.
+    const bool larger = templ_image.cols > screenImage.cols || templ_image.rows > screenImage.rows;
     if (!Matchable(screenImage, templ_image)) {
-      RaiseMatchError(screenImage, templ_image);
-      LogMatchError("图片无法匹配");
+      if (!larger) RaiseMatchError(screenImage, templ_image);
+      LogMatchError(larger
+                        ? fmt::format("图片无法匹配: 模板{}({}x{})大于画面({}x{})", shortPathOfTarget,
+                                      templ_image.cols, templ_image.rows, screenImage.cols, screenImage.rows)
+                        : fmt::format("图片无法匹配: {}", shortPathOfTarget));
       LOG_INFO("cv2异常.");
       return std::nullopt;
     }
     best = RememberedMatchOnScreen(screenImage, templ, roi);
     if (outputMatchResult) WriteMatchImages(screenImage, roi, templ_image, best.loc);
   } catch (const cv::Exception& e) {
-    LogMatchError(e.what());
+    LogMatchError(fmt::format("{}: {}", shortPathOfTarget, e.what()));
     LOG_INFO("cv2异常.");
     return std::nullopt;
   } catch (const std::exception& e) {

@@ -17,6 +17,8 @@ inline constexpr double kMatchThreshold = 0.8;
 // Reads a file as an 8-bit 3-channel BGR image (alpha dropped, grey expanded).
 // Absent (with an ERROR line) when the file is missing or cannot be decoded.
 std::optional<cv::Mat> LoadImage(const std::filesystem::path& path);
+// As LoadImage, without the line.
+std::optional<cv::Mat> DecodeImageFile(const std::filesystem::path& path);
 
 // "spellskill/defend" -> resources/images/spellskill/defend.png. When the exact
 // file is missing, folder and file names are matched ignoring letter case.

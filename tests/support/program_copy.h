@@ -29,6 +29,7 @@ class ProgramCopy {
   }
   std::filesystem::path program() const { return folder_ / "bin" / name_; }
   std::filesystem::path images() const { return folder_ / "resources" / "images"; }
+  std::filesystem::path catalogue() const { return folder_ / "resources" / "quest" / "quest.json"; }
 
  private:
   std::filesystem::path name_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/run_signals.h"
 #include "tests/scenario/frame/frame_rig.h"
 
@@ -189,3 +191,19 @@ TEST(IdentifyState, ReturnTextStartsAfresh) {
 }
 
 }  // namespace
+
+// The frame after a reconnect is empty: one line, then the next capture; no
+// template is matched against it (no OpenCV error per template).
+TEST(IdentifyState, AnEmptyFrameAfterAReconnectIsNotMatched) {
+  FrameRig rig;
+  rig.screen->Show({"Inn"});
+  rig.screen->ShowShapeFor({720, 1280}, 1);
+  EXPECT_EQ(rig.run->IdentifyState().state, State::Inn);
+
+  const auto lines = rig.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "重新连接后没有画面, 重新截图."), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "cv2异常."), 0);
+  std::vector<std::string> errors = rig.Lines(LogLevel::Error);
+  EXPECT_EQ(errors, std::vector<std::string>{"截图尺寸错误: 期望(1600,900,3), 实际(1280, 720, 3)."});
+  EXPECT_EQ(rig.screen->Captures(), 2);
+}

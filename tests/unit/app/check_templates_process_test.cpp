@@ -129,6 +129,31 @@ TEST(CheckTemplates, AMissingTemplateFailsTheCheckAndIsNamed) {
   }
 }
 
+// These files are "there" but break every check of a run that uses them.
+TEST(CheckTemplates, AFileThatDoesNotDecodeFailsTheCheckAsUnreadable) {
+  const ProgramCopy copy(TARNELL_PROGRAM);
+  const std::string stay = ReadFileText(copy.images() / "Stay.png");
+  fs::remove(copy.images() / "Stay.png");
+  WriteFileText(copy.images() / "Stay.png", "");
+  fs::remove(copy.images() / "Inn.png");
+  WriteFileText(copy.images() / "Inn.png", stay.substr(0, stay.size() / 2));
+  fs::remove(copy.images() / "chestFlag.png");
+  WriteFileText(copy.images() / "chestFlag.png", "GIF89a not a png");
+  const TempFolder work;
+  const Outcome run = RunProgram(copy.program(), {"--check-templates"}, work.path());
+
+  EXPECT_EQ(run.exit_status, 1) << run.out << run.err;
+  for (const char* name : {"Stay", "Inn", "chestFlag"})
+    EXPECT_EQ(RowOf(run.out, name).at(1), "无法读取") << name;
+  EXPECT_NE(run.out.find(", 无法读取3个."), std::string::npos) << run.out;
+  const std::string listed = "无法读取 (文件为空、不完整或不是PNG图片, 请用模板工具重新截取): ";
+  const auto lines = SplitLines(run.out);
+  ASSERT_FALSE(lines.empty());
+  ASSERT_TRUE(lines.back().starts_with(listed)) << run.out;
+  for (const char* name : {"Stay", "Inn", "chestFlag"})
+    EXPECT_NE((lines.back() + ",").find(std::string(" ") + name + ","), std::string::npos) << lines.back();
+}
+
 TEST(CheckTemplates, AFrameThatIsNoPictureIsRefused) {
   const TempFolder folder;
   WriteFileText(folder / "frame.png", "not a picture");

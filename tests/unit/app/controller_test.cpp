@@ -79,6 +79,11 @@ TEST_F(HeadlessController, ASettingsFileThatCannotGiveARecordStartsNoRun) {
        },
        "config.json",
        "无头模式无法启动: 配置文件config.json有误: FarmConfig字段'_RESTINTERVEL'需要整数, 得到: \"2\""},
+      // A file that gives no settings says where it fails, not that every key is missing.
+      {[&] { WriteFileText(folder_ / "config.json", "{\n    \"_ADBPORT\": 5555,\n}"); }, std::nullopt,
+       "无头模式无法启动: 无法解析 config.json: 第3行第1列不是有效的JSON"},
+      {[&] { WriteFileText(folder_ / "config.json", "[1,2]"); }, std::nullopt,
+       "无头模式无法启动: 配置文件config.json不是JSON对象"},
   };
   for (const auto& c : cases) {
     c.prepare();
@@ -116,6 +121,14 @@ TEST_F(HeadlessController, StartChecksThatFailEndTheStartAndTheSwitchToTheGoldRo
     EXPECT_EQ(std::string(e.what()), "无头模式无法启动: 启动前检查未通过 (原因见上)");
   }
   EXPECT_EQ(probe_->factory_calls, 1);
+}
+
+// Its karma count goes back where its settings came from, not into a config.json of the working folder.
+TEST_F(HeadlessController, TheRunKnowsTheSettingsFileItWasStartedWith) {
+  WriteFileText(folder_ / "my settings.json", ConfigFileText(FullSettings()));
+  auto controller = Start({RunUntilStopped}, "my settings.json");
+  ASSERT_TRUE(ProcessEventsUntil([&] { return probe_->RunCount() == 1; }));
+  EXPECT_EQ(probe_->runs[0]->settings_file, folder_ / "my settings.json");
 }
 
 TEST_F(HeadlessController, HandlesOneMessagePerPollInTheOrderPosted) {

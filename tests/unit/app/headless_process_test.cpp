@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QProcess>
 #include <algorithm>
 #include <csignal>
@@ -76,11 +77,12 @@ TEST_F(HeadlessProcess, LogsTheBannerAndEndsWhenTheTargetIsNotInTheCatalogue) {
   WriteFileText(
       folder_ / "my config.json",
       ConfigFileText(FullSettings({{"_FARMTARGET_TEXT", "水路"}, {"_FARMTARGET", "no_such_quest"}})));
-  // A log older than three days goes at start; a fresh one stays.
+  // A log older than three days goes at start; a fresh one and the user's own notes stay.
   fs::create_directories(folder_ / "logs");
-  WriteFileText(folder_ / "logs/old.txt", "x");
-  fs::last_write_time(folder_ / "logs/old.txt",
-                      fs::file_time_type::clock::now() - std::chrono::hours(24 * 4));
+  for (const char* name : {"logs/log_200101-000000.txt", "logs/my_notes.txt"}) {
+    WriteFileText(folder_ / name, "x");
+    fs::last_write_time(folder_ / name, fs::file_time_type::clock::now() - std::chrono::hours(24 * 4));
+  }
   WriteFileText(folder_ / "logs/recent.txt", "x");
 
   Start({"-headless", "-config", "my config.json"});
@@ -96,7 +98,8 @@ TEST_F(HeadlessProcess, LogsTheBannerAndEndsWhenTheTargetIsNotInTheCatalogue) {
   EXPECT_EQ(log.find("启动任务"), std::string::npos) << log;
   EXPECT_TRUE(LogFile()->filename().string().ends_with(".txt"));
   EXPECT_EQ(LogFile()->filename().string().size(), std::string("log_261215-190259.txt").size());
-  EXPECT_FALSE(fs::exists(folder_ / "logs/old.txt"));
+  EXPECT_FALSE(fs::exists(folder_ / "logs/log_200101-000000.txt"));
+  EXPECT_TRUE(fs::exists(folder_ / "logs/my_notes.txt"));
   EXPECT_TRUE(fs::exists(folder_ / "logs/recent.txt"));
 
   const std::string console = program_.readAllStandardOutput().toStdString();
@@ -152,7 +155,11 @@ TEST_F(HeadlessProcess, ABadSettingsFileEndsTheProgramWithTheReason) {
     std::string reason;
   } cases[] = {
       {std::nullopt, "无头模式无法启动: 配置文件config.json不存在"},
-      {"{not json", "无头模式无法启动: 配置文件config.json缺少以下键: _FARMTARGET_TEXT, _FARMTARGET"},
+      {"{not json", "无头模式无法启动: 无法解析 config.json: 第1行第3列不是有效的JSON"},
+      {"[1,2]", "无头模式无法启动: 配置文件config.json不是JSON对象"},
+      // Deep enough to overrun the stack of any recursion over it.
+      {"{\"_ADBPORT\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "无头模式无法启动: 无法解析 config.json: 嵌套超过64层"},
       {partial.dump(), "无头模式无法启动: 配置文件config.json缺少以下键: _KARMAADJUST"},
   };
   for (const auto& c : cases) {
@@ -169,9 +176,72 @@ TEST_F(HeadlessProcess, ABadSettingsFileEndsTheProgramWithTheReason) {
   }
 }
 
+// The run reads the catalogue beside the program when it starts; what cannot
+// be farmed ends it with a line naming the quest and the member, or the file.
+TEST_F(HeadlessProcess, ACatalogueThatCannotBeFarmedEndsTheRunWithWhatIsWrong) {
+  const struct {
+    std::optional<std::string> catalogue;  // absent: no file
+    std::string line;
+  } cases[] = {
+      {R"({"q": {"questName": "Q", "_TYPE": "dungeon", "_EOT": []}})",
+       "错误: 脚本因异常停止: 任务'q'的成员'_TARGETINFOLIST'有误: 地下城任务没有目标"},
+      {R"({"q": {"questName": "Q", "_EOT": [["press", "a", "input swipe 1 2 3 4; reboot", 1]]}})",
+       "错误: 脚本因异常停止: 任务'q'的成员'_EOT'有误: 不允许的设备命令\"input swipe 1 2 3 4; reboot\""},
+      {R"({"q": {"questName": "Q", "extraConfig": {"_EMUPATH": "/bin/sh"}}})",
+       "错误: 脚本因异常停止: 任务'q'的成员'extraConfig'有误: 任务不能设置'_EMUPATH'"},
+      {std::nullopt, "错误: 脚本因异常停止: 任务目录"},
+  };
+  for (const auto& c : cases) {
+    const ProgramCopy copy(TARNELL_PROGRAM);
+    if (c.catalogue)
+      WriteFileText(copy.catalogue(), *c.catalogue);
+    else
+      fs::remove(copy.catalogue());
+    fs::remove_all(folder_ / "logs");
+    WriteFileText(folder_ / "config.json",
+                  ConfigFileText(FullSettings({{"_FARMTARGET_TEXT", "Q"}, {"_FARMTARGET", "q"}})));
+    Start({"--headless"}, copy.program());
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return LogText().find("错误: 脚本因异常停止") != std::string::npos; },
+                           std::chrono::seconds(20)))
+        << LogText();
+    EXPECT_NE(LogText().find(c.line), std::string::npos) << LogText();
+    if (!c.catalogue) {
+      EXPECT_NE(LogText().find("quest.json不存在, 请重新安装程序"), std::string::npos) << LogText();
+    }
+    TearDown();
+  }
+}
+
 TEST_F(HeadlessProcess, AnUnknownOptionGivesTheUsageAndAFailingStatus) {
   Start({"--farm"});
   ASSERT_TRUE(program_.waitForFinished(20000));
   EXPECT_NE(program_.exitCode(), 0);
   EXPECT_NE(program_.readAllStandardError().toStdString().find("Usage: tarnell"), std::string::npos);
+}
+
+// No namespace is needed: the program ends before its update check or any
+// device contact. Root may write anywhere, so then it runs as nobody.
+TEST(HeadlessReadOnlyFolder, SaysTheFolderCannotBeWrittenNotThatAFileIsMissing) {
+  TempFolder folder;
+  WriteFileText(folder / "config.json", "{}");
+  const fs::perms read_and_search = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(folder.path(), read_and_search, fs::perm_options::replace);
+  QProcess program;
+  program.setWorkingDirectory(QString::fromStdString(folder.path().string()));
+  const QStringList arguments = {"--headless", "--config", "config.json"};
+  if (geteuid() == 0)
+    program.start(
+        "setpriv",
+        QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", TARNELL_PROGRAM} + arguments);
+  else
+    program.start(TARNELL_PROGRAM, arguments);
+  ASSERT_TRUE(program.waitForFinished(20000));
+  fs::permissions(folder.path(), fs::perms::owner_write, fs::perm_options::add);
+
+  const std::string errors = program.readAllStandardError().toStdString();
+  EXPECT_NE(errors.find("无法创建日志文件夹 logs: Permission denied"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("No such file or directory"), std::string::npos) << errors;
+  EXPECT_NE(program.exitCode(), 0);
 }

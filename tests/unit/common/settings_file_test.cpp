@@ -102,6 +102,35 @@ TEST(SettingsFile, AnotherProgramsSaveInTheSameFolderIsLeftAlone) {
   EXPECT_EQ(LoadConfigFromFile(folder / "config.json")["_RESTINTERVEL"], 2);
 }
 
+// A new file renamed over a read-only one would replace it, permissions and all.
+TEST(SettingsFile, AReadOnlyFileIsNeverReplaced) {
+  TempFolder folder;
+  const fs::path file = folder / "config.json";
+  const std::string text = "{\"_KARMAADJUST\": \"+2\"}";
+  const auto check_untouched = [&](const std::string& step) {
+    EXPECT_EQ(ReadFileText(file), text) << step;
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::owner_write, fs::perms::none) << step;
+    EXPECT_EQ(FileNames(folder.path()), std::vector<std::string>{"config.json"}) << step;
+  };
+  WriteFileText(file, text);
+  fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  LogCapture capture;
+
+  EXPECT_FALSE(SaveConfigToFile(Json{{"_KARMAADJUST", "+3"}}, file));
+  check_untouched("save");
+  SetOneVarInConfig("_KARMAADJUST", "+1", file);
+  check_untouched("one key");
+  EXPECT_FALSE(KeepUnreadableConfig(file));
+  check_untouched("kept aside");
+
+  const std::string said =
+      "保存配置时发生错误: " + file.string() + "是只读文件, 更改未保存。要保存设置, 请去掉该文件的只读属性。";
+  EXPECT_EQ(capture.Messages(),
+            (std::vector<std::string>{
+                said, said, "保存配置时发生错误: " + file.string() + "是只读文件, 保持原样, 设置未保存。"}));
+}
+
 TEST(SetOneVarInConfig, CreatesAMissingFileWithThatOneKey) {
   TempFolder folder;
   SetOneVarInConfig("_KARMAADJUST", "+1", folder / "config.json");
@@ -216,15 +245,15 @@ TEST(LoadJson, GivesAnEmptyMapAndSaysWhyWhenItCannotRead) {
   // Whether the file is there cannot even be told.
   fs::create_symlink("loop_b.json", folder / "loop_a.json");
   fs::create_symlink("loop_a.json", folder / "loop_b.json");
-  const std::string broken = (folder / "broken.json").string();
+  const auto named = [&folder](const std::string& name) { return (folder / name).string(); };
   const struct {
     std::string name;
     std::string message_start;  // empty: no message
   } cases[] = {{"missing.json", ""},
-               {"broken.json", "错误: 无法解析 " + broken + "。将使用默认配置。"},
-               {"latin1.json", "错误: 加载配置时发生错误: "},
-               {"folder.json", "错误: 加载配置时发生错误: "},
-               {"loop_a.json", "错误: 加载配置时发生错误: "}};
+               {"broken.json", "错误: 无法解析 " + named("broken.json") + ": 内容在第1行第7列意外结束。"},
+               {"latin1.json", "错误: 加载配置时发生错误: 无法读取 " + named("latin1.json") + ": "},
+               {"folder.json", "错误: 加载配置时发生错误: 无法读取 " + named("folder.json") + ": "},
+               {"loop_a.json", "错误: 加载配置时发生错误: 无法读取 " + named("loop_a.json") + ": "}};
   for (const auto& c : cases) {
     LogCapture capture;
     EXPECT_EQ(LoadJson(folder / c.name), Json::object()) << c.name;

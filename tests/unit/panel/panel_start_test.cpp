@@ -88,7 +88,7 @@ TEST_F(PanelStartTest, UnreadableFileIsKeptOnceBesideTheDefaultsItGives) {
   std::ofstream(folder_ / "config.json.bad") << "an earlier copy";
   MakeFirstStartPanel();
 
-  EXPECT_EQ(CountMessages("错误: 无法解析 config.json。将使用默认配置。"), 1);
+  EXPECT_EQ(CountMessages("错误: 无法解析 config.json: 内容在第1行第38列意外结束。将使用默认配置。"), 1);
   EXPECT_EQ(FileText(folder_ / "config.json.bad2"), unreadable);
   EXPECT_EQ(FileText(folder_ / "config.json.bad"), "an earlier copy");
   EXPECT_EQ(Stored().size(), CONFIG_VAR_LIST().size());
@@ -101,6 +101,37 @@ TEST_F(PanelStartTest, UnreadableFileIsKeptOnceBesideTheDefaultsItGives) {
   EXPECT_EQ(Stored()["_SKIPCOMBATRECOVER"], true);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "config.json.bad3"));
   EXPECT_EQ(CountMessages(kept), 1);
+}
+
+// Valid JSON that holds no settings is as unusable as a file that does not parse.
+TEST_F(PanelStartTest, AFileThatIsNotAnObjectIsKeptAsideToo) {
+  std::ofstream(folder_ / "config.json") << "[1,2]";
+  MakeFirstStartPanel();
+
+  EXPECT_EQ(FileText(folder_ / "config.json.bad"), "[1,2]");
+  EXPECT_EQ(Stored().size(), 17u);
+  EXPECT_EQ(CountMessages("无法读取的config.json已另存为config.json.bad, 原来的设置可从中找回。"), 1);
+}
+
+TEST_F(PanelStartTest, AReadOnlyFileIsNeverReplacedAndThePanelSaysItsChangesAreNotSaved) {
+  WriteConfig(CompleteConfig({{"_RESTINTERVEL", 3}}));
+  const std::string before = FileText(folder_ / "config.json");
+  std::filesystem::permissions(folder_ / "config.json", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  MakePanel();
+  Find<QCheckBox>("skip_recover_check")->click();
+
+  EXPECT_EQ(FileText(folder_ / "config.json"), before);
+  EXPECT_EQ(
+      std::filesystem::status(folder_ / "config.json").permissions() & std::filesystem::perms::owner_write,
+      std::filesystem::perms::none);
+  EXPECT_EQ(CountMessages("配置已保存。"), 0);
+  EXPECT_TRUE(
+      Find<QPlainTextEdit>("log_display")
+          ->toPlainText()
+          .contains(
+              "保存配置时发生错误: config.json是只读文件, 更改未保存。要保存设置, 请去掉该文件的只读属性。"));
+  EXPECT_EQ(Find<QLineEdit>("rest_intervel_entry")->text(), "3");
 }
 
 TEST_F(PanelStartTest, SameVersionShowsNoChangesLogAndSavesOnce) {

@@ -114,6 +114,27 @@ TEST_F(TemplateToolTest, ADragWithNoNameSelectedSavesNothingAndSaysWhy) {
   EXPECT_TRUE(window_->status().contains("选中")) << window_->status().toStdString();
 }
 
+// Names come from the catalogue, a file beside the program; none may lead the
+// tool to write (or read) outside the images folder.
+TEST_F(TemplateToolTest, ANameLeadingOutOfTheImagesFolderIsNeitherWrittenNorRead) {
+  WriteTemplate(temp_ / "outside.png", NoiseFrame(5)(cv::Rect(0, 0, 20, 10)).clone());
+  const std::string absolute = (temp_ / "absolute").string();
+  MakeWindow({"../outside", "../escaped", absolute});
+  EXPECT_EQ(Cell("../outside", TemplateList::kState), "缺失");
+  window_->show_frame(NoiseFrame(5));
+  window_->check_all();
+  WaitForChecks();
+  EXPECT_EQ(Cell("../outside", TemplateList::kScore), "—");
+
+  Select("../escaped");
+  window_->save_template({10, 10, 30, 30});
+  EXPECT_FALSE(fs::exists(temp_ / "escaped.png"));
+  EXPECT_EQ(window_->status().toStdString(), "未保存: 模板名\"../escaped\"指向resources/images之外.");
+  Select(absolute);
+  window_->save_template({10, 10, 30, 30});
+  EXPECT_FALSE(fs::exists(temp_ / "absolute.png"));
+}
+
 TEST_F(TemplateToolTest, EachNameShowsWhetherItsFileIsThereUnderItsOwnLetterCase) {
   const cv::Mat picture = NoiseFrame(3)(cv::Rect(0, 0, 20, 10)).clone();
   WriteTemplate(images_ / "Inn.png", picture);

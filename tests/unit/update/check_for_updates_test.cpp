@@ -139,6 +139,18 @@ TEST_F(CheckForUpdatesTest, TrustedHttpsSiteIsRead) {
   EXPECT_EQ(Commands(Check(updater).messages), std::vector<std::string>{"update_available"});
 }
 
+// A copy or a dump of what it parsed would recurse 200,000 levels deep.
+TEST_F(CheckForUpdatesTest, ADeeplyNestedManifestIsRefusedUnparsed) {
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  server_.Serve(kPath, {Reply(200, R"({"version": "1.7.14", "notes": )" + deep + "}")});
+  AutoUpdater updater = MakeUpdater(server_.origin());
+  const CheckOutcome outcome = Check(updater);
+  EXPECT_TRUE(outcome.messages.empty());
+  EXPECT_FALSE(updater.update_data().has_value());
+  EXPECT_EQ(outcome.Errors(),
+            std::vector<std::string>{"检查更新失败: 无法解析 " + updater.manifest_url() + ": 嵌套超过64层"});
+}
+
 struct FailureCase {
   const char* name;
   ServedResponse response;

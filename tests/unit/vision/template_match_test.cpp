@@ -149,13 +149,23 @@ TEST_F(CheckIfTest, MissingTemplateIsLoggedAndTheRunGoesOn) {
   EXPECT_EQ(records.back().level, LogLevel::Info);
 }
 
-TEST_F(CheckIfTest, AbsentScreenGivesAbsentWithAndWithoutRegions) {
+// A reconnect gives an empty frame, which an identification pass would
+// otherwise check against some thirty templates, an OpenCV error each.
+TEST_F(CheckIfTest, AbsentScreenGivesAbsentWithAndWithoutRegionsAndNoErrorLines) {
   folder.Write("target", templ);
   for (const auto& roi : {std::optional<RegionList>{}, std::optional<RegionList>{{{0, 0, 900, 1600}}}}) {
     LogCapture log;
     EXPECT_EQ(CheckIf(cv::Mat(), "target", roi), std::nullopt);
-    EXPECT_TRUE(Contains(log.Messages(), "cv2异常."));
+    EXPECT_TRUE(log.Records().empty()) << log.Messages().front();
   }
+}
+
+TEST_F(CheckIfTest, ATemplateLargerThanTheScreenIsNamed) {
+  folder.Write("huge", SyntheticScreen({1000, 1700}, 3));
+  LogCapture log;
+  EXPECT_EQ(CheckIf(GreyScreen(), "huge"), std::nullopt);
+  const std::string line = "图片无法匹配: 模板huge(1000x1700)大于画面(900x1600)";
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"加载huge", line, line, "cv2异常."}));
 }
 
 TEST_F(CheckIfTest, OutputMatchResultWritesTheSearchedImageAndTheOutline) {
