@@ -200,7 +200,7 @@ TEST_F(HeadlessProcess, ACatalogueThatCannotBeFarmedEndsTheRunWithWhatIsWrong) {
     fs::remove_all(folder_ / "logs");
     WriteFileText(folder_ / "config.json",
                   ConfigFileText(FullSettings({{"_FARMTARGET_TEXT", "Q"}, {"_FARMTARGET", "q"}})));
-    Start({"--headless"}, copy.program());
+    Start({"--headless"}, QString::fromStdString(copy.program().string()));
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return LogText().find("错误: 脚本因异常停止") != std::string::npos; },
                            std::chrono::seconds(20)))
