@@ -97,15 +97,14 @@ int Run(int rounds) {
   for (int i = 0; i < rounds; ++i) decode.push_back(Ms([&] { DecodePng(png); }));
 
   std::printf("frame: 900 x 1600 PNG, %zu bytes; %d rounds; medians\n", png.size(), rounds);
-  int missed = 0;
-  for (const auto& [goal, comparison] : {std::pair{kCaptureGoal, capture}, std::pair{kTapGoal, tap}}) {
-    if (Report(goal, comparison)) continue;
-    std::fprintf(stderr, "goal missed: %s ratio %.3f is not below %.1f\n", goal.name, comparison.ratio,
-                 goal.below);
-    ++missed;
-  }
+  std::vector<std::pair<Goal, double>> missed;
+  for (const auto& [goal, comparison] : {std::pair{kCaptureGoal, capture}, std::pair{kTapGoal, tap}})
+    if (!Report(goal, comparison)) missed.emplace_back(goal, comparison.ratio);
   std::printf("decode   %8.2f ms (PNG to BGR frame, apart from the capture)\n", Median(decode));
-  return missed;
+  std::fflush(stdout);
+  for (const auto& [goal, ratio] : missed)
+    std::fprintf(stderr, "goal missed: %s ratio %.3f is not below %.1f\n", goal.name, ratio, goal.below);
+  return static_cast<int>(missed.size());
 }
 
 }  // namespace
