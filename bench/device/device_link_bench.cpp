@@ -1,6 +1,6 @@
 // Capture and tap round trips through the real adb server to the ADB test
 // device: our host-protocol client against adb run as a process, in one run.
-//   tarnell_device_bench [rounds]
+//   tarnell_device_bench [rounds]    (exit status 1 when a ratio misses its goal)
 #include <QProcess>
 #include <algorithm>
 #include <chrono>
@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/device/bench_rounds.h"
@@ -50,7 +51,25 @@ QByteArray RunAdb(const AdbServerEnvironment& adb, const QStringList& arguments)
   return process.readAllStandardOutput();
 }
 
-void Run(int rounds) {
+struct Goal {
+  const char* name;
+  const char* theirs;
+  double below;  // the median ratio must stay under this
+};
+
+constexpr Goal kCaptureGoal{"capture", "adb exec-out", 0.3};
+constexpr Goal kTapGoal{"tap", "adb shell", 0.1};
+
+// Prints the comparison; false when its ratio misses the goal.
+bool Report(const Goal& goal, const Comparison& c) {
+  std::printf("%-8s client %7.2f ms   %-12s %7.2f ms   ratio %.3f (goal < %.1f)   best %.2f / %.2f = %.3f\n",
+              goal.name, c.ours, goal.theirs, c.theirs, c.ratio, goal.below, c.ours_best, c.theirs_best,
+              c.ours_best / c.theirs_best);
+  return c.ratio < goal.below;
+}
+
+// The number of goals missed, each named on stderr.
+int Run(int rounds) {
   AdbServerEnvironment adb;
   const auto png = MakeTestFramePng();
   AdbTestDevice device(std::make_shared<FixedFrameHandler>(png));
@@ -78,16 +97,21 @@ void Run(int rounds) {
   for (int i = 0; i < rounds; ++i) decode.push_back(Ms([&] { DecodePng(png); }));
 
   std::printf("frame: 900 x 1600 PNG, %zu bytes; %d rounds; medians\n", png.size(), rounds);
-  const auto print = [](const char* name, const char* theirs, const Comparison& c, const char* goal) {
-    std::printf("%-8s client %7.2f ms   %-12s %7.2f ms   ratio %.3f (goal %s)   best %.2f / %.2f = %.3f\n",
-                name, c.ours, theirs, c.theirs, c.ratio, goal, c.ours_best, c.theirs_best,
-                c.ours_best / c.theirs_best);
-  };
-  print("capture", "adb exec-out", capture, "< 0.3");
-  print("tap", "adb shell", tap, "< 0.1");
+  std::vector<std::pair<Goal, double>> missed;
+  for (const auto& [goal, comparison] : {std::pair{kCaptureGoal, capture}, std::pair{kTapGoal, tap}})
+    if (!Report(goal, comparison)) missed.emplace_back(goal, comparison.ratio);
   std::printf("decode   %8.2f ms (PNG to BGR frame, apart from the capture)\n", Median(decode));
+  std::fflush(stdout);
+  for (const auto& [goal, ratio] : missed)
+    std::fprintf(stderr, "goal missed: %s ratio %.3f is not below %.1f\n", goal.name, ratio, goal.below);
+  return static_cast<int>(missed.size());
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunRounds(argc, argv, 30, Run); }
+// Exits 1 when a ratio misses its goal, as when a step fails.
+int main(int argc, char** argv) {
+  int missed = 0;
+  const int status = RunRounds(argc, argv, 30, [&](int rounds) { missed = Run(rounds); });
+  return status != 0 ? status : (missed > 0 ? 1 : 0);
+}
