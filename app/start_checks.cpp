@@ -37,6 +37,12 @@ std::optional<std::string> CatalogueProblem(const FarmConfig& setting, const std
     return fmt::format(
         "任务目录中没有目标\"{}\"({}): 请在面板中重新选择目标 (无头模式: 配置文件的_FARMTARGET).",
         setting.farmtarget_text, setting.farmtarget);
+  try {
+    FarmConfig trial = setting;
+    QuestFromCatalogue(*catalogue, trial);
+  } catch (const std::exception& e) {
+    return fmt::format("{}: 请修正任务目录{}, 或从程序的压缩包中取回这个文件.", e.what(), kQuestCatalogue);
+  }
   return std::nullopt;
 }
 
@@ -64,6 +70,8 @@ void AddTemplateProblems(const FarmConfig& setting, const Json& catalogue, const
 }
 
 std::optional<Json> ReadCatalogue(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return std::nullopt;
   try {
     return ReadJsonFile(file, kCatalogueJsonLimits);
   } catch (const std::exception&) {

@@ -169,8 +169,9 @@ void SetQuestField(FarmQuest& quest, const std::string& name, const Json& value)
   row->set(quest, value);
 }
 
-FarmQuest LoadQuest(FarmConfig& setting) {
-  const Json catalogue = ReadCatalogueForRun();
+FarmQuest LoadQuest(FarmConfig& setting) { return QuestFromCatalogue(ReadCatalogueForRun(), setting); }
+
+FarmQuest QuestFromCatalogue(const Json& catalogue, FarmConfig& setting) {
   const std::string& code = setting.farmtarget;
   if (!catalogue.contains(code)) throw std::runtime_error(fmt::format("任务目录中没有任务'{}'", code));
   const Json& entry = catalogue[code];

@@ -34,6 +34,8 @@ std::optional<std::string> QuestCodeOf(const QuestReflection& quests, const std:
 // "extraConfig" overrides fields of `setting`. Throws std::runtime_error when
 // the entry is missing or a member has the wrong kind (naming quest and member).
 FarmQuest LoadQuest(FarmConfig& setting);
+// The same from a catalogue already read.
+FarmQuest QuestFromCatalogue(const nlohmann::ordered_json& catalogue, FarmConfig& setting);
 
 // By-name writes of the eight FarmQuest fields ("_DUNGWAITTIMEOUT", ...).
 bool HasQuestField(const std::string& name);

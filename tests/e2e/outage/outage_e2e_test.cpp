@@ -1,8 +1,9 @@
 // The real program with an emulator it cannot reach, in real time: `tarnell
-// --headless` through Debian's adb server with no emulator path, or with a
-// path where only the adb is. Its connection recovery fails at once each
+// --headless` through Debian's adb server with an emulator whose file is
+// gone once the run has started. Its connection recovery fails at once each
 // time; for 15 s the log grows by a few dozen lines, not by thousands a
-// second, and the program still ends at once when asked.
+// second, and the program still ends at once when asked. (With no emulator
+// path at all the start is refused before any of this.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,7 +25,7 @@ constexpr std::size_t kMostLines = 150;
 
 struct OutageCase {
   const char* name;
-  bool empty_path;  // else the emulator's file is missing beside its adb
+  bool adb_gone_too;  // else only the emulator's file is gone, its adb stays
   const char* repeated;
 };
 
@@ -39,13 +40,12 @@ class OutageEndToEnd : public HeadlessFarmTest, public ::testing::WithParamInter
 TEST_P(OutageEndToEnd, LogsABoundedNumberOfLinesAndEndsAtOnceWhenAsked) {
   const OutageCase c = GetParam();
   auto settings = farm_->Settings();
-  if (c.empty_path) {
-    settings["_EMUPATH"] = "";
-  } else {
-    ASSERT_EQ(farm_->MakeEmulator({}), "");
-    std::filesystem::remove(farm_->emulator() / "MuMuPlayer.exe");
-  }
+  ASSERT_EQ(farm_->MakeEmulator({}), "");
   ASSERT_TRUE(farm_->Start(settings));
+  // Gone after the start's checks, as when the emulator is uninstalled under a run.
+  ASSERT_NE(WaitForLog("启动任务", 30s), std::string::npos) << Log();
+  std::filesystem::remove(farm_->emulator() / "MuMuPlayer.exe");
+  if (c.adb_gone_too) std::filesystem::remove(farm_->emulator() / "adb.exe");
   ASSERT_NE(WaitForLog(c.repeated, 30s), std::string::npos) << Log();
   std::this_thread::sleep_for(kRunFor);
   ASSERT_TRUE(farm_->Running()) << Log();
@@ -64,7 +64,7 @@ TEST_P(OutageEndToEnd, LogsABoundedNumberOfLinesAndEndsAtOnceWhenAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, OutageEndToEnd,
-                         ::testing::Values(OutageCase{"EmptyEmulatorPath", true, "adb程序序不存在: \n"},
+                         ::testing::Values(OutageCase{"NoAdbBesideTheEmulator", true, "adb程序序不存在: "},
                                            OutageCase{"OnlyTheAdbAtThePath", false,
                                                       "模拟器启动程序不存在: "}),
                          ByCaseName());

@@ -176,20 +176,20 @@ TEST_F(HeadlessProcess, ABadSettingsFileEndsTheProgramWithTheReason) {
   }
 }
 
-// The run reads the catalogue beside the program when it starts; what cannot
-// be farmed ends it with a line naming the quest and the member, or the file.
-TEST_F(HeadlessProcess, ACatalogueThatCannotBeFarmedEndsTheRunWithWhatIsWrong) {
+// The catalogue beside the program is checked before the start; what cannot
+// be farmed ends the start with a line naming the quest and the member, or the file.
+TEST_F(HeadlessProcess, ACatalogueThatCannotBeFarmedEndsTheStartWithWhatIsWrong) {
   const struct {
     std::optional<std::string> catalogue;  // absent: no file
     std::string line;
   } cases[] = {
       {R"({"q": {"questName": "Q", "_TYPE": "dungeon", "_EOT": []}})",
-       "错误: 脚本因异常停止: 任务'q'的成员'_TARGETINFOLIST'有误: 地下城任务没有目标"},
+       "任务'q'的成员'_TARGETINFOLIST'有误: 地下城任务没有目标: 请修正任务目录"},
       {R"({"q": {"questName": "Q", "_EOT": [["press", "a", "input swipe 1 2 3 4; reboot", 1]]}})",
-       "错误: 脚本因异常停止: 任务'q'的成员'_EOT'有误: 不允许的设备命令\"input swipe 1 2 3 4; reboot\""},
+       "任务'q'的成员'_EOT'有误: 不允许的设备命令\"input swipe 1 2 3 4; reboot\""},
       {R"({"q": {"questName": "Q", "extraConfig": {"_EMUPATH": "/bin/sh"}}})",
-       "错误: 脚本因异常停止: 任务'q'的成员'extraConfig'有误: 任务不能设置'_EMUPATH'"},
-      {std::nullopt, "错误: 脚本因异常停止: 任务目录"},
+       "任务'q'的成员'extraConfig'有误: 任务不能设置'_EMUPATH': 请修正任务目录"},
+      {std::nullopt, "任务目录resources/quest/quest.json无法读取: 请重新安装程序"},
   };
   for (const auto& c : cases) {
     const ProgramCopy copy(TARNELL_PROGRAM);
@@ -198,17 +198,18 @@ TEST_F(HeadlessProcess, ACatalogueThatCannotBeFarmedEndsTheRunWithWhatIsWrong) {
     else
       fs::remove(copy.catalogue());
     fs::remove_all(folder_ / "logs");
-    WriteFileText(folder_ / "config.json",
-                  ConfigFileText(FullSettings({{"_FARMTARGET_TEXT", "Q"}, {"_FARMTARGET", "q"}})));
+    fs::create_directories(folder_ / "emulator");
+    for (const char* file : {"MuMuPlayer.exe", "adb.exe"}) WriteFileText(folder_ / "emulator" / file, "");
+    WriteFileText(
+        folder_ / "config.json",
+        ConfigFileText(FullSettings({{"_FARMTARGET_TEXT", "Q"},
+                                     {"_FARMTARGET", "q"},
+                                     {"_EMUPATH", (folder_ / "emulator" / "MuMuPlayer.exe").string()}})));
     Start({"--headless"}, QString::fromStdString(copy.program().string()));
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return LogText().find("错误: 脚本因异常停止") != std::string::npos; },
-                           std::chrono::seconds(20)))
-        << LogText();
+    ASSERT_TRUE(program_.waitForFinished(20000)) << LogText();
+    EXPECT_NE(program_.exitCode(), 0);
     EXPECT_NE(LogText().find(c.line), std::string::npos) << LogText();
-    if (!c.catalogue) {
-      EXPECT_NE(LogText().find("quest.json不存在, 请重新安装程序"), std::string::npos) << LogText();
-    }
+    EXPECT_EQ(LogText().find("开始尝试连接adb"), std::string::npos) << LogText();
     TearDown();
   }
 }

@@ -36,6 +36,7 @@ std::vector<double> LapTimes(notify::Notifier* notifier) {
   std::thread controller([&] {
     while (!done || setting->msgqueue->Size() > 0) {
       if (auto message = setting->msgqueue->TryTake()) {
+        if (message->command != "notify") continue;
         const auto& event = std::get<nlohmann::ordered_json>(message->value);
         if (notifier) notifier->Post({event["title"], event["message"]});
         ++forwarded;

@@ -109,7 +109,7 @@ TEST_F(PanelStartTest, AFileThatIsNotAnObjectIsKeptAsideToo) {
   MakeFirstStartPanel();
 
   EXPECT_EQ(FileText(folder_ / "config.json.bad"), "[1,2]");
-  EXPECT_EQ(Stored().size(), 17u);
+  EXPECT_EQ(Stored().size(), CONFIG_VAR_LIST().size());
   EXPECT_EQ(CountMessages("无法读取的config.json已另存为config.json.bad, 原来的设置可从中找回。"), 1);
 }
 

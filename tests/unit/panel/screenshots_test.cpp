@@ -119,7 +119,7 @@ TEST_F(PanelScreenshots, IdleRunningAndGoldRoutine) {
 // The status line idle and running with the link, lap and first figures a
 // run reported, and the window enlarged: the views take the width.
 TEST_F(PanelScreenshots, StatusLineIdleRunningAndEnlarged) {
-  WriteConfig(CompleteConfig({{"_EMUPATH", "C:/Emu/MuMuPlayer.exe"}, {"_ADBPORT", "16384"}}));
+  WriteConfig(CompleteConfig({{"_ADBPORT", "16384"}}));
   MakePanel();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
   auto* status = Find<QLabel>("run_status_label");
