@@ -10,14 +10,17 @@ using namespace tarnell::device;
 using namespace tarnell::engine;
 
 ControllerParts ProductionParts() {
-  return {[] { return Factory(); }, MakeAutoUpdater,
+  return {[] { return Factory(); },
+          MakeAutoUpdater,
           [] {
             // The console binds to the process's own standard output before the
             // file registration redirects it into the log.
             RegisterConsoleHandler();
             RegisterFileHandler();
           },
-          RunEndWait{}, PassStartChecks, [] { return std::make_unique<notify::Notifier>(); }};
+          RunEndWait{},
+          PassStartChecks,
+          [] { return std::make_unique<notify::Notifier>(); }};
 }
 
 }  // namespace tarnell::app

@@ -104,13 +104,12 @@ void ConfigPanelApp::updata_config() {
 
 std::vector<QWidget*> ConfigPanelApp::locked_controls() const {
   std::vector<QWidget*> controls = unattended_controls_;
-  controls.insert(
-      controls.end(),
-      {adb_path_change_button_, random_chest_check_, who_will_open_combobox_, system_auto_check_,
-       aoe_once_check_, auto_after_aoe_check_, skip_recover_check_, skip_chest_recover_check_,
-       active_rest_check_, rest_intervel_entry_, button_save_rest_intervel_, karma_adjust_combobox_,
-       adb_port_entry_, button_save_adb_port_, farm_target_combo_, template_tool_button_,
-       auto_detect_button_});
+  controls.insert(controls.end(),
+                  {adb_path_change_button_, random_chest_check_, who_will_open_combobox_, system_auto_check_,
+                   aoe_once_check_, auto_after_aoe_check_, skip_recover_check_, skip_chest_recover_check_,
+                   active_rest_check_, rest_intervel_entry_, button_save_rest_intervel_,
+                   karma_adjust_combobox_, adb_port_entry_, button_save_adb_port_, farm_target_combo_,
+                   template_tool_button_, auto_detect_button_});
   return controls;
 }
 
