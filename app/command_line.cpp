@@ -32,10 +32,16 @@ ParseOutcome parse_args(const QStringList& arguments) {
       QStringList{"check-templates"},
       QString::fromUtf8(
           "检查模板: 列出程序用到的每个模板及其状态 (给出画面时还有最佳得分), 有模板缺失时以非零状态退出"));
+  const QCommandLineOption history(
+      QStringList{"history"}, QString::fromUtf8("打印历史记录: 每天的圈数与用时, 以及最近的运行, 然后退出"));
+  const QCommandLineOption days(QStringList{"days"},
+                                QString::fromUtf8("与 --history 一起: 统计最近几天 (默认7)"), "N");
   parser.addOption(headless);
   parser.addOption(config);
   parser.addOption(templates);
   parser.addOption(check_templates);
+  parser.addOption(history);
+  parser.addOption(days);
   parser.addPositionalArgument(
       "FRAME.png", QString::fromUtf8("与 --check-templates 一起: 计算得分所用的画面截图"), "[FRAME.png]");
 
@@ -50,6 +56,15 @@ ParseOutcome parse_args(const QStringList& arguments) {
                 .toStdString()};
   if (parser.isSet(help) || parser.isSet("help-all"))
     return {std::nullopt, 0, UsageOf(parser, arguments).toStdString()};
+  bool days_read = true;
+  const int day_count =
+      parser.isSet(days) ? parser.value(days).toInt(&days_read) : CommandLine{}.history_days;
+  if (!days_read || day_count < 1 || (parser.isSet(days) && !parser.isSet(history)))
+    return {
+        std::nullopt, 2,
+        (QString::fromUtf8("--days 要与 --history 一起使用, 并给出一个正整数 (例如: --history --days 30)") +
+         "\n\n" + UsageOf(parser, arguments))
+            .toStdString()};
 
   CommandLine options;
   options.headless = parser.isSet(headless);
@@ -57,6 +72,8 @@ ParseOutcome parse_args(const QStringList& arguments) {
   options.templates = parser.isSet(templates);
   options.check_templates = parser.isSet(check_templates);
   options.frame = frame;
+  options.history = parser.isSet(history);
+  options.history_days = day_count;
   return {options, 0, ""};
 }
 

@@ -12,11 +12,14 @@
 #include "app/check_templates.h"
 #include "app/command_line.h"
 #include "app/console_utf8.h"
+#include "app/history_command.h"
+#include "common/clock.h"
 #include "common/config_var_list.h"
 #include "common/log.h"
 #include "common/log_files.h"
 #include "common/resource_path.h"
 #include "common/utf8_path.h"
+#include "history/history_file.h"
 #include "panel/template_tool.h"
 
 #ifdef _WIN32
@@ -69,6 +72,11 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> frame;
     if (options.frame) frame = Utf8Path(*options.frame);
     return CheckTemplates(frame, std::cout, std::cerr);
+  }
+  if (options.history) {
+    UseUtf8Console();
+    return PrintHistory(tarnell::history::HistoryFilePath(), options.history_days, SystemClock().Now(),
+                        std::cout, std::cerr);
   }
   SweepLogFolder();
   try {

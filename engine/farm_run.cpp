@@ -19,12 +19,18 @@ FarmRun::FarmRun(std::shared_ptr<FarmConfig> setting, RunEnvironment env)
       clock_(std::move(env.clock)),
       device_(*setting_, clock_, std::move(env.connect)),
       random_(env.seed),
-      log_tail_(std::make_shared<LogTail>(kDumpedLogLines)) {
+      log_tail_(std::make_shared<LogTail>(kDumpedLogLines)),
+      history_(std::move(env.history)),
+      errors_(std::make_shared<ErrorCount>()) {
   device_.SetRestartGame([this](bool skip_screenshot) { restartGame(skip_screenshot); });
   AddLogOutput(log_tail_);
+  AddLogOutput(errors_);
 }
 
-FarmRun::~FarmRun() { RemoveLogOutput(log_tail_); }
+FarmRun::~FarmRun() {
+  RemoveLogOutput(errors_);
+  RemoveLogOutput(log_tail_);
+}
 
 bool FarmRun::StopRequested() const { return setting_->forcestoping && setting_->forcestoping->IsSet(); }
 

@@ -21,8 +21,10 @@
 #include "common/target_pattern.h"
 #include "device/device_handle.h"
 #include "device/device_primitives.h"
+#include "engine/error_count.h"
 #include "engine/freeze_window.h"
 #include "engine/states.h"
+#include "history/lap_recorder.h"
 
 namespace tarnell::engine {
 using namespace tarnell::common;
@@ -34,6 +36,16 @@ struct RunEnvironment {
   std::shared_ptr<Clock> clock;
   Connector connect;
   std::uint32_t seed = std::random_device{}();
+  // Where the laps go; none: no history.
+  std::shared_ptr<history::LapRecorder> history = nullptr;
+};
+
+// The run's counters at the start of a lap; a lap's row holds what it added to them.
+struct LapMarks {
+  int battles = 0;
+  int chests = 0;
+  int relaunches = 0;
+  int errors = 0;
 };
 
 // The production environment: the system clock and CheckRestartConnectADB.
@@ -98,6 +110,13 @@ class FarmRun {
   // At most once per run, and only when the record has one.
   void CallFinishingCallback();
 
+  // --- the lap history (run_history.cpp) ---
+  // A lap begins: its row counts battles, chests, relaunches and errors from here.
+  void BeginLap();
+  // The lap from `start` to `end` (the summary's lap time) under the
+  // summary's name for the target; `gold` for a "7000G" lap.
+  void RecordLap(const std::string& name, double start, double end, int gold = 0);
+
  private:
   struct PassOutcome;
 
@@ -115,6 +134,10 @@ class FarmRun {
   void SavePreRestartScreenshot();
   // The game's launch component; absent when the device gives no answer.
   std::optional<std::string> ResolveLaunchComponent();
+  // run_history.cpp
+  LapMarks CurrentMarks() const;
+  void RecordRunStart();
+  void RecordRunEnd(history::RunEnding ending);
   // error_dump.cpp: the last captures and log lines into logs/dump_<time>/,
   // when there is a capture to show.
   void SaveErrorDump();
@@ -127,6 +150,11 @@ class FarmRun {
   bool finished_ = false;
   // The run's own share of the log, for the dumps.
   std::shared_ptr<LogTail> log_tail_;
+  std::shared_ptr<history::LapRecorder> history_;
+  std::shared_ptr<ErrorCount> errors_;
+  // Game relaunches of this run (restart_game.cpp).
+  int relaunches_ = 0;
+  LapMarks lap_marks_;
 };
 
 }  // namespace tarnell::engine

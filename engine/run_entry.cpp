@@ -19,6 +19,7 @@ void FarmRun::Farm() {
   // Whatever ends the run, the panel gets its controls back through the
   // finishing callback; only the hand-over to the gold routine skips it,
   // because the controller starts the next run on the same record.
+  RecordRunStart();
   try {
     device().Sleep(1);
     setting().adbdevice = device().connector() ? device().connector()(setting()) : nullptr;
@@ -28,8 +29,10 @@ void FarmRun::Farm() {
     } else {
       QuestFarm();
     }
+    RecordRunEnd(StopRequested() ? history::RunEnding::Stopped : history::RunEnding::Finished);
     return;
   } catch (const WorkerEndSignal&) {
+    RecordRunEnd(history::RunEnding::HandedOver);
     return;
   } catch (const RestartSignal&) {
     LOG_ERROR("错误: 游戏在任务序列之外重启, 脚本停止.");
@@ -38,6 +41,7 @@ void FarmRun::Farm() {
   } catch (...) {
     LOG_ERROR("错误: 脚本因未知异常停止.");
   }
+  RecordRunEnd(history::RunEnding::Failed);
   SaveErrorDump();
   CallFinishingCallback();
 }

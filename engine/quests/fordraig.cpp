@@ -58,6 +58,7 @@ void Fordraig(QuestSteps& q) {
     s.counterdung += 1;
     s.systemautocombat = true;
     const double start = q.Now();
+    q.run().BeginLap();
     LOG_INFO("第一步: 诅咒之旅...");
     q.Block({[&] { LeapBySpecialRequest(q, "Fordraig/Leap"_tpl); }});
     q.Wait(15);
@@ -92,7 +93,9 @@ void Fordraig(QuestSteps& q) {
     q.Explore({Target("stair_teleport"_tpl, "左上", {665, 395})});
     BackToTheInn(q);
     if (!q.LapCompleted()) return;
-    LOG_SUMMARY(FordraigLapSummary(s.counterdung, q.Now() - start));
+    const double end = q.Now();
+    LOG_SUMMARY(FordraigLapSummary(s.counterdung, end - start));
+    q.run().RecordLap("鸟剑", start, end);
   });
 }
 

@@ -90,6 +90,7 @@ void SecondStepMain(QuestSteps& q, int& stepMark) {
 void Gold7000G(QuestSteps& q) {
   q.RunLaps([&] {
     const double start = q.Now();
+    q.run().BeginLap();
     q.setting().counterdung += 1;
     q.Block({[&] { FirstStepMain(q); }});
     q.Wait(10);
@@ -101,7 +102,9 @@ void Gold7000G(QuestSteps& q) {
     int stepMark = -1;
     q.Block({[&] { SecondStepMain(q, stepMark); }});
     if (!q.LapCompleted()) return;
-    LOG_SUMMARY(GoldLapSummary(q.setting().counterdung, q.Now() - start));
+    const double end = q.Now();
+    LOG_SUMMARY(GoldLapSummary(q.setting().counterdung, end - start));
+    q.run().RecordLap("7000G", start, end, kGoldPerLap);
   });
 }
 
