@@ -56,16 +56,23 @@ void CheckIntegrity(sqlite3* db) {
     throw HistoryError(SQLITE_CORRUPT, "数据库检查未通过: " + check.Text(0));
 }
 
-void MakeOrCheckSchema(sqlite3* db) {
+void UseWal(sqlite3* db) {
+  Statement wal(db, "PRAGMA journal_mode=WAL");
+  if (!wal.Step() || wal.Text(0) != "wal") throw HistoryError(SQLITE_CANTOPEN, "无法切换到WAL模式: " + wal.Text(0));
+}
+
+// True for a file without tables; throws for one that holds another program's.
+bool IsEmptyOrOurs(sqlite3* db) {
   const int version = IntOf(db, "PRAGMA user_version");
-  if (version == kSchemaVersion) return;
-  if (version == 0 && IntOf(db, "SELECT count(*) FROM sqlite_schema") == 0) {
-    Execute(db, "BEGIN IMMEDIATE");
-    Execute(db, kSchema);
-    Execute(db, "COMMIT");
-    return;
-  }
+  if (version == kSchemaVersion) return false;
+  if (version == 0 && IntOf(db, "SELECT count(*) FROM sqlite_schema") == 0) return true;
   throw HistoryError(SQLITE_NOTADB, fmt::format("不是本程序的历史记录 (版本{})", version));
+}
+
+void MakeSchema(sqlite3* db) {
+  Execute(db, "BEGIN IMMEDIATE");
+  Execute(db, kSchema);
+  Execute(db, "COMMIT");
 }
 
 Connection OpenConnection(const fs::path& file, int flags) {
@@ -80,13 +87,13 @@ Connection OpenConnection(const fs::path& file, int flags) {
 Connection OpenChecked(const fs::path& file) {
   Connection db = OpenConnection(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   CheckIntegrity(db.get());
-  Statement wal(db.get(), "PRAGMA journal_mode=WAL");
-  if (!wal.Step() || wal.Text(0) != "wal")
-    throw HistoryError(SQLITE_CANTOPEN, "无法切换到WAL模式: " + wal.Text(0));
+  // Checked before anything is written, so that a file of another program is set aside as it was.
+  const bool empty = IsEmptyOrOurs(db.get());
+  UseWal(db.get());
   // In WAL mode NORMAL loses nothing committed when the process dies; only a
   // power cut may take the last laps.
   Execute(db.get(), "PRAGMA synchronous=NORMAL");
-  MakeOrCheckSchema(db.get());
+  if (empty) MakeSchema(db.get());
   return db;
 }
 
@@ -141,10 +148,7 @@ std::optional<Connection> OpenHistoryForReading(const fs::path& file) {
   std::error_code ignored;
   if (!fs::exists(file, ignored)) return std::nullopt;
   Connection db = OpenConnection(file, SQLITE_OPEN_READONLY);
-  const int version = IntOf(db.get(), "PRAGMA user_version");
-  if (version == 0 && IntOf(db.get(), "SELECT count(*) FROM sqlite_schema") == 0) return std::nullopt;
-  if (version != kSchemaVersion)
-    throw HistoryError(SQLITE_NOTADB, fmt::format("不是本程序的历史记录 (版本{})", version));
+  if (IsEmptyOrOurs(db.get())) return std::nullopt;
   return db;
 }
 

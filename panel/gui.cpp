@@ -25,6 +25,7 @@
 #include "panel/changes_log_window.h"
 #include "panel/choice_tables.h"
 #include "panel/display_settings.h"
+#include "panel/history_window.h"
 #include "panel/scrolled_text_handler.h"
 #include "panel/skill_list.h"
 #include "panel/start_stop_button.h"
@@ -357,7 +358,13 @@ QWidget* ConfigPanelApp::build_start_area() {
   // Below the strip, out of the way of the start button.
   template_tool_button_ = MakeButton("模板工具", "template_tool_button", 7);
   connect(template_tool_button_, &QPushButton::clicked, this, [this] { OpenTemplateTool(this); });
-  column->addWidget(template_tool_button_, 0, Qt::AlignRight);
+  auto* history_button = MakeButton("统计", "history_button", 7);
+  connect(history_button, &QPushButton::clicked, this, [this] { OpenHistoryWindow(this); });
+  auto* tool_row = new QHBoxLayout;
+  tool_row->addStretch(1);
+  tool_row->addWidget(history_button);
+  tool_row->addWidget(template_tool_button_);
+  column->addLayout(tool_row);
   return start_area;
 }
 
