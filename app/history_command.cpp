@@ -19,7 +19,8 @@ std::string DayTable(const std::vector<DayTotal>& totals) {
   for (const DayTotal& day : totals)
     rows.push_back({day.day, std::to_string(day.laps), DurationText(day.seconds), std::to_string(day.battles),
                     std::to_string(day.chests), std::to_string(day.gold)});
-  return PlainTable({"日期", "圈数", "刷图时间", "战斗", "宝箱", "金币"}, rows);
+  return PlainTable({"日期", "圈数", "刷图时间", "战斗", "宝箱", "金币"}, rows,
+                    {Align::Left, Align::Right, Align::Right, Align::Right, Align::Right, Align::Right});
 }
 
 std::string RunTable(const std::vector<RunRow>& runs) {
@@ -27,7 +28,8 @@ std::string RunTable(const std::vector<RunRow>& runs) {
   for (const RunRow& run : runs)
     rows.push_back({LocalTimeText(run.start), run.end ? LocalTimeText(*run.end) : "-", run.target_name,
                     std::to_string(run.laps), RunEndingText(run.ending)});
-  return PlainTable({"开始", "结束", "目标", "圈数", "结束方式"}, rows);
+  return PlainTable({"开始", "结束", "目标", "圈数", "结束方式"}, rows,
+                    {Align::Left, Align::Left, Align::Left, Align::Right, Align::Left});
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ int ConsoleWidth(const std::string& text) {
   return width;
 }
 
-std::string PlainTable(const TableRow& head, const std::vector<TableRow>& rows) {
+std::string PlainTable(const TableRow& head, const std::vector<TableRow>& rows,
+                       const std::vector<Align>& aligns) {
   std::vector<int> widths(head.size(), 0);
   const auto measure = [&](const TableRow& row) {
     for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i)
@@ -44,8 +45,9 @@ std::string PlainTable(const TableRow& head, const std::vector<TableRow>& rows) 
     for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i) {
       const std::string pad = Padding(widths[i] - ConsoleWidth(row[i]));
       if (i > 0) text += "  ";
-      text += i == 0 ? row[i] + (i + 1 < row.size() ? pad : "") : pad + row[i];
+      text += i < aligns.size() && aligns[i] == Align::Right ? pad + row[i] : row[i] + pad;
     }
+    while (text.ends_with(' ')) text.pop_back();
     return text + "\n";
   };
   std::string table = line(head);

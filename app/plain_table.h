@@ -8,9 +8,12 @@ namespace tarnell::app {
 
 using TableRow = std::vector<std::string>;
 
-// Columns two spaces apart; the first column left-aligned, the others right;
-// no trailing spaces.
-std::string PlainTable(const TableRow& head, const std::vector<TableRow>& rows);
+enum class Align { Left, Right };
+
+// Columns two spaces apart, each aligned as `aligns` says (left where it
+// says nothing); no trailing spaces.
+std::string PlainTable(const TableRow& head, const std::vector<TableRow>& rows,
+                       const std::vector<Align>& aligns);
 
 // The columns a UTF-8 text takes on a console.
 int ConsoleWidth(const std::string& text);
