@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace tarnell::panel {
@@ -29,10 +30,14 @@ QChartView* ViewOf(QChart* chart, const char* name) {
   return view;
 }
 
-QValueAxis* CountAxis(const QString& title, double top) {
+// From 0 to a little above `top`, with whole-number ticks.
+QValueAxis* CountAxis(double top) {
   auto* axis = new QValueAxis;
-  axis->setTitleText(title);
-  axis->setRange(0, std::max(top, 1.0) * 1.1);
+  const double step = std::max(1.0, std::ceil(top / 5));
+  axis->setRange(0, std::max(step, std::ceil(top * 1.1 / step) * step));
+  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setTickAnchor(0);
+  axis->setTickInterval(step);
   axis->setLabelFormat("%d");
   return axis;
 }
@@ -60,16 +65,19 @@ QChartView* MakeLapsPerHourChart(const std::vector<HourCount>& hours) {
     most = std::max(most, hour.laps);
   }
   auto* area = new QAreaSeries(steps);
+  // The area draws the line but does not own it.
+  steps->setParent(area);
   area->setName("每小时圈数");
   auto* chart = new QChart;
   chart->setTitle("每小时完成的圈数");
   chart->addSeries(area);
   auto* time = new QDateTimeAxis;
+  // A tick a day at most: longer labels would not fit.
   time->setFormat("MM-dd HH:mm");
-  time->setTickCount(8);
+  time->setTickCount(std::clamp(static_cast<int>(hours.size() / 24) + 1, 2, 5));
   if (!hours.empty()) time->setRange(hours.front().hour, hours.back().hour.addSecs(3600));
   chart->addAxis(time, Qt::AlignBottom);
-  chart->addAxis(CountAxis("圈数", most), Qt::AlignLeft);
+  chart->addAxis(CountAxis(most), Qt::AlignLeft);
   area->attachAxis(time);
   area->attachAxis(chart->axes(Qt::Vertical).front());
   return ViewOf(chart, "laps_per_hour_chart");
@@ -86,14 +94,14 @@ QChartView* MakeLapTimeChart(const std::vector<history::LapRow>& laps) {
     longest = std::max(longest, lap->seconds);
   }
   auto* chart = new QChart;
-  chart->setTitle(QString("最近%1圈每圈用时").arg(laps.size()));
+  chart->setTitle(QString("最近%1圈每圈用时 (秒)").arg(laps.size()));
   chart->addSeries(line);
   auto* order = new QValueAxis;
   order->setTitleText("圈 (从旧到新)");
   order->setLabelFormat("%d");
   order->setRange(1, std::max(number, 2));
   chart->addAxis(order, Qt::AlignBottom);
-  chart->addAxis(CountAxis("秒", longest), Qt::AlignLeft);
+  chart->addAxis(CountAxis(longest), Qt::AlignLeft);
   line->attachAxis(order);
   line->attachAxis(chart->axes(Qt::Vertical).front());
   return ViewOf(chart, "lap_time_chart");

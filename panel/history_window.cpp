@@ -88,14 +88,14 @@ HistoryWindow::HistoryWindow(std::filesystem::path file, QWidget* owner)
     : QWidget(owner, Qt::Window), file_(std::move(file)) {
   setObjectName("history_window");
   setWindowTitle("统计");
-  resize(1400, 860);
+  resize(1500, 860);
   auto* column = new QVBoxLayout(this);
   build_buttons(column);
   auto* halves = new QSplitter(Qt::Horizontal);
   halves->addWidget(build_tables());
   halves->addWidget(build_charts());
-  halves->setStretchFactor(0, 1);
-  halves->setStretchFactor(1, 1);
+  // The lap table needs its nine columns in sight; the charts take the rest.
+  halves->setSizes({820, 680});
   column->addWidget(halves, 1);
   reload();
 }
