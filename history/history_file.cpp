@@ -58,7 +58,8 @@ void CheckIntegrity(sqlite3* db) {
 
 void UseWal(sqlite3* db) {
   Statement wal(db, "PRAGMA journal_mode=WAL");
-  if (!wal.Step() || wal.Text(0) != "wal") throw HistoryError(SQLITE_CANTOPEN, "无法切换到WAL模式: " + wal.Text(0));
+  if (!wal.Step() || wal.Text(0) != "wal")
+    throw HistoryError(SQLITE_CANTOPEN, "无法切换到WAL模式: " + wal.Text(0));
 }
 
 // True for a file without tables; throws for one that holds another program's.
