@@ -56,14 +56,8 @@ class HistoryEndToEnd : public HeadlessFarmTest {
   void SetUp() override {
     HeadlessFarmTest::SetUp();
     if (IsSkipped()) return;
-    ASSERT_EQ(farm_->MakeEmulator({"--seed", "3", "--encounters", "0"}), "");
     std::ofstream(farm_->work() / "history.sqlite", std::ios::binary) << kGarbage;
-    auto settings = farm_->Settings();
-    settings["_FARMTARGET_TEXT"] = "巨人";
-    settings["_FARMTARGET"] = "gaintKiller";
-    settings["_RESTINTERVEL"] = 0;
-    settings["_SKIPCOMBATRECOVER"] = true;
-    ASSERT_TRUE(farm_->Start(settings));
+    ASSERT_TRUE(StartGiantLaps());
   }
 };
 
@@ -121,6 +115,7 @@ TEST_F(HistoryEndToEnd, TwoLapsAreRecordedAndAKillMidLapLosesNoCompletedOne) {
   ASSERT_TRUE(history.waitForFinished(30000));
   EXPECT_EQ(history.exitCode(), 0);
   const std::string printed = history.readAllStandardOutput().toStdString();
+  RecordProperty("history_printed", printed);
   EXPECT_TRUE(std::regex_search(printed, std::regex(R"(\n[0-9]{4}-[0-9]{2}-[0-9]{2} +2  )"))) << printed;
   EXPECT_TRUE(std::regex_search(printed, std::regex(R"(  - +巨人 +2  未结束或被强行终止\n)"))) << printed;
 }
