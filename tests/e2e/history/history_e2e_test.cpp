@@ -97,6 +97,9 @@ TEST_F(HistoryEndToEnd, TwoLapsAreRecordedAndAKillMidLapLosesNoCompletedOne) {
     EXPECT_EQ(rows[i].relaunches, 0);
     EXPECT_EQ(rows[i].errors, 0);
     battles_before = summaries[i].battles;
+    RecordProperty("lap_" + std::to_string(i + 1),
+                   std::to_string(rows[i].seconds) + " s, " + std::to_string(rows[i].battles) +
+                       " battles; summary " + std::to_string(summaries[i].lap) + " s");
   }
   EXPECT_DOUBLE_EQ(rows[1].start, rows[0].end);
   const auto runs = LastRuns(db->get(), 10);

@@ -9,10 +9,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/utf8_path.h"
 #include "history/history_queries.h"
 #include "tests/support/generated_history.h"
 #include "tests/support/temp_folder.h"
 
+using namespace tarnell::common;
 using namespace tarnell::history;
 using namespace tarnell::tests;
 
@@ -29,7 +31,7 @@ void Write(const fs::path& file, const std::string& bytes) { std::ofstream(file,
 
 Connection Plain(const fs::path& file) {
   sqlite3* raw = nullptr;
-  sqlite3_open(file.c_str(), &raw);
+  sqlite3_open(PathUtf8(file).c_str(), &raw);
   return Connection(raw);
 }
 

@@ -11,6 +11,7 @@
 
 #include "common/log_capture.h"
 #include "common/user_files_folder.h"
+#include "common/utf8_path.h"
 #include "history/history_file.h"
 #include "history/history_queries.h"
 #include "tests/support/temp_folder.h"
@@ -130,7 +131,7 @@ TEST(SqliteLapRecorder, ALockedFileDropsTheLapsOfTheLockAndTakesTheNextOnes) {
   const LogCapture log;
   {
     sqlite3* raw = nullptr;
-    sqlite3_open(file.c_str(), &raw);
+    sqlite3_open(PathUtf8(file).c_str(), &raw);
     const Connection other(raw);
     Execute(other.get(), "BEGIN IMMEDIATE");
     recorder.LapCompleted(kLap);
