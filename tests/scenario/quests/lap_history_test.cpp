@@ -2,7 +2,7 @@
 // row a completed lap with the figures of its summary, and the run's row.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <fstream>
 
 #include "engine/lap_summary.h"
 #include "engine/quests/quest_summaries.h"
@@ -110,4 +110,19 @@ TEST(LapHistory, GoldLapsCarryTheirGoldAndTheRelaunchesOfTheirLap) {
   }
   ASSERT_EQ(recorded.runs.size(), 1u);
   EXPECT_EQ(recorded.runs[0].ending, RunEnding::Stopped);
+}
+
+TEST(LapHistory, AHistoryThatCannotBeWrittenCostsTheFarmOneLineAndNoLap) {
+  TempFolder folder;
+  std::ofstream(folder / "plain") << "x";
+  QuestRun quest("7000G", AtScene("time_leap"));
+  // Beneath a plain file no history can be made.
+  quest.history = std::make_shared<SqliteLapRecorder>(folder / "plain" / "history.sqlite");
+  StopWhenLogged stop(quest.setting->forcestoping, "第2次\"7000G\"完成", 1);
+  quest.Farm();
+  EXPECT_EQ(quest.Summaries().size(), 2u);
+  const auto errors = quest.Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("刷图照常继续"), std::string::npos) << errors[0];
+  EXPECT_EQ(quest.finished, 1);
 }
