@@ -36,11 +36,17 @@ ParseOutcome parse_args(const QStringList& arguments) {
       QStringList{"detect"},
       QString::fromUtf8(
           "检测模拟器: 列出找到的模拟器、adb端口、分辨率和游戏, 找到可用设备时以0退出, 否则以1退出"));
+  const QCommandLineOption history(
+      QStringList{"history"}, QString::fromUtf8("打印历史记录: 每天的圈数与用时, 以及最近的运行, 然后退出"));
+  const QCommandLineOption days(QStringList{"days"},
+                                QString::fromUtf8("与 --history 一起: 统计最近几天 (默认7)"), "N");
   parser.addOption(headless);
   parser.addOption(config);
   parser.addOption(templates);
   parser.addOption(check_templates);
   parser.addOption(detect);
+  parser.addOption(history);
+  parser.addOption(days);
   parser.addPositionalArgument(
       "FRAME.png", QString::fromUtf8("与 --check-templates 一起: 计算得分所用的画面截图"), "[FRAME.png]");
 
@@ -55,6 +61,15 @@ ParseOutcome parse_args(const QStringList& arguments) {
                 .toStdString()};
   if (parser.isSet(help) || parser.isSet("help-all"))
     return {std::nullopt, 0, UsageOf(parser, arguments).toStdString()};
+  bool days_read = true;
+  const int day_count =
+      parser.isSet(days) ? parser.value(days).toInt(&days_read) : CommandLine{}.history_days;
+  if (!days_read || day_count < 1 || (parser.isSet(days) && !parser.isSet(history)))
+    return {
+        std::nullopt, 2,
+        (QString::fromUtf8("--days 要与 --history 一起使用, 并给出一个正整数 (例如: --history --days 30)") +
+         "\n\n" + UsageOf(parser, arguments))
+            .toStdString()};
 
   CommandLine options;
   options.headless = parser.isSet(headless);
@@ -63,6 +78,8 @@ ParseOutcome parse_args(const QStringList& arguments) {
   options.check_templates = parser.isSet(check_templates);
   options.frame = frame;
   options.detect = parser.isSet(detect);
+  options.history = parser.isSet(history);
+  options.history_days = day_count;
   return {options, 0, ""};
 }
 

@@ -2,6 +2,7 @@
 // The program's command line: -headless/--headless, -config/--config PATH,
 // --templates (the template tool alone), --check-templates [FRAME.png] and
 // --detect (the emulators and ports found, on the console).
+// --history [--days N].
 #include <QStringList>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@ struct CommandLine {
   bool check_templates = false;
   std::optional<std::string> frame;  // the picture --check-templates scores on
   bool detect = false;
+  bool history = false;
+  int history_days = 7;  // --days: how many days --history totals
 };
 
 // What parsing decided: go on with the options, or end at once with an exit

@@ -13,11 +13,14 @@
 #include "app/command_line.h"
 #include "app/console_utf8.h"
 #include "app/detect_command.h"
+#include "app/history_command.h"
+#include "common/clock.h"
 #include "common/config_var_list.h"
 #include "common/log.h"
 #include "common/log_files.h"
 #include "common/resource_path.h"
 #include "common/utf8_path.h"
+#include "history/history_file.h"
 #include "panel/template_tool.h"
 
 #ifdef _WIN32
@@ -76,6 +79,11 @@ int main(int argc, char** argv) {
     // The probe's sockets want an application object.
     QCoreApplication detect_app(argc, argv);
     return RunDetect(std::cout);
+  }
+  if (options.history) {
+    UseUtf8Console();
+    return PrintHistory(tarnell::history::HistoryFilePath(), options.history_days, SystemClock().Now(),
+                        std::cout, std::cerr);
   }
   SweepLogFolder();
   try {

@@ -39,14 +39,20 @@ FarmRun::FarmRun(std::shared_ptr<FarmConfig> setting, RunEnvironment env)
       close_emulator_(std::move(env.close_emulator)),
       log_tail_(std::make_shared<LogTail>(kDumpedLogLines)),
       restart_emulator_(std::move(env.restart_emulator)),
-      on_watchdog_(std::move(env.on_watchdog)) {
+      on_watchdog_(std::move(env.on_watchdog)),
+      history_(std::move(env.history)),
+      errors_(std::make_shared<ErrorCount>()) {
   device_.SetRestartGame([this](bool skip_screenshot) { restartGame(skip_screenshot); });
   device_.SetLinkObserver({[this](const cv::Mat& frame) { watchdog_.Captured(LookOf(frame)); },
                            [this] { Act(watchdog_.ConnectFailed(clock().Now())); }});
   AddLogOutput(log_tail_);
+  AddLogOutput(errors_);
 }
 
-FarmRun::~FarmRun() { RemoveLogOutput(log_tail_); }
+FarmRun::~FarmRun() {
+  RemoveLogOutput(errors_);
+  RemoveLogOutput(log_tail_);
+}
 
 bool FarmRun::StopRequested() const { return setting_->forcestoping && setting_->forcestoping->IsSet(); }
 

@@ -21,9 +21,11 @@
 #include "common/target_pattern.h"
 #include "device/device_handle.h"
 #include "device/device_primitives.h"
+#include "engine/error_count.h"
 #include "engine/freeze_window.h"
 #include "engine/states.h"
 #include "engine/stuck_watchdog.h"
+#include "history/lap_recorder.h"
 
 namespace tarnell::engine {
 using namespace tarnell::common;
@@ -49,6 +51,16 @@ struct RunEnvironment {
   // Ends the emulator and starts it again (KillAdbAndEmulator, StartEmulator).
   std::function<void(FarmConfig&)> restart_emulator = {};
   WatchdogHook on_watchdog = {};
+  // Where the laps go; none: no history.
+  std::shared_ptr<history::LapRecorder> history = nullptr;
+};
+
+// The run's counters at the start of a lap; a lap's row holds what it added to them.
+struct LapMarks {
+  int battles = 0;
+  int chests = 0;
+  int relaunches = 0;
+  int errors = 0;
 };
 
 // The production environment: the system clock and CheckRestartConnectADB.
@@ -122,6 +134,13 @@ class FarmRun {
   // Hands a notification to the controller; never waits for its sending.
   void Notify(const std::string& title, const std::string& message);
 
+  // --- the lap history (run_history.cpp) ---
+  // A lap begins: its row counts battles, chests, relaunches and errors from here.
+  void BeginLap();
+  // The lap from `start` to `end` (the summary's lap time) under the
+  // summary's name for the target; `gold` for a "7000G" lap.
+  void RecordLap(const std::string& name, double start, double end, int gold = 0);
+
  private:
   struct PassOutcome;
 
@@ -144,6 +163,10 @@ class FarmRun {
   std::optional<std::string> ResolveLaunchComponent();
   // screen_size_check.cpp: one ERROR when the device's screen is not 900 x 1600 portrait.
   void CheckScreenSize();
+  // run_history.cpp
+  LapMarks CurrentMarks() const;
+  void RecordRunStart();
+  void RecordRunEnd(history::RunEnding ending);
   // error_dump.cpp: the last captures and log lines into logs/dump_<time>/,
   // when there is a capture to show.
   void SaveErrorDump();
@@ -165,6 +188,11 @@ class FarmRun {
   StuckWatchdog watchdog_;
   std::function<void(FarmConfig&)> restart_emulator_;
   WatchdogHook on_watchdog_;
+  std::shared_ptr<history::LapRecorder> history_;
+  std::shared_ptr<ErrorCount> errors_;
+  // Game relaunches of this run (restart_game.cpp).
+  int relaunches_ = 0;
+  LapMarks lap_marks_;
 };
 
 }  // namespace tarnell::engine

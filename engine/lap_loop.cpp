@@ -44,13 +44,16 @@ void FarmRun::DungeonFarm() {
 
 void FarmRun::EndLap() {
   FarmConfig& s = setting();
+  const double now = clock().Now();
   if (s.laptime != 0) {
-    s.totaltime += clock().Now() - s.laptime;
-    const LapFigures figures{s.counterdung,  s.farmtarget_text,  s.totaltime,     clock().Now() - s.laptime,
+    s.totaltime += now - s.laptime;
+    const LapFigures figures{s.counterdung,  s.farmtarget_text,  s.totaltime,     now - s.laptime,
                              s.counterchest, s.time_chest_total, s.countercombat, s.time_combat_total};
     LapDone(LapSummary(figures));
+    RecordLap(s.farmtarget_text, s.laptime, now);
   }
-  s.laptime = clock().Now();
+  BeginLap();
+  s.laptime = now;
   s.counterdung += 1;
   ReportProgress(s, FiguresOf(s));
 

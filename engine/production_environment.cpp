@@ -3,6 +3,8 @@
 #include "device/emulator_processes.h"
 #include "device/process_table.h"
 #include "engine/farm_run.h"
+#include "history/history_file.h"
+#include "history/sqlite_lap_recorder.h"
 
 namespace tarnell::engine {
 using namespace tarnell::common;
@@ -20,6 +22,7 @@ RunEnvironment ProductionEnvironment() {
   env.close_emulator = [table = MakeSystemProcessTable()](const std::string& path) {
     return KillEmulatorAt(*table, path);
   };
+  env.history = std::make_shared<history::SqliteLapRecorder>(history::HistoryFilePath());
   return env;
 }
 

@@ -89,6 +89,7 @@ void FarmRun::restartGame(bool skipScreenShot) {
   device().Sleep(2);
   LOG_INFO("Kelvane, 启动!");
   const auto started = device().DeviceShell("am start -n " + *component);
+  relaunches_ += 1;
   LOG_DEBUG(Trim(started.value_or("")));
   device().Sleep(10);
   throw RestartSignal{};

@@ -14,6 +14,7 @@ void FarmRun::Farm() {
   // Whatever ends the run, the panel gets its controls back through the
   // finishing callback; only the hand-over to the gold routine skips it,
   // because the controller starts the next run on the same record.
+  RecordRunStart();
   std::string failure;
   try {
     if (setting().runstart == 0) setting().runstart = clock().Now();
@@ -29,10 +30,13 @@ void FarmRun::Farm() {
     } else {
       QuestFarm();
     }
+    RecordRunEnd(StopRequested() ? history::RunEnding::Stopped : history::RunEnding::Finished);
     return;
   } catch (const WorkerEndSignal&) {
+    RecordRunEnd(history::RunEnding::HandedOver);
     return;
   } catch (const RunStopSignal&) {
+    RecordRunEnd(history::RunEnding::Failed);
     CallFinishingCallback();
     return;
   } catch (const RestartSignal&) {
@@ -42,6 +46,7 @@ void FarmRun::Farm() {
   } catch (...) {
     failure = "错误: 脚本因未知异常停止.";
   }
+  RecordRunEnd(history::RunEnding::Failed);
   LOG_ERROR(failure);
   Notify("Tarnell: 运行出错停止", failure);
   SaveErrorDump();

@@ -31,6 +31,7 @@
 #include "panel/changes_log_window.h"
 #include "panel/choice_tables.h"
 #include "panel/display_settings.h"
+#include "panel/history_window.h"
 #include "panel/run_status.h"
 #include "panel/scrolled_text_handler.h"
 #include "panel/skill_list.h"
@@ -424,6 +425,10 @@ QWidget* ConfigPanelApp::build_start_area() {
   template_tool_button_ = MakeButton("模板工具", "template_tool_button", 7);
   connect(template_tool_button_, &QPushButton::clicked, this, [this] { OpenTemplateTool(this); });
   strip->addWidget(template_tool_button_, 0, 2, Qt::AlignRight | Qt::AlignBottom);
+  // Bottom left, its counterpart.
+  auto* history_button = MakeButton("统计", "history_button", 7);
+  connect(history_button, &QPushButton::clicked, this, [this] { OpenHistoryWindow(this); });
+  strip->addWidget(history_button, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
   column->addLayout(strip, 1);
 
   // Two lines under the strip, across the area: a long target name must not

@@ -60,6 +60,7 @@ void Fordraig(QuestSteps& q) {
     ReportProgress(s, FiguresOf(s));
     s.systemautocombat = true;
     const double start = q.Now();
+    q.run().BeginLap();
     LOG_INFO("第一步: 诅咒之旅...");
     q.Block({[&] { LeapBySpecialRequest(q, "Fordraig/Leap"_tpl); }});
     q.Wait(15);
@@ -94,7 +95,9 @@ void Fordraig(QuestSteps& q) {
     q.Explore({Target("stair_teleport"_tpl, "左上", {665, 395})});
     BackToTheInn(q);
     if (!q.LapCompleted()) return;
-    q.run().LapDone(FordraigLapSummary(s.counterdung, q.Now() - start));
+    const double end = q.Now();
+    q.run().LapDone(FordraigLapSummary(s.counterdung, end - start));
+    q.run().RecordLap("鸟剑", start, end);
   });
 }
 

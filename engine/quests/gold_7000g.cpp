@@ -91,6 +91,7 @@ void SecondStepMain(QuestSteps& q, int& stepMark) {
 void Gold7000G(QuestSteps& q) {
   q.RunLaps([&] {
     const double start = q.Now();
+    q.run().BeginLap();
     q.setting().counterdung += 1;
     ReportProgress(q.setting(), FiguresOf(q.setting()));
     q.Block({[&] { FirstStepMain(q); }});
@@ -103,7 +104,9 @@ void Gold7000G(QuestSteps& q) {
     int stepMark = -1;
     q.Block({[&] { SecondStepMain(q, stepMark); }});
     if (!q.LapCompleted()) return;
-    q.run().LapDone(GoldLapSummary(q.setting().counterdung, q.Now() - start));
+    const double end = q.Now();
+    q.run().LapDone(GoldLapSummary(q.setting().counterdung, end - start));
+    q.run().RecordLap("7000G", start, end, kGoldPerLap);
   });
 }
 

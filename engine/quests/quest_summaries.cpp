@@ -6,10 +6,6 @@
 
 namespace tarnell::engine {
 
-namespace {
-constexpr double kGoldPerLap = 7000;
-}  // namespace
-
 std::string GoldLapSummary(int n, double cost) {
   return fmt::format("第{}次\"7000G\"完成. 该次花费时间{}, 每秒收益:{}Gps.", n, TwoDecimals(cost),
                      TwoDecimals(kGoldPerLap / cost));

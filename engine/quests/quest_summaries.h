@@ -4,6 +4,9 @@
 
 namespace tarnell::engine {
 
+// The gold a "7000G" lap earns.
+inline constexpr int kGoldPerLap = 7000;
+
 // The n-th "7000G" lap, `cost` seconds long, and its gold per second.
 std::string GoldLapSummary(int n, double cost);
 // The n-th "fordraig" lap, `cost` seconds long.

@@ -113,6 +113,7 @@ void RepelEnemyForces(QuestSteps& q) {
   int visits = 0;
   q.RunLaps([&] {
     const double start = q.Now();
+    q.run().BeginLap();
     q.Block({[&] { q.run().StateInn(); }});
     q.Block({[&] { q.FindTap("TradeWaterway"_tpl, "EdgeOfTown"_tpl, 1); },
              [&] { q.Find("7thDist"_tpl, kCorner, 1); },
@@ -128,7 +129,9 @@ void RepelEnemyForces(QuestSteps& q) {
     q.Block({[&] { q.Find("Inn"_tpl, {kBack, kCorner}, 1); }});
     if (!fought || !q.LapCompleted()) return;
     visits += 1;
-    q.run().LapDone(RepelVisitSummary(visits, s.restintervel, q.Now() - start));
+    const double end = q.Now();
+    q.run().LapDone(RepelVisitSummary(visits, s.restintervel, end - start));
+    q.run().RecordLap("击退敌势力", start, end);
   });
 }
 

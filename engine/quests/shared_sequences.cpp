@@ -98,14 +98,17 @@ void LeapThenTravelToRoyalCity(QuestSteps& q, const std::function<void()>& step_
 
 void QuestLapSummary(QuestSteps& q, const std::string& quest_word) {
   FarmConfig& s = q.setting();
+  const double now = q.Now();
   if (s.laptime != 0) {
-    const double lap = q.Now() - s.laptime;
+    const double lap = now - s.laptime;
     s.totaltime += lap;
     q.run().LapDone(fmt::format("第{}次{}完成. 本次用时:{}秒. 累计开箱子{}, 累计战斗{}, 累计用时{}秒.",
                                 s.counterdung, quest_word, SummaryNumber(lap), s.counterchest,
                                 s.countercombat, SummaryNumber(s.totaltime)));
+    q.run().RecordLap(quest_word, s.laptime, now);
   }
-  s.laptime = q.Now();
+  q.run().BeginLap();
+  s.laptime = now;
   s.counterdung += 1;
   ReportProgress(s, FiguresOf(s));
 }

@@ -29,4 +29,17 @@ std::size_t HeadlessFarmTest::WaitForLines(const std::vector<std::string>& lines
   return from;
 }
 
+bool HeadlessFarmTest::StartGiantLaps() {
+  if (const std::string error = farm_->MakeEmulator({"--seed", "3", "--encounters", "0"}); !error.empty()) {
+    ADD_FAILURE() << error;
+    return false;
+  }
+  auto settings = farm_->Settings();
+  settings["_FARMTARGET_TEXT"] = "巨人";
+  settings["_FARMTARGET"] = "gaintKiller";
+  settings["_RESTINTERVEL"] = 0;
+  settings["_SKIPCOMBATRECOVER"] = true;
+  return farm_->Start(settings);
+}
+
 }  // namespace tarnell::tests

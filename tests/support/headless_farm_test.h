@@ -29,6 +29,9 @@ class HeadlessFarmTest : public ::testing::Test {
   // line that did not come.
   std::size_t WaitForLines(const std::vector<std::string>& lines, std::chrono::seconds each,
                            std::size_t from = 0) const;
+  // Starts the program on "gaintKiller" laps without random battles, each
+  // with the giant's fight and a rest at the Inn; false when it did not start.
+  bool StartGiantLaps();
 
   std::unique_ptr<HeadlessFarm> farm_;
 };

@@ -18,13 +18,7 @@ class GiantEndToEnd : public HeadlessFarmTest {
   void SetUp() override {
     HeadlessFarmTest::SetUp();
     if (IsSkipped()) return;
-    ASSERT_EQ(farm_->MakeEmulator({"--seed", "3", "--encounters", "0"}), "");
-    auto settings = farm_->Settings();
-    settings["_FARMTARGET_TEXT"] = "巨人";
-    settings["_FARMTARGET"] = "gaintKiller";
-    settings["_RESTINTERVEL"] = 0;
-    settings["_SKIPCOMBATRECOVER"] = true;
-    ASSERT_TRUE(farm_->Start(settings));
+    ASSERT_TRUE(StartGiantLaps());
   }
 };
 

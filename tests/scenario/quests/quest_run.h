@@ -32,6 +32,7 @@ struct QuestRun {
   TimedLog log{clock};
   int finished = 0;        // calls of the finishing callback
   FarmRun* run = nullptr;  // the run while Farm() runs, for looks at its quest record on the way
+  std::shared_ptr<history::LapRecorder> history;  // where the run's laps go; none by default
 };
 
 // Quiet options (no chance events) starting at a story scene.

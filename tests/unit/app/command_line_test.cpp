@@ -95,3 +95,34 @@ TEST(CommandLine, TakesTheDetectOptionInBothForms) {
   EXPECT_FALSE(Parse({}).options->detect);
   EXPECT_NE(Parse({"--help"}).output.find("--detect"), std::string::npos);
 }
+
+TEST(CommandLine, TakesTheHistoryAndItsDays) {
+  const struct {
+    std::initializer_list<const char*> words;
+    bool history;
+    int days;
+  } cases[] = {
+      {{}, false, 7},
+      {{"--history"}, true, 7},
+      {{"-history", "-days", "30"}, true, 30},
+      {{"--days=1", "--history"}, true, 1},
+  };
+  for (const auto& c : cases) {
+    const ParseOutcome outcome = Parse(c.words);
+    ASSERT_TRUE(outcome.options) << outcome.output;
+    EXPECT_EQ(outcome.options->history, c.history);
+    EXPECT_EQ(outcome.options->history_days, c.days);
+  }
+  // Days are a count of days, and belong to the history.
+  for (auto words : {std::initializer_list<const char*>{"--history", "--days", "0"},
+                     {"--history", "--days", "-3"},
+                     {"--history", "--days", "week"},
+                     {"--history", "--days"},
+                     {"--days", "3"}}) {
+    const ParseOutcome outcome = Parse(words);
+    EXPECT_FALSE(outcome.options);
+    EXPECT_EQ(outcome.exit_status, 2);
+    EXPECT_NE(outcome.output.find("Usage: tarnell"), std::string::npos) << outcome.output;
+  }
+  EXPECT_NE(Parse({"--help"}).output.find("--history"), std::string::npos);
+}
