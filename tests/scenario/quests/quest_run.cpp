@@ -14,9 +14,9 @@ QuestRun::QuestRun(const std::string& quest, SimOptions options)
 
 SimRecord QuestRun::Farm() {
   auto device = std::make_shared<SimDevice>(game, clock);
-  FarmRun run(setting,
-              RunEnvironment{clock, [device](FarmConfig&) -> std::shared_ptr<DeviceHandle> { return device; },
-                             5, history});
+  RunEnvironment env{clock, [device](FarmConfig&) -> std::shared_ptr<DeviceHandle> { return device; }, 5};
+  env.history = history;
+  FarmRun run(setting, std::move(env));
   this->run = &run;
   run.Farm();
   this->run = nullptr;
