@@ -32,10 +32,13 @@ ParseOutcome parse_args(const QStringList& arguments) {
       QStringList{"check-templates"},
       QString::fromUtf8(
           "检查模板: 列出程序用到的每个模板及其状态 (给出画面时还有最佳得分), 有模板缺失时以非零状态退出"));
+  const QCommandLineOption no_update_check(QStringList{"no-update-check"},
+                                           QString::fromUtf8("不检查更新 (例如离线使用时)"));
   parser.addOption(headless);
   parser.addOption(config);
   parser.addOption(templates);
   parser.addOption(check_templates);
+  parser.addOption(no_update_check);
   parser.addPositionalArgument(
       "FRAME.png", QString::fromUtf8("与 --check-templates 一起: 计算得分所用的画面截图"), "[FRAME.png]");
 
@@ -57,6 +60,7 @@ ParseOutcome parse_args(const QStringList& arguments) {
   options.templates = parser.isSet(templates);
   options.check_templates = parser.isSet(check_templates);
   options.frame = frame;
+  options.no_update_check = parser.isSet(no_update_check);
   return {options, 0, ""};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The program's command line: -headless/--headless, -config/--config PATH,
-// --templates (the template tool alone) and --check-templates [FRAME.png].
+// --templates (the template tool alone), --check-templates [FRAME.png] and
+// --no-update-check.
 #include <QStringList>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@ struct CommandLine {
   bool templates = false;
   bool check_templates = false;
   std::optional<std::string> frame;  // the picture --check-templates scores on
+  bool no_update_check = false;
 };
 
 // What parsing decided: go on with the options, or end at once with an exit

@@ -84,3 +84,20 @@ TEST(CommandLine, TakesTheTemplateOptionsAndTheCheckedFrame) {
   EXPECT_NE(help.find("--check-templates"), std::string::npos) << help;
   EXPECT_NE(help.find("[FRAME.png]"), std::string::npos) << help;
 }
+
+TEST(CommandLine, TheUpdateCheckIsOnUnlessSwitchedOff) {
+  const struct {
+    std::initializer_list<const char*> words;
+    bool no_update_check;
+  } cases[] = {
+      {{"--headless"}, false},
+      {{"--headless", "--no-update-check"}, true},
+      {{"-no-update-check"}, true},
+  };
+  for (const auto& c : cases) {
+    const ParseOutcome outcome = Parse(c.words);
+    ASSERT_TRUE(outcome.options) << outcome.output;
+    EXPECT_EQ(outcome.options->no_update_check, c.no_update_check);
+  }
+  EXPECT_NE(Parse({"--help"}).output.find("--no-update-check"), std::string::npos);
+}
