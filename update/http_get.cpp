@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "update/byte_string.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -59,10 +61,14 @@ class Transfer {
     QObject::connect(reply_, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer stall;
     WatchForStall(stall);
+    QTimer deadline;
+    WatchDeadline(deadline);
     if (!reply_->isFinished()) loop.exec();
 
     if (failure_) std::rethrow_exception(failure_);
     if (reply_->error() != QNetworkReply::NoError) {
+      if (StatusCode(*reply_) == 0 && !response_arrived_)
+        throw UnreachableError(reply_->errorString().toStdString(), false);
       throw HttpError(reply_->errorString().toStdString(), response_arrived_);
     }
     const int status = StatusCode(*reply_);
@@ -91,6 +97,23 @@ class Transfer {
     stall.start();
   }
 
+  void WatchDeadline(QTimer& deadline) {
+    if (options_.deadline.count() <= 0) return;
+    deadline.setSingleShot(true);
+    deadline.setInterval(options_.deadline);
+    QObject::connect(&deadline, &QTimer::timeout, [this] {
+      const double seconds = std::chrono::duration<double>(options_.deadline).count();
+      Fail(std::make_exception_ptr(
+          DeadlineError(fmt::format("{:g}秒内未能完成请求", seconds), response_arrived_)));
+    });
+    deadline.start();
+  }
+
+  [[noreturn]] void ThrowTooLarge() const {
+    throw BodyTooLargeError(fmt::format("{}的大小超过{}的上限", reply_->url().toString().toStdString(),
+                                        short_byte_string(options_.max_body)));
+  }
+
   void Fail(std::exception_ptr failure) {
     if (failure_) return;
     failure_ = std::move(failure);
@@ -107,8 +130,10 @@ class Transfer {
         response_arrived_ = true;
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
         total_ = length.isValid() ? length.toLongLong() : 0;
+        if (options_.max_body > 0 && total_ > options_.max_body) ThrowTooLarge();
         on_response_(total_);
       }
+      if (options_.max_body > 0 && received_ + reply_->bytesAvailable() > options_.max_body) ThrowTooLarge();
       // A connection closed early can end the reply without an error.
       if (at_end && total_ > 0 && received_ + reply_->bytesAvailable() != total_) {
         throw HttpError(
