@@ -62,7 +62,7 @@ class Transfer {
     QTimer stall;
     WatchForStall(stall);
     QTimer deadline;
-    WatchDeadline(deadline);
+    ArmFailure<DeadlineError>(deadline, options_.deadline, "{:g}秒内未能完成请求");
     if (!reply_->isFinished()) loop.exec();
 
     if (failure_) std::rethrow_exception(failure_);
@@ -80,33 +80,28 @@ class Transfer {
   }
 
  private:
+  // Fails the transfer with an `Error` saying `text` (the seconds in place of
+  // "{}") once the single-shot `timer` of `limit` runs out; false for no limit.
+  template <typename Error>
+  bool ArmFailure(QTimer& timer, std::chrono::milliseconds limit, const char* text) {
+    if (limit.count() <= 0) return false;
+    timer.setSingleShot(true);
+    timer.setInterval(limit);
+    QObject::connect(&timer, &QTimer::timeout, [this, limit, text] {
+      const double seconds = std::chrono::duration<double>(limit).count();
+      Fail(std::make_exception_ptr(Error(fmt::format(fmt::runtime(text), seconds), response_arrived_)));
+    });
+    timer.start();
+    return true;
+  }
+
   // Every arrival, headers or body, starts the stall time again.
   void WatchForStall(QTimer& stall) {
-    if (options_.stall_timeout.count() <= 0) return;
-    stall.setSingleShot(true);
-    stall.setInterval(options_.stall_timeout);
-    QObject::connect(&stall, &QTimer::timeout, [this] {
-      const double seconds = std::chrono::duration<double>(options_.stall_timeout).count();
-      Fail(std::make_exception_ptr(
-          StallError(fmt::format("{:g}秒未收到任何数据", seconds), response_arrived_)));
-    });
+    if (!ArmFailure<StallError>(stall, options_.stall_timeout, "{:g}秒未收到任何数据")) return;
     const auto restart = [&stall] { stall.start(); };
     QObject::connect(reply_, &QNetworkReply::metaDataChanged, &stall, restart);
     QObject::connect(reply_, &QNetworkReply::downloadProgress, &stall, restart);
     QObject::connect(reply_, &QNetworkReply::redirected, &stall, restart);
-    stall.start();
-  }
-
-  void WatchDeadline(QTimer& deadline) {
-    if (options_.deadline.count() <= 0) return;
-    deadline.setSingleShot(true);
-    deadline.setInterval(options_.deadline);
-    QObject::connect(&deadline, &QTimer::timeout, [this] {
-      const double seconds = std::chrono::duration<double>(options_.deadline).count();
-      Fail(std::make_exception_ptr(
-          DeadlineError(fmt::format("{:g}秒内未能完成请求", seconds), response_arrived_)));
-    });
-    deadline.start();
   }
 
   [[noreturn]] void ThrowTooLarge() const {
