@@ -129,7 +129,7 @@ std::string UnixRestartScript(const std::string& unpack_folder, const std::strin
                     "    done",
                     "",
                     "    # 添加执行权限（如果需要）",
-                    fmt::format("    chmod +x {}", QuoteForPosixShell(program)),
+                    fmt::format("    chmod +x -- {}", QuoteForPosixShell(program)),
                     "",
                     "    # 启动新版本程序",
                     fmt::format("    nohup {} >/dev/null 2>&1 &", QuoteForPosixShell("./" + program)),

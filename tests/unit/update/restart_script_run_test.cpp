@@ -139,7 +139,7 @@ TEST_F(RestartScriptRun, AFailedCopyKeepsTheTemporaryFolderAndSaysSoInTheLog) {
 // A name is one word to the shell whatever it holds; the user's files and the
 // running script stay as they are, though the unpacked release holds them.
 TEST_F(RestartScriptRun, OddProgramNamesAndTheUsersFilesSurviveTheInstall) {
-  for (const std::string program : {"tarnell (1)", "tarnell $(touch X)"}) {
+  for (const std::string program : {"tarnell (1)", "tarnell $(touch X)", "-tarnell's"}) {
     SCOPED_TRACE(program);
     fs::remove(Folder("started.txt"));
     WriteFile(Folder(program), Program("1.7.13"));
