@@ -12,6 +12,7 @@ const std::string kEmulatorStarted = "模拟器(应该)启动完毕.";
 const std::string kCommandFailed = "ADB异常(";
 const std::string kCaptureFailed = "adb重启中...";
 const std::string kUnknownScreen = "看起来遇到了一些非同寻常的情况...重启游戏.";
+const std::string kStuck = "疑似卡死. 重启游戏.";
 
 std::vector<SoakFault> BuildSoakFaults() {
   using A = SoakAction;
@@ -50,13 +51,16 @@ std::vector<SoakFault> BuildSoakFaults() {
        A::SimulatorScript,
        "freeze time 0",
        false,
-       {{"由于画面卡死, 在state:None中重启.", kRelaunched}, {kUnknownScreen, kRelaunched}}},
+       {{"由于画面卡死, 在state:None中重启.", kRelaunched},
+        {kStuck, kRelaunched},
+        {kUnknownScreen, kRelaunched}}},
       {"nowhere",
        A::SimulatorScript,
        "nowhere time 0",
        false,
        {{"警告: 游戏画面长时间处于黑屏中", kRelaunched},
         {"由于画面卡死, 在state:None中重启.", kRelaunched},
+        {kStuck, kRelaunched},
         {kUnknownScreen, kRelaunched}}},
       // A battle with no end holds the lap for 400 s before the relaunch.
       {"endless",
