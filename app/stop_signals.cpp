@@ -30,7 +30,7 @@ std::function<void()> stop_action;
 
 // Runs on a thread of its own that the system starts for the event.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-  if (stop_requested.exchange(true)) ExitProcess(kSecondStopSignalStatus);
+  if (stop_requested.exchange(true)) ExitProcess(static_cast<UINT>(kSecondStopSignalStatus));
   QMetaObject::invokeMethod(stop_context, stop_action, Qt::QueuedConnection);
   // After a close, log-off or shut-down the system ends the process as soon
   // as this returns: the wait gives the run its few seconds.
@@ -59,7 +59,11 @@ void InstallStopSignals(QObject* context, std::function<void()> on_stop) {
 #else
   int ends[2];
   // Without the pipe the defaults stay: a signal then ends the program at once.
-  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  if (pipe(ends) != 0) return;
+  for (const int end : ends) {
+    fcntl(end, F_SETFD, FD_CLOEXEC);
+    fcntl(end, F_SETFL, O_NONBLOCK);
+  }
   signal_pipe_write = ends[1];
   auto* notifier = new QSocketNotifier(ends[0], QSocketNotifier::Read, context);
   QObject::connect(notifier, &QSocketNotifier::activated, context, [notifier, on_stop = std::move(on_stop)] {
