@@ -66,7 +66,7 @@ TEST_F(StopEndToEnd, SigtermMidRunStopsTheRunAndEndsWithStatusZeroAndTheLogCompl
 TEST_F(StopEndToEnd, ASecondSignalEndsTheProgramAtOnce) {
   // A shell command that never answers holds the run for seconds: the first
   // signal's wait for it is still going when the second comes.
-  MakeEmulator({"--faults", FaultScript("hang command 20\n")});
+  MakeEmulator({"--faults", FaultScript("hang command 8\n")});
   ASSERT_TRUE(farm_->Start(farm_->Settings()));
   const auto deadline = std::chrono::steady_clock::now() + 90s;
   while (farm_->SimulatedGameOutput().find("tarnell-sim: fault hang") == std::string::npos) {
