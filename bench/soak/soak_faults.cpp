@@ -28,7 +28,10 @@ std::vector<SoakFault> BuildSoakFaults() {
        "hang command 1",
        false,
        {{"ADB异常(TimeoutError)，尝试重启服务...", kReconnected}}},
-      {"drop", A::SimulatorScript, "drop command 1", false, link_back},
+      // The adb server brings a dropped connection back by itself, often before
+      // the program's next command: then there is nothing to cure, and a lap
+      // after it shows that it was survived.
+      {"drop", A::SimulatorScript, "drop command 1", false, {}},
       {"gone", A::SimulatorScript, "gone time 0 seconds=20", false, link_back},
       {"landscape",
        A::SimulatorScript,

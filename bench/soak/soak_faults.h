@@ -21,7 +21,8 @@ struct SoakFault {
   // Ways the log shows the cure: any one suffices, each a sequence of lines
   // that follow one another (not necessarily next to each other). Each begins
   // with a line that only this kind of fault brings about, so that the cure
-  // of another fault, or a relaunch for another reason, is not counted.
+  // of another fault, or a relaunch for another reason, is not counted. None:
+  // the fault may leave the program nothing to cure; it is cured once met.
   std::vector<std::vector<std::string>> cures;
   int most_per_run = 0;  // 0: no limit
   // The cure counts only when it is complete within this time of the fault.

@@ -178,7 +178,10 @@ class Soak {
     const std::string& log = log_->text();
     for (Injection& injection : result_.injections) {
       if (!injection.met || injection.cured || injection.window_closed) continue;
-      if (const auto cured = CureEnd(log, injection.log_from, injection.fault->cures)) {
+      const auto cured = injection.fault->cures.empty()
+                             ? std::optional<std::size_t>(injection.log_from)
+                             : CureEnd(log, injection.log_from, injection.fault->cures);
+      if (cured) {
         injection.cured = true;
         injection.cure_end = *cured;
         std::printf("    %s cured after %.0f s\n", injection.fault->name.c_str(),
