@@ -10,7 +10,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <stdexcept>
 
 #include "app/app_version.h"
@@ -47,6 +49,11 @@ void StartRestartScript(const std::string& command) {
 #endif
 }
 }  // namespace
+
+RunEndWait SignalWait() {
+  return {std::chrono::milliseconds(1000), std::chrono::milliseconds(8000),
+          "正在等待当前任务停止，之后退出程序...", "任务未能在{:g}秒内停止，程序直接退出。"};
+}
 
 const std::map<std::string, AppController::Reaction>& AppController::Reactions() {
   static const std::map<std::string, Reaction> reactions = {
@@ -290,6 +297,18 @@ void AppController::restart_ready(const MessageValue& value) {
   if (!StopRunBeforeRestart()) return;
   StartRestartScript(std::get<std::string>(value));
   delete root_.data();
+}
+
+void AppController::end_on_signal() {
+  LOG_INFO("收到退出信号，正在停止任务并退出程序...");
+  if (worker_alive() && quest_setting_->forcestoping) quest_setting_->forcestoping->Set();
+  const bool ended = WaitForRunEnd([this] { return worker_alive(); }, parts_.signal_wait);
+  LOG_INFO("程序已退出。");
+  std::cout.flush();
+  std::cerr.flush();
+  // Joining a run that did not stop would hold the process for ever.
+  if (!ended) std::_Exit(0);
+  QCoreApplication::exit(0);
 }
 
 // The script replaces the files a run is using (on Windows the program file

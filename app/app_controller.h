@@ -36,6 +36,9 @@ using panel::ConfigPanelApp;
 using update::Progressbar;
 using namespace tarnell::common;
 
+// A few seconds, with texts that say the program ends.
+RunEndWait SignalWait();
+
 struct ControllerParts {
   // Gives the run function of each new run.
   RunFactory factory;
@@ -50,6 +53,8 @@ struct ControllerParts {
   std::function<bool(const FarmConfig&)> start_checks;
   // Where a run's notifications go out.
   std::function<std::unique_ptr<notify::Notifier>()> make_notifier;
+  // How long a stop request of the system (SIGINT, SIGTERM) waits for the run.
+  RunEndWait signal_wait = SignalWait();
 };
 
 // The production parts: the engine's Factory, AutoUpdater, the real outputs.
@@ -75,6 +80,12 @@ class AppController : public QObject {
 
   // One poll: handles at most one message, then polls again in 100 ms.
   void check_queue();
+
+  // The system asks the program to end: the run is stopped as the stop button
+  // does and waited for (parts' `signal_wait`), the log is flushed and the
+  // event loop ends with status 0. A run that does not end in time is left:
+  // the process then ends at once, with status 0.
+  void end_on_signal();
 
  private:
   struct Worker {

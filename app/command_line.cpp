@@ -40,6 +40,8 @@ ParseOutcome parse_args(const QStringList& arguments) {
       QStringList{"history"}, QString::fromUtf8("打印历史记录: 每天的圈数与用时, 以及最近的运行, 然后退出"));
   const QCommandLineOption days(QStringList{"days"},
                                 QString::fromUtf8("与 --history 一起: 统计最近几天 (默认7)"), "N");
+  const QCommandLineOption no_update_check(QStringList{"no-update-check"},
+                                           QString::fromUtf8("不检查更新 (例如离线使用时)"));
   parser.addOption(headless);
   parser.addOption(config);
   parser.addOption(templates);
@@ -47,6 +49,7 @@ ParseOutcome parse_args(const QStringList& arguments) {
   parser.addOption(detect);
   parser.addOption(history);
   parser.addOption(days);
+  parser.addOption(no_update_check);
   parser.addPositionalArgument(
       "FRAME.png", QString::fromUtf8("与 --check-templates 一起: 计算得分所用的画面截图"), "[FRAME.png]");
 
@@ -80,6 +83,7 @@ ParseOutcome parse_args(const QStringList& arguments) {
   options.detect = parser.isSet(detect);
   options.history = parser.isSet(history);
   options.history_days = day_count;
+  options.no_update_check = parser.isSet(no_update_check);
   return {options, 0, ""};
 }
 

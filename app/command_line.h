@@ -3,6 +3,7 @@
 // --templates (the template tool alone), --check-templates [FRAME.png] and
 // --detect (the emulators and ports found, on the console).
 // --history [--days N].
+// --no-update-check.
 #include <QStringList>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ struct CommandLine {
   bool detect = false;
   bool history = false;
   int history_days = 7;  // --days: how many days --history totals
+  bool no_update_check = false;
 };
 
 // What parsing decided: go on with the options, or end at once with an exit

@@ -15,6 +15,7 @@
 #include "app/detect_command.h"
 #include "app/history_command.h"
 #include "common/clock.h"
+#include "app/stop_signals.h"
 #include "common/config_var_list.h"
 #include "common/log.h"
 #include "common/log_files.h"
@@ -98,9 +99,19 @@ int main(int argc, char** argv) {
   const auto app = MakeApplication(options.headless && !options.templates, argc, argv);
   QCoreApplication::setApplicationVersion(kVersion);
   if (options.templates) return tarnell::panel::RunTemplateTool(options.config);
+  // Installed before the controller, which starts the run: a signal during its
+  // construction waits in the event loop.
+  AppController* stopping = nullptr;
+  InstallStopSignals(app.get(), [&stopping] {
+    if (stopping) stopping->end_on_signal();
+  });
+  ControllerParts parts = ProductionParts();
+  if (options.no_update_check)
+    parts.make_updater = [](std::shared_ptr<MessageQueue>) { return UpdaterHooks{}; };
   std::unique_ptr<AppController> controller;
   try {
-    controller = std::make_unique<AppController>(options.headless, options.config, ProductionParts());
+    controller = std::make_unique<AppController>(options.headless, options.config, std::move(parts));
+    stopping = controller.get();
   } catch (const std::exception& e) {
     LOG_ERROR(e.what());
     return 1;

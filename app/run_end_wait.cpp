@@ -14,12 +14,12 @@ bool WaitForRunEnd(const std::function<bool()>& alive, const RunEndWait& limits)
   while (alive()) {
     const auto waited = std::chrono::steady_clock::now() - start;
     if (waited >= limits.give_up_after) {
-      LOG_ERROR(fmt::format("任务未能在{:g}秒内停止，程序未重启。请在任务停止后再次点击\"自动下载\"。",
+      LOG_ERROR(fmt::format(fmt::runtime(limits.gave_up_text),
                             std::chrono::duration<double>(limits.give_up_after).count()));
       return false;
     }
     if (!reported && waited >= limits.report_after) {
-      LOG_INFO("正在等待当前任务停止，之后重启程序...");
+      LOG_INFO(limits.waiting_text);
       reported = true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

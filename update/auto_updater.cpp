@@ -13,6 +13,7 @@
 #include "common/log.h"
 #include "update/http_get.h"
 #include "update/restart_script.h"
+#include "update/running_flag.h"
 #include "update/version_compare.h"
 
 namespace tarnell::update {
@@ -21,6 +22,13 @@ using namespace tarnell::common;
 namespace {
 
 constexpr std::chrono::milliseconds kManifestTimeout{10000};
+
+HttpGetOptions ManifestRequest(const UpdaterOptions& options) {
+  HttpGetOptions request;
+  request.deadline = options.manifest_deadline;
+  request.max_body = options.manifest_size_cap;
+  return request;
+}
 
 std::string ProgramFileNameFromCommandLine() {
   if (QCoreApplication::instance() == nullptr) return {};
@@ -73,10 +81,16 @@ std::optional<nlohmann::ordered_json> AutoUpdater::update_data() const {
 }
 
 void AutoUpdater::check_for_updates() {
+  // A check still waiting for its server would only be joined by more.
+  const RunningFlag running(checking_);
+  if (!running.held()) {
+    LOG_DEBUG("上一次检查更新仍在进行，本次跳过");
+    return;
+  }
   nlohmann::ordered_json manifest;
   std::string version;
   try {
-    HttpGetOptions request;
+    HttpGetOptions request = ManifestRequest(options_);
     request.headers = {{"Cache-Control", "no-cache"}};
     request.transfer_timeout = kManifestTimeout;
     manifest = ParseJsonText(HttpGetBody(manifest_url(), request), kManifestJsonLimits, manifest_url());
@@ -92,6 +106,9 @@ void AutoUpdater::check_for_updates() {
     // not a broken release; the next hourly check tries again.
     if (e.response_arrived()) {
       LOG_DEBUG(fmt::format("{}: {}", manifest_url(), e.what()));
+    } else if (dynamic_cast<const UnreachableError*>(&e) != nullptr) {
+      // Offline is a normal state of the user's machine, not a fault.
+      LOG_INFO(fmt::format("无法检查更新: {}", e.what()));
     } else {
       LOG_ERROR(fmt::format("检查更新失败: {}", e.what()));
     }

@@ -18,6 +18,10 @@
 namespace tarnell::update {
 using namespace tarnell::common;
 
+inline constexpr std::int64_t kManifestSizeCap = 1024 * 1024;
+inline constexpr std::int64_t kDownloadSizeCap = 500LL * 1024 * 1024;
+inline constexpr std::uint64_t kUnpackedSizeCap = 500ULL * 1024 * 1024;
+
 // Where the updater looks and works; the defaults are the program's own.
 struct UpdaterOptions {
   // Scheme and authority of the static site that serves "<repo>/release.json",
@@ -34,6 +38,12 @@ struct UpdaterOptions {
   std::shared_ptr<Clock> clock;
   // A transfer that receives no byte for this long fails and is retried.
   std::chrono::milliseconds stall_timeout{60000};
+  // The manifest's whole request, from the start to its last byte.
+  std::chrono::milliseconds manifest_deadline{30000};
+  // Larger bodies and archives are refused with a message that names the limit.
+  std::int64_t manifest_size_cap = kManifestSizeCap;
+  std::int64_t download_size_cap = kDownloadSizeCap;
+  std::uint64_t unpacked_size_cap = kUnpackedSizeCap;
 };
 
 // The project's static web site for a code-host owner.
@@ -48,8 +58,10 @@ class AutoUpdater {
   std::string manifest_url() const;
 
   // Blocks while the manifest is fetched (run it on a background thread; it
-  // needs no running event loop there). Posts "update_available" with the
-  // whole manifest when it names a newer version; failures are logged only.
+  // needs no running event loop there), at most for `manifest_deadline`.
+  // Posts "update_available" with the whole manifest when it names a newer
+  // version; failures are logged only, a server out of reach at INFO. A call
+  // while another check runs returns at once.
   void check_for_updates();
 
   // Blocks for the whole transfer (background thread). Works on a copy of the
@@ -69,9 +81,13 @@ class AutoUpdater {
   // Lower-case hex digest compared with `expected` exactly.
   static bool _verify_md5(const std::filesystem::path& file, const std::string& expected);
   // Zip archives only (".zip" in any case); every entry lands inside `target`,
-  // and one whose name could leave it is skipped with a log line. Throws on
-  // any other extension and on a damaged archive.
-  static void _extract_archive(const std::filesystem::path& archive, const std::filesystem::path& target);
+  // and one whose name could leave it, or names a user's file
+  // (user_file_names.h), is skipped with a log line. Throws on any other
+  // extension and on a damaged archive.
+  // Throws, before writing anything when the archive says so, when the
+  // entries would unpack to more than `max_unpacked_bytes`.
+  static void _extract_archive(const std::filesystem::path& archive, const std::filesystem::path& target,
+                               std::uint64_t max_unpacked_bytes = kUnpackedSizeCap);
   // Writes the system's restart script into the working folder and returns
   // what the controller is to run. `unpack_folder` is written into the script
   // as given (relative to the folder the script runs in).
@@ -90,6 +106,7 @@ class AutoUpdater {
   mutable std::mutex data_mutex_;
   std::optional<nlohmann::ordered_json> update_data_;
   std::atomic<bool> downloading_{false};
+  std::atomic<bool> checking_{false};
 };
 
 }  // namespace tarnell::update

@@ -12,6 +12,7 @@
 #include "update/auto_updater.h"
 #include "update/http_get.h"
 #include "update/restart_script.h"
+#include "update/running_flag.h"
 #include "update/safe_names.h"
 
 namespace tarnell::update {
@@ -30,10 +31,11 @@ constexpr double kRetryPauseSeconds = 2;
 
 // One attempt, rewriting the archive from its first byte.
 void TransferOnce(MessageQueue& queue, const std::string& url, const std::filesystem::path& archive,
-                  std::chrono::milliseconds stall_timeout) {
+                  const UpdaterOptions& options) {
   HttpGetOptions request;
   request.chunk_size = kChunkSize;
-  request.stall_timeout = stall_timeout;
+  request.stall_timeout = options.stall_timeout;
+  request.max_body = options.download_size_cap;
   QFile file(QString::fromStdString(PathUtf8(archive)));
   std::int64_t received = 0;
   HttpGet(
@@ -71,26 +73,14 @@ std::filesystem::path ArchivePath(const std::filesystem::path& folder, const std
   return folder / Utf8Path(name);
 }
 
-// Clears the running flag however the download ends.
-class DownloadGuard {
- public:
-  explicit DownloadGuard(std::atomic<bool>& running) : running_(running) {}
-  ~DownloadGuard() { running_ = false; }
-  DownloadGuard(const DownloadGuard&) = delete;
-  DownloadGuard& operator=(const DownloadGuard&) = delete;
-
- private:
-  std::atomic<bool>& running_;
-};
-
 }  // namespace
 
 void AutoUpdater::download() {
-  if (downloading_.exchange(true)) {
+  const RunningFlag running(downloading_);
+  if (!running.held()) {
     LOG_INFO("更新下载已在进行中，本次请求被忽略");
     return;
   }
-  const DownloadGuard guard(downloading_);
   try {
     const std::optional<nlohmann::ordered_json> manifest = update_data();
     if (!manifest) throw std::runtime_error("no newer release has been announced");
@@ -116,14 +106,14 @@ void AutoUpdater::RunDownload(const nlohmann::ordered_json& manifest) {
   const std::filesystem::path unpacked = temp_folder / "unpacked";
   std::filesystem::remove_all(unpacked);
   std::filesystem::create_directories(unpacked);
-  _extract_archive(archive, unpacked);
+  _extract_archive(archive, unpacked, options_.unpacked_size_cap);
   queue_->Put("restart_ready", _create_restart_script(UnpackFolderForScript()));
 }
 
 void AutoUpdater::_download_bar_and_retry(const std::string& url, const std::filesystem::path& archive) {
   for (int failures = 1;; ++failures) {
     try {
-      TransferOnce(*queue_, url, archive, options_.stall_timeout);
+      TransferOnce(*queue_, url, archive, options_);
       return;
     } catch (const TransferError& e) {
       if (failures > kRetries) throw;

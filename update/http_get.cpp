@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "update/byte_string.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -59,10 +61,14 @@ class Transfer {
     QObject::connect(reply_, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer stall;
     WatchForStall(stall);
+    QTimer deadline;
+    ArmFailure<DeadlineError>(deadline, options_.deadline, "{:g}秒内未能完成请求");
     if (!reply_->isFinished()) loop.exec();
 
     if (failure_) std::rethrow_exception(failure_);
     if (reply_->error() != QNetworkReply::NoError) {
+      if (StatusCode(*reply_) == 0 && !response_arrived_)
+        throw UnreachableError(reply_->errorString().toStdString(), false);
       throw HttpError(reply_->errorString().toStdString(), response_arrived_);
     }
     const int status = StatusCode(*reply_);
@@ -74,21 +80,33 @@ class Transfer {
   }
 
  private:
+  // Fails the transfer with an `Error` saying `text` (the seconds in place of
+  // "{}") once the single-shot `timer` of `limit` runs out; false for no limit.
+  template <typename Error>
+  bool ArmFailure(QTimer& timer, std::chrono::milliseconds limit, const char* text) {
+    if (limit.count() <= 0) return false;
+    timer.setSingleShot(true);
+    timer.setInterval(limit);
+    QObject::connect(&timer, &QTimer::timeout, [this, limit, text] {
+      const double seconds = std::chrono::duration<double>(limit).count();
+      Fail(std::make_exception_ptr(Error(fmt::format(fmt::runtime(text), seconds), response_arrived_)));
+    });
+    timer.start();
+    return true;
+  }
+
   // Every arrival, headers or body, starts the stall time again.
   void WatchForStall(QTimer& stall) {
-    if (options_.stall_timeout.count() <= 0) return;
-    stall.setSingleShot(true);
-    stall.setInterval(options_.stall_timeout);
-    QObject::connect(&stall, &QTimer::timeout, [this] {
-      const double seconds = std::chrono::duration<double>(options_.stall_timeout).count();
-      Fail(std::make_exception_ptr(
-          StallError(fmt::format("{:g}秒未收到任何数据", seconds), response_arrived_)));
-    });
+    if (!ArmFailure<StallError>(stall, options_.stall_timeout, "{:g}秒未收到任何数据")) return;
     const auto restart = [&stall] { stall.start(); };
     QObject::connect(reply_, &QNetworkReply::metaDataChanged, &stall, restart);
     QObject::connect(reply_, &QNetworkReply::downloadProgress, &stall, restart);
     QObject::connect(reply_, &QNetworkReply::redirected, &stall, restart);
-    stall.start();
+  }
+
+  [[noreturn]] void ThrowTooLarge() const {
+    throw BodyTooLargeError(fmt::format("{}的大小超过{}的上限", reply_->url().toString().toStdString(),
+                                        short_byte_string(options_.max_body)));
   }
 
   void Fail(std::exception_ptr failure) {
@@ -107,8 +125,10 @@ class Transfer {
         response_arrived_ = true;
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
         total_ = length.isValid() ? length.toLongLong() : 0;
+        if (options_.max_body > 0 && total_ > options_.max_body) ThrowTooLarge();
         on_response_(total_);
       }
+      if (options_.max_body > 0 && received_ + reply_->bytesAvailable() > options_.max_body) ThrowTooLarge();
       // A connection closed early can end the reply without an error.
       if (at_end && total_ > 0 && received_ + reply_->bytesAvailable() != total_) {
         throw HttpError(

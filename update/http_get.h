@@ -39,6 +39,26 @@ class StallError : public HttpError {
   using HttpError::HttpError;
 };
 
+// No HTTP answer came at all: the name did not resolve, the connection was
+// refused or cut, the secure channel failed, or the wait timed out.
+class UnreachableError : public HttpError {
+ public:
+  using HttpError::HttpError;
+};
+
+// The whole request took longer than its deadline.
+class DeadlineError : public UnreachableError {
+ public:
+  using UnreachableError::UnreachableError;
+};
+
+// The body is larger than the request allows. Not a transfer failure: trying
+// again would fetch the same body.
+class BodyTooLargeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 struct HttpGetOptions {
   std::vector<std::pair<std::string, std::string>> headers;
   // Longest wait for the connection and for each piece of data; zero: none.
@@ -46,6 +66,12 @@ struct HttpGetOptions {
   // Longest time without any byte of the response, from the request on;
   // zero: none. Exceeding it throws StallError.
   std::chrono::milliseconds stall_timeout{0};
+  // Longest time for the whole request, however the bytes trickle in; zero:
+  // none. Exceeding it throws DeadlineError.
+  std::chrono::milliseconds deadline{0};
+  // Largest body, by its "Content-Length" and by the bytes that arrive; zero:
+  // none. Exceeding it throws BodyTooLargeError before the body is handed on.
+  std::int64_t max_body = 0;
   // The body is handed over in pieces of exactly this size, the last one shorter.
   std::size_t chunk_size = 64 * 1024;
 };

@@ -9,6 +9,8 @@
 
 #include "common/utf8_path.h"
 #include "update/auto_updater.h"
+#include "update/shell_quote.h"
+#include "update/user_file_names.h"
 
 #ifdef _WIN32
 #define NOMINMAX
@@ -32,6 +34,27 @@ std::string JoinLines(std::initializer_list<std::string> lines, const char* line
   return text;
 }
 
+// The program's name as the batch file starts it.
+std::string BatchProgram(const std::string& program) {
+  const std::optional<std::string> quoted = QuoteForBatch(program);
+  if (!quoted) {
+    throw std::invalid_argument(fmt::format(
+        "程序文件名\"{}\"含有重启脚本无法写入的字符(%或\")，请将程序文件改名后重新下载更新", program));
+  }
+  return *quoted;
+}
+
+// The case patterns of the user's files, for the POSIX script's copy.
+std::string PosixUserFilePatterns() {
+  std::string patterns;
+  for (const std::string& pattern : UserFilePatterns()) {
+    if (!patterns.empty()) patterns += '|';
+    patterns += pattern.ends_with('*') ? QuoteForPosixShell(pattern.substr(0, pattern.size() - 1)) + "*"
+                                       : QuoteForPosixShell(pattern);
+  }
+  return patterns;
+}
+
 void WriteScriptFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -41,25 +64,38 @@ void WriteScriptFile(const std::filesystem::path& path, const std::string& bytes
 
 }  // namespace
 
+// A text matches every path that holds it: a pattern's '*' is left off.
+std::string WindowsCopyExclusions(const std::string& unpack_folder) {
+  std::string text;
+  for (const std::string& pattern : UserFilePatterns()) {
+    const std::string name = pattern.ends_with('*') ? pattern.substr(0, pattern.size() - 1) : pattern;
+    text += fmt::format("\\{}\\{}\r\n", unpack_folder, name);
+  }
+  return text;
+}
+
 // One list item per script line. Both scripts write their own output to a log
 // file: the streams they inherit from the program end with it, and a write to
 // a closed pipe kills the writer. "command exec" keeps a log that cannot be
 // opened from ending the script. The temporary folder stays when the copy
-// fails, for the next attempt.
+// fails, for the next attempt. The copy leaves out the user's files
+// (UserFilePatterns), so it can replace neither them nor the running script.
+
 // clang-format off
 std::string WindowsRestartScript(const std::string& unpack_folder, const std::string& program) {
+  const std::string start = BatchProgram(program);
   return JoinLines({"@echo off",
                     "REM 等待原始程序退出",
                     "timeout /t 2 /nobreak >nul",
                     "",
-                    "REM 复制解压后的文件到当前目录（含子文件夹，覆盖已有文件）",
+                    "REM 复制解压后的文件到当前目录（含子文件夹，覆盖已有文件；用户的文件不复制）",
                     "if not exist \"logs\" mkdir \"logs\"",
-                    fmt::format("xcopy /E /Y /Q /I \"{}\\*\" \".\" >>\"{}\" 2>&1", unpack_folder,
-                                kWindowsRestartLog),
+                    fmt::format("xcopy /E /Y /Q /I /EXCLUDE:{} \"{}\\*\" \".\" >>\"{}\" 2>&1",
+                                kWindowsCopyExclusions, unpack_folder, kWindowsRestartLog),
                     "set \"copied=%ERRORLEVEL%\"",
                     "",
                     "REM 启动新版本程序",
-                    fmt::format("start \"\" \"{}\"", program),
+                    fmt::format("start \"\" {}", start),
                     "",
                     "REM 清理临时文件（仅在复制成功之后）",
                     fmt::format("if \"%copied%\"==\"0\" (rmdir /S /Q \"__update_temp__\" >>\"{0}\" 2>&1) "
@@ -73,6 +109,7 @@ std::string WindowsRestartScript(const std::string& unpack_folder, const std::st
 }
 
 std::string UnixRestartScript(const std::string& unpack_folder, const std::string& program) {
+  const std::string folder = QuoteForPosixShell(unpack_folder);
   return JoinLines({"#!/bin/bash",
                     "    # 输出写入日志：原程序的输出流已随它关闭",
                     "    exec >/dev/null 2>&1",
@@ -82,14 +119,20 @@ std::string UnixRestartScript(const std::string& unpack_folder, const std::strin
                     "    # 等待原始程序退出",
                     "    sleep 2",
                     "",
-                    "    # 复制解压后的文件到当前目录（合并已有的文件夹，覆盖已有文件）",
-                    fmt::format("    if cp -Rf \"{}\"/. .; then copied=yes; else copied=no; fi", unpack_folder),
+                    "    # 复制解压后的文件到当前目录（合并已有的文件夹，覆盖已有文件；用户的文件不复制）",
+                    "    copied=yes",
+                    fmt::format("    for entry in {0}/* {0}/.[!.]* {0}/..?*; do", folder),
+                    "      [ -e \"$entry\" ] || continue",
+                    fmt::format("      case \"${{entry##*/}}\" in {}) echo \"跳过用户的文件: ${{entry##*/}}\"; continue ;; esac",
+                                PosixUserFilePatterns()),
+                    "      cp -Rf \"$entry\" . || copied=no",
+                    "    done",
                     "",
                     "    # 添加执行权限（如果需要）",
-                    fmt::format("    chmod +x \"{}\"", program),
+                    fmt::format("    chmod +x -- {}", QuoteForPosixShell(program)),
                     "",
                     "    # 启动新版本程序",
-                    fmt::format("    nohup ./{} >/dev/null 2>&1 &", program),
+                    fmt::format("    nohup {} >/dev/null 2>&1 &", QuoteForPosixShell("./" + program)),
                     "",
                     "    # 清理临时文件（仅在复制成功之后）",
                     fmt::format("    if [ \"$copied\" = yes ]; then rm -rf \"__update_temp__\"; "
@@ -149,6 +192,7 @@ std::string AutoUpdater::_create_restart_script(const std::string& unpack_folder
       ToSystemCodePage(WindowsRestartScript(unpack_folder, options_.program_file_name));
   // Writing it lossy would leave a script that starts the wrong file.
   if (!bytes) throw std::runtime_error("the restart script cannot be written in the system's code page");
+  WriteScriptFile(WorkPath(kWindowsCopyExclusions), WindowsCopyExclusions(unpack_folder));
   WriteScriptFile(WorkPath(kWindowsRestartScript), *bytes);
   return kWindowsRestartScript;
 #else

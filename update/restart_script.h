@@ -2,7 +2,8 @@
 // The scripts that, once the program has ended, copy the unpacked release over
 // the program's folder, start the program again and clean up after
 // themselves; the temporary folder is removed only after a complete copy.
-// Texts are UTF-8; `unpack_folder` and `program` go in unchanged.
+// Texts are UTF-8; `unpack_folder` and `program` go in quoted for the
+// script's shell. The copy leaves out the user's files (user_file_names.h).
 #include <optional>
 #include <string>
 
@@ -12,6 +13,9 @@ inline constexpr char kUpdateTempFolder[] = "__update_temp__";
 inline constexpr char kWindowsRestartScript[] = "_update_restart.bat";
 inline constexpr char kUnixRestartScript[] = "_update_restart.sh";
 inline constexpr char kUnixRestartCommand[] = "nohup ./_update_restart.sh &";
+// What the Windows script's copy leaves out, one text a line: xcopy skips
+// every file whose path holds one of them.
+inline constexpr char kWindowsCopyExclusions[] = "__update_temp__\\copy_exclude.txt";
 // Where the scripts write their own output, relative to the program's folder.
 inline constexpr char kWindowsRestartLog[] = "logs\\update_restart.log";
 inline constexpr char kUnixRestartLog[] = "logs/update_restart.log";
@@ -19,8 +23,11 @@ inline constexpr char kUnixRestartLog[] = "logs/update_restart.log";
 inline constexpr char kCopyFailedText[] =
     "更新未完成: 新版本的文件未能全部复制，已保留__update_temp__，请重新下载更新或手动更新";
 
-// Lines joined by CR LF, the last of four blanks without a line end.
+// Lines joined by CR LF, the last of four blanks without a line end. Throws
+// std::invalid_argument for a program name that a batch file cannot quote.
 std::string WindowsRestartScript(const std::string& unpack_folder, const std::string& program);
+// The content of kWindowsCopyExclusions, lines ended by CR LF.
+std::string WindowsCopyExclusions(const std::string& unpack_folder);
 // Lines joined by LF, the last of four blanks without a line end.
 std::string UnixRestartScript(const std::string& unpack_folder, const std::string& program);
 

@@ -8,22 +8,31 @@ namespace {
 const std::string kReconnected = "ADB服务重启成功，设备重新连接";
 const std::string kRelaunched = "Kelvane, 启动!";
 const std::string kEmulatorStarted = "模拟器(应该)启动完毕.";
+// The lines that begin a cure of their kind.
+const std::string kCommandFailed = "ADB异常(";
+const std::string kCaptureFailed = "adb重启中...";
+const std::string kUnknownScreen = "看起来遇到了一些非同寻常的情况...重启游戏.";
+const std::string kStuck = "疑似卡死. 重启游戏.";
 
 std::vector<SoakFault> BuildSoakFaults() {
   using A = SoakAction;
-  const std::vector<std::vector<std::string>> reconnect{{kReconnected}};
-  const std::vector<std::vector<std::string>> relaunch{{kRelaunched}};
+  using namespace std::chrono_literals;
+  const std::vector<std::vector<std::string>> link_back{{kCommandFailed, kReconnected},
+                                                        {kCaptureFailed, kReconnected}};
   const std::vector<std::vector<std::string>> emulator_back{{kEmulatorStarted, kReconnected}};
   const std::vector<std::vector<std::string>> retry_tapped{{"发现并点击了\"重试\". 你遇到了网络波动."}};
   return {
-      {"die", A::SimulatorScript, "die capture 1", false, emulator_back},
+      {"die", A::SimulatorScript, "die capture 1", false, emulator_back, 0, 300s},
       {"hang",
        A::SimulatorScript,
        "hang command 1",
        false,
        {{"ADB异常(TimeoutError)，尝试重启服务...", kReconnected}}},
-      {"drop", A::SimulatorScript, "drop command 1", false, reconnect},
-      {"gone", A::SimulatorScript, "gone time 0 seconds=20", false, reconnect},
+      // The adb server brings a dropped connection back by itself, often before
+      // the program's next command: then there is nothing to cure, and a lap
+      // after it shows that it was survived.
+      {"drop", A::SimulatorScript, "drop command 1", false, {}},
+      {"gone", A::SimulatorScript, "gone time 0 seconds=20", false, link_back},
       {"landscape",
        A::SimulatorScript,
        "landscape capture 1",
@@ -41,13 +50,29 @@ std::vector<SoakFault> BuildSoakFaults() {
        {{"OpenCV解码失败：图像数据损坏", kReconnected}}},
       {"empty", A::SimulatorScript, "empty capture 1", false, {{"截图数据为空！", kReconnected}}},
       // Only a relaunch unfreezes a game or leaves a blank screen.
-      {"freeze", A::SimulatorScript, "freeze time 0", false, relaunch},
-      {"nowhere", A::SimulatorScript, "nowhere time 0", false, relaunch},
+      {"freeze",
+       A::SimulatorScript,
+       "freeze time 0",
+       false,
+       {{"由于画面卡死, 在state:None中重启.", kRelaunched},
+        {kStuck, kRelaunched},
+        {kUnknownScreen, kRelaunched}}},
+      {"nowhere",
+       A::SimulatorScript,
+       "nowhere time 0",
+       false,
+       {{"警告: 游戏画面长时间处于黑屏中", kRelaunched},
+        {"由于画面卡死, 在state:None中重启.", kRelaunched},
+        {kStuck, kRelaunched},
+        {kUnknownScreen, kRelaunched}}},
+      // A battle with no end holds the lap for 400 s before the relaunch.
       {"endless",
        A::SimulatorScript,
        "endless battle 1",
        true,
-       {{"由于战斗用时过久, 在state:None中重启.", kRelaunched}}},
+       {{"由于战斗用时过久, 在state:None中重启.", kRelaunched}},
+       0,
+       600s},
       // The game's revivals run out at the fourth wipe; the time leap ends the dungeon run.
       {"wipe", A::SimulatorScript, "wipe battle 1", true, {{"快快请起."}}, 2},
       {"retry", A::SimulatorScript, "retry capture 1", false, retry_tapped},
@@ -57,7 +82,7 @@ std::vector<SoakFault> BuildSoakFaults() {
        A::SimulatorScript,
        "dialog capture 1",
        false,
-       {{"看起来遇到了一些不太寻常的情况..."}, {kRelaunched}}},
+       {{"看起来遇到了一些不太寻常的情况..."}, {kUnknownScreen, kRelaunched}}},
       {"event",
        A::SimulatorScript,
        "event capture 1",
@@ -68,9 +93,17 @@ std::vector<SoakFault> BuildSoakFaults() {
         {"是骨头!"},
         {"有骨头的话我会买的."},
         {"但是, 我拒绝."},
-        {kRelaunched}}},
+        {kUnknownScreen, kRelaunched}}},
+      // The game's process ends halfway through the lap's first walk.
+      {"kill",
+       A::SimulatorScript,
+       "kill walk 1",
+       true,
+       {{kUnknownScreen, kRelaunched}, {kEmulatorStarted, kReconnected}, {kCaptureFailed, kReconnected}},
+       0,
+       300s},
       {"adb-server-killed", A::KillAdbServer, "", false, {{"adb服务未启动!", kReconnected}}},
-      {"emulator-killed", A::KillEmulator, "", false, emulator_back},
+      {"emulator-killed", A::KillEmulator, "", false, emulator_back, 0, 300s},
   };
 }
 

@@ -3,8 +3,11 @@
 // with a never-ending battle 7 more); every lap the soak draws a fault from
 // all that the simulated game can show and the two it does itself (the adb
 // server and the emulator killed by their process ids), every kind once
-// before any kind again, and after the last lap it ends the program at a
-// drawn moment with SIGTERM or SIGINT, as a user closing it would. Linux only.
+// before any kind again; a closing lap without a fault follows when the last
+// lap's fault needs one to show that farming goes on; then it ends the
+// program at a drawn moment with SIGTERM or SIGINT, as a user closing it
+// would, and checks the clean end: status 0 and the log's last line written.
+// Linux only.
 //
 //   tarnell_soak [LAPS] [--seed N] [--build FOLDER] [--faults NAME,NAME,...]
 //
@@ -15,14 +18,17 @@
 //   --faults  draws only from these (names as printed in the table)
 //
 // It prints, per fault kind, how many were drawn, met (the game showed it or
-// the kill reached its process), cured (the program's log shows the cure) and
-// survived (cured, and a lap was completed after it); the laps completed; the
-// crashes (the program ending by itself or otherwise than the signal asked,
-// "脚本因异常停止" in its log, a sanitizer report in its output); and whether
-// config.json is byte-identical at the end apart from _KARMAADJUST.
-// Exit status 0 when nothing crashed, every lap was completed, every judged
-// fault survived and the settings are unchanged; 1 otherwise; 2 for a bad
-// command line or a soak that could not start.
+// the kill reached its process), cured (the program's log shows a cure of that
+// kind within the fault's window) and survived (cured, and a lap was
+// completed after it); the faults drawn but never met (a failure of the
+// soak's design, not of the program); the laps completed; the crashes (the
+// program ending by itself, an end after the signal other than status 0 with
+// the log complete, "脚本因异常停止" in its log, a sanitizer report in its
+// output); and whether config.json is byte-identical at the end apart from
+// _KARMAADJUST.
+// Exit status 0 when nothing crashed, every lap was completed, every fault
+// was met and survived, the end was clean and the settings are unchanged; 1
+// otherwise; 2 for a bad command line or a soak that could not start.
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -78,10 +84,10 @@ std::optional<SoakOptions> ParseOptions(int argc, char** argv) {
 }
 
 struct Tally {
-  int drawn = 0, met = 0, cured = 0, survived = 0, unjudged = 0;
+  int drawn = 0, met = 0, cured = 0, survived = 0;
 };
 
-// True when every judged fault survived.
+// True when every fault met survived.
 bool PrintFaults(const SoakResult& result) {
   std::map<std::string, Tally> tallies;
   bool all_survived = true;
@@ -91,14 +97,11 @@ bool PrintFaults(const SoakResult& result) {
     t.met += injection.met;
     t.cured += injection.cured;
     t.survived += injection.survived;
-    t.unjudged += injection.met && !injection.judged;
-    if (injection.judged && !injection.survived) all_survived = false;
+    if (injection.met && !injection.survived) all_survived = false;
   }
   std::printf("\n%-18s %6s %6s %6s %9s\n", "fault", "drawn", "met", "cured", "survived");
   for (const auto& [name, t] : tallies) {
-    std::printf("%-18s %6d %6d %6d %9d", name.c_str(), t.drawn, t.met, t.cured, t.survived);
-    if (t.unjudged > 0) std::printf("   (%d met after the last lap: not judged)", t.unjudged);
-    std::printf("\n");
+    std::printf("%-18s %6d %6d %6d %9d\n", name.c_str(), t.drawn, t.met, t.cured, t.survived);
   }
   return all_survived;
 }
@@ -133,11 +136,14 @@ int main(int argc, char** argv) {
   std::printf("ending: %s\n", result.ending.empty() ? "none (the program had ended)" : result.ending.c_str());
   std::printf("crashes: %zu\n", result.crashes.size());
   for (const std::string& crash : result.crashes) std::printf("  %s\n", crash.c_str());
+  std::printf("soak design failures: %zu\n", result.design_failures.size());
+  for (const std::string& failure : result.design_failures) std::printf("  %s\n", failure.c_str());
+  std::printf("clean end (status 0, log complete): %s\n", result.clean_end ? "yes" : "no");
   for (const std::string& note : result.notes) std::printf("note: %s\n", note.c_str());
   std::printf("\"错误: \" lines in the log: %d\n", result.error_lines);
   std::printf("config.json byte-identical apart from _KARMAADJUST: %s\n",
               result.config_unchanged ? "yes" : "no");
   const bool passed = result.crashes.empty() && result.laps_completed == options->laps && all_survived &&
-                      result.config_unchanged;
+                      result.design_failures.empty() && result.clean_end && result.config_unchanged;
   return passed ? 0 : 1;
 }

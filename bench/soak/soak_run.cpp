@@ -35,6 +35,9 @@ constexpr auto kEndLimit = 30s;
 const std::string kFaultShown = "tarnell-sim: fault ";
 const std::string kLapStart = "当前状态: State.EoT";
 const std::string kLapDone = "已完成";  // the lap summary's first words, then the count
+// What the program logs as it ends on a signal, the last line last.
+const std::string kStopping = "收到退出信号，正在停止任务并退出程序...";
+const std::string kLastLine = "程序已退出。\n";
 
 // Where the next lap summary begins at or after `from`; npos when there is none.
 std::size_t NextLapSummary(const std::string& log, std::size_t from) {
@@ -103,9 +106,15 @@ class Soak {
 
   SoakResult Run() {
     Start();
-    for (int lap = 1; lap <= options_.laps; ++lap) {
-      if (!Lap(lap)) break;
+    bool all_laps = true;
+    for (int lap = 1; lap <= options_.laps && all_laps; ++lap) all_laps = Lap(lap, true);
+    // The faults of the last lap get a lap of their own to show that farming goes on.
+    if (all_laps && NeedsClosingLap()) {
+      std::printf("closing lap, without a fault\n");
+      std::fflush(stdout);
+      Lap(options_.laps + 1, false);
     }
+    AwaitCureWindows();
     End();
     Judge();
     return result_;
@@ -142,6 +151,7 @@ class Soak {
       Met(game.substr(at + kFaultShown.size(), end - at - kFaultShown.size()), log_before);
       game_seen_ = end + 1;
     }
+    CheckCures();
     if (!ended_ && !closing_ && !farm_.Running()) {
       ended_ = farm_.WaitForEnd(0ms);
       result_.crashes.push_back("the program ended by itself: " + EndText(*ended_));
@@ -154,11 +164,54 @@ class Soak {
           injection.fault->name != name)
         continue;
       injection.met = true;
+      injection.met_at = Steady::now();
       injection.log_from = log_from;
       std::printf("    %s met\n", name.c_str());
       std::fflush(stdout);
       return;
     }
+  }
+
+  // A cure counts when it is complete within its fault's window; later lines
+  // belong to something else.
+  void CheckCures() {
+    const std::string& log = log_->text();
+    for (Injection& injection : result_.injections) {
+      if (!injection.met || injection.cured || injection.window_closed) continue;
+      const auto cured = injection.fault->cures.empty()
+                             ? std::optional<std::size_t>(injection.log_from)
+                             : CureEnd(log, injection.log_from, injection.fault->cures);
+      if (cured) {
+        injection.cured = true;
+        injection.cure_end = *cured;
+        std::printf("    %s cured after %.0f s\n", injection.fault->name.c_str(),
+                    std::chrono::duration<double>(Steady::now() - injection.met_at).count());
+        std::fflush(stdout);
+      } else if (Steady::now() > injection.met_at + injection.fault->cure_window) {
+        injection.window_closed = true;
+        std::printf("    %s not cured within %lld s\n", injection.fault->name.c_str(),
+                    static_cast<long long>(injection.fault->cure_window.count()));
+        std::fflush(stdout);
+      }
+    }
+  }
+
+  bool NeedsClosingLap() const {
+    for (const Injection& injection : result_.injections) {
+      if (!injection.met || injection.log_from >= last_lap_start_) return true;
+    }
+    return false;
+  }
+
+  // Ends when every fault met is cured or past its window.
+  void AwaitCureWindows() {
+    const auto settled = [this] {
+      for (const Injection& injection : result_.injections) {
+        if (injection.met && !injection.cured && !injection.window_closed) return false;
+      }
+      return true;
+    };
+    WaitUntil(settled, 10min);
   }
 
   // Polls until `done` or `limit`; `each` runs at every poll. False when the limit passed or the program
@@ -213,12 +266,14 @@ class Soak {
         break;
     }
     injection.met = target && ::kill(*target, SIGKILL) == 0;
+    injection.met_at = Steady::now();
     injection.log_from = log_seen_;
     std::printf("    %s %s\n", fault.name.c_str(), injection.met ? "done" : "found no process to kill");
     std::fflush(stdout);
   }
 
-  bool Lap(int lap) {
+  // A lap with a fault drawn for it when `draw`.
+  bool Lap(int lap, bool draw) {
     std::size_t start = std::string::npos;
     const auto began = [&] { return (start = log_->text().find(kLapStart, lap_mark_)) != std::string::npos; };
     if (!WaitUntil(began, kLapStartLimit)) {
@@ -226,11 +281,12 @@ class Soak {
       return false;
     }
     lap_mark_ = start + kLapStart.size();
+    last_lap_start_ = start;
     const auto lap_began = Steady::now();
-    const SoakFault* fault = DrawFault();
+    const SoakFault* fault = draw ? DrawFault() : nullptr;
     const double after = !fault || fault->at_lap_start ? 0 : Uniform(kEarliestInjection, kLatestInjection);
     if (!fault) {
-      std::printf("lap %d: no fault left to draw\n", lap);
+      if (draw) std::printf("lap %d: no fault left to draw\n", lap);
     } else if (fault->at_lap_start) {
       std::printf("lap %d: %s, armed as the lap starts\n", lap, fault->name.c_str());
     } else {
@@ -255,8 +311,8 @@ class Soak {
       if (!ended_) result_.notes.push_back(fmt::format("lap {} did not end within 20 minutes", lap));
       return false;
     }
-    lap_mark_ = last_lap_end_ = done + done_text.size();
-    result_.laps_completed = lap;
+    lap_mark_ = done + done_text.size();
+    result_.laps_completed = std::min(lap, options_.laps);
     std::printf("  lap %d completed after %.0f s\n", lap,
                 std::chrono::duration<double>(Steady::now() - lap_began).count());
     std::fflush(stdout);
@@ -282,21 +338,32 @@ class Soak {
     }
     result_.ending =
         fmt::format("{} {:.0f} s after the last lap: {}", SignalName(signal), wait, EndText(*end));
-    const bool as_asked = end->signalled ? end->code == signal : end->code == 0;
-    if (!as_asked)
+    if (end->signalled || end->code != 0)
       result_.crashes.push_back(fmt::format("after {} the program {}", SignalName(signal), EndText(*end)));
+    Poll();
+    const std::string& log = log_->text();
+    const bool log_complete = log.find(kStopping) != std::string::npos && log.ends_with(kLastLine);
+    if (!log_complete)
+      result_.crashes.push_back(
+          fmt::format("after {} the log does not end with the program's last line", SignalName(signal)));
+    result_.clean_end = !end->signalled && end->code == 0 && log_complete;
   }
 
   void Judge() {
     Poll();
     const std::string& log = log_->text();
     for (Injection& injection : result_.injections) {
-      if (!injection.met) continue;
-      injection.judged = injection.log_from < last_lap_end_;
-      const auto cured = CureEnd(log, injection.log_from, injection.fault->cures);
-      injection.cured = cured.has_value();
-      injection.survived = cured && NextLapSummary(log, *cured) != std::string::npos;
+      if (!injection.met) {
+        result_.design_failures.push_back(
+            fmt::format("{} (lap {}) was drawn but never met: the lap never reached its trigger",
+                        injection.fault->name, injection.lap));
+        continue;
+      }
+      injection.survived = injection.cured && NextLapSummary(log, injection.cure_end) != std::string::npos;
     }
+    // Lap rows are judged where the program keeps a lap history.
+    if (fs::exists(farm_.work() / "history.sqlite"))
+      result_.notes.push_back("history.sqlite exists; its lap rows are not read by this soak");
     if (const int stops = Count(log, "脚本因异常停止"))
       result_.crashes.push_back(fmt::format("{} time(s) \"脚本因异常停止\" in the log", stops));
     if (const int reports = SanitizerReports(farm_.ConsoleOutput()))
@@ -315,7 +382,7 @@ class Soak {
   GrowingFile game_;
   std::optional<GrowingFile> log_;
   std::string config_before_;
-  std::size_t game_seen_ = 0, log_seen_ = 0, lap_mark_ = 0, last_lap_end_ = 0;
+  std::size_t game_seen_ = 0, log_seen_ = 0, lap_mark_ = 0, last_lap_start_ = 0;
   std::vector<const SoakFault*> bag_;  // the kinds still to draw in this round
   std::map<std::string, int> drawn_;
   std::optional<ProgramEnd> ended_;  // the program's end before the soak closed it

@@ -3,6 +3,7 @@
 // Debian's adb server, a fault drawn for every lap, and at the end the
 // program ended at a drawn moment with SIGTERM or SIGINT, as a user closing
 // it would. Runs in real time (Linux only).
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -25,10 +26,12 @@ struct Injection {
   int lap = 0;
   double after_seconds = 0;  // into its lap
   bool met = false;          // the game showed it, or the soak's kill reached its process
-  bool judged = false;       // met before the last completed lap ended: farming had the time to go on
+  std::chrono::steady_clock::time_point met_at{};
   std::size_t log_from = 0;  // where the log may begin to show the cure
-  bool cured = false;
-  bool survived = false;  // cured, and a lap was completed after the cure
+  bool cured = false;        // the log showed a cure of its kind within the fault's cure window
+  bool window_closed = false;
+  std::size_t cure_end = 0;  // where that cure ends in the log
+  bool survived = false;     // cured, and a lap was completed after the cure
 };
 
 struct SoakResult {
@@ -36,9 +39,12 @@ struct SoakResult {
   int laps_completed = 0;
   std::vector<std::string> crashes;  // what went wrong, one line each
   std::vector<std::string> notes;    // what else the user should know (laps that never ended, ...)
-  int error_lines = 0;               // "错误: " records of the program's log
-  bool config_unchanged = false;     // config.json byte-identical apart from _KARMAADJUST
-  std::string ending;                // how the program was ended and how it ended
+  // Faults drawn but never met: the soak did not test what it meant to.
+  std::vector<std::string> design_failures;
+  bool clean_end = false;         // status 0 after the signal and the log's last line written
+  int error_lines = 0;            // "错误: " records of the program's log
+  bool config_unchanged = false;  // config.json byte-identical apart from _KARMAADJUST
+  std::string ending;             // how the program was ended and how it ended
 };
 
 // Prints each lap as it ends; throws std::runtime_error when the soak cannot start.

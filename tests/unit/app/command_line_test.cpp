@@ -126,3 +126,20 @@ TEST(CommandLine, TakesTheHistoryAndItsDays) {
   }
   EXPECT_NE(Parse({"--help"}).output.find("--history"), std::string::npos);
 }
+
+TEST(CommandLine, TheUpdateCheckIsOnUnlessSwitchedOff) {
+  const struct {
+    std::initializer_list<const char*> words;
+    bool no_update_check;
+  } cases[] = {
+      {{"--headless"}, false},
+      {{"--headless", "--no-update-check"}, true},
+      {{"-no-update-check"}, true},
+  };
+  for (const auto& c : cases) {
+    const ParseOutcome outcome = Parse(c.words);
+    ASSERT_TRUE(outcome.options) << outcome.output;
+    EXPECT_EQ(outcome.options->no_update_check, c.no_update_check);
+  }
+  EXPECT_NE(Parse({"--help"}).output.find("--no-update-check"), std::string::npos);
+}

@@ -246,3 +246,32 @@ TEST(HeadlessReadOnlyFolder, SaysTheFolderCannotBeWrittenNotThatAFileIsMissing) 
   EXPECT_EQ(errors.find("No such file or directory"), std::string::npos) << errors;
   EXPECT_NE(program.exitCode(), 0);
 }
+
+// Offline, the release check is one INFO line; switched off, there is none.
+TEST_F(HeadlessProcess, AnOfflineStartLogsNoErrorAndTheSwitchSkipsTheCheck) {
+  // A start that passes its checks, on an emulator that never answers.
+  fs::create_directories(folder_ / "emulator");
+  for (const char* file : {"MuMuPlayer.exe", "adb.exe"}) WriteFileText(folder_ / "emulator" / file, "");
+  WriteFileText(folder_ / "config.json",
+                ConfigFileText(FullSettings({{"_FARMTARGET", "mossyCellar"},
+                                             {"_EMUPATH", (folder_ / "emulator" / "MuMuPlayer.exe").string()}})));
+  for (const bool switched_off : {false, true}) {
+    SCOPED_TRACE(switched_off ? "--no-update-check" : "checking");
+    fs::remove_all(folder_ / "logs");
+    Start(switched_off ? QStringList{"--headless", "--no-update-check"} : QStringList{"--headless"});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return LogText().find("启动任务") != std::string::npos; },
+                                   std::chrono::seconds(20)));
+    if (!switched_off) {
+      ASSERT_TRUE(ProcessEventsUntil([&] { return LogText().find("无法检查更新: ") != std::string::npos; },
+                                     std::chrono::seconds(20)))
+          << LogText();
+      EXPECT_NE(LogText().find(" - INFO - [auto_updater:check_for_updates:"), std::string::npos) << LogText();
+    } else {
+      EXPECT_FALSE(program_.waitForFinished(3000));
+      EXPECT_EQ(LogText().find("检查更新"), std::string::npos) << LogText();
+    }
+    EXPECT_EQ(LogText().find("检查更新失败"), std::string::npos) << LogText();
+    ::kill(ProgramPid(), SIGKILL);
+    program_.waitForFinished(10000);
+  }
+}

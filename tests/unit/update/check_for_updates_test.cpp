@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/log_capture.h"
@@ -17,6 +20,7 @@ using namespace tarnell::tests;
 namespace {
 
 using nlohmann::ordered_json;
+using namespace std::chrono_literals;
 
 constexpr char kPath[] = "/repo/release.json";
 
@@ -25,13 +29,14 @@ struct CheckOutcome {
   std::vector<LogRecord> records;
   std::vector<std::string> stdout_lines;
 
-  std::vector<std::string> Errors() const {
-    std::vector<std::string> errors;
+  std::vector<std::string> At(LogLevel level) const {
+    std::vector<std::string> lines;
     for (const LogRecord& record : records) {
-      if (record.level == LogLevel::Error) errors.push_back(record.message);
+      if (record.level == level) lines.push_back(record.message);
     }
-    return errors;
+    return lines;
   }
+  std::vector<std::string> Errors() const { return At(LogLevel::Error); }
   bool AnyAtInfoOrAbove() const {
     for (const LogRecord& record : records) {
       if (record.level >= LogLevel::Info) return true;
@@ -42,8 +47,7 @@ struct CheckOutcome {
 
 class CheckForUpdatesTest : public testing::Test {
  protected:
-  AutoUpdater MakeUpdater(const std::string& origin) {
-    UpdaterOptions options;
+  AutoUpdater MakeUpdater(const std::string& origin, UpdaterOptions options = {}) {
     options.site_origin = origin;
     return AutoUpdater(queue_, "owner", "repo", "1.7.13", options);
   }
@@ -200,6 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"VersionNotText", Reply(200, R"({"version": 2})")}),
     tarnell::tests::ByCaseName());
 
+// A machine without a network is normal: one INFO line, no ERROR.
 TEST_F(CheckForUpdatesTest, UnreachableHostsAndUntrustedSitesAreFailures) {
   QTcpServer closed;
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
@@ -215,13 +220,21 @@ TEST_F(CheckForUpdatesTest, UnreachableHostsAndUntrustedSitesAreFailures) {
   server_.Serve(kPath, {Reply(200, R"({"version": "1.7.14"})")});
   secure.Serve(kPath, {Redirect(server_.origin() + kPath)});
 
-  for (const std::string& origin : {refused, untrusted.origin(), secure.origin()}) {
+  for (const std::string& origin : {refused, untrusted.origin()}) {
     AutoUpdater updater = MakeUpdater(origin);
     const CheckOutcome outcome = Check(updater);
     EXPECT_TRUE(outcome.messages.empty()) << origin;
-    ASSERT_EQ(outcome.Errors().size(), 1u) << origin;
-    EXPECT_TRUE(outcome.Errors()[0].starts_with("检查更新失败: ")) << outcome.Errors()[0];
+    EXPECT_TRUE(outcome.Errors().empty()) << origin;
+    const std::vector<std::string> infos = outcome.At(LogLevel::Info);
+    ASSERT_EQ(infos.size(), 1u) << origin;
+    EXPECT_TRUE(infos[0].starts_with("无法检查更新: ")) << infos[0];
   }
+  // A server that answers with a redirection it may not follow is a fault of the site.
+  AutoUpdater updater = MakeUpdater(secure.origin());
+  const CheckOutcome outcome = Check(updater);
+  EXPECT_TRUE(outcome.messages.empty());
+  ASSERT_EQ(outcome.Errors().size(), 1u);
+  EXPECT_TRUE(outcome.Errors()[0].starts_with("检查更新失败: ")) << outcome.Errors()[0];
   EXPECT_TRUE(server_.Requests().empty());
 }
 
@@ -232,9 +245,62 @@ TEST_F(CheckForUpdatesTest, SilentServerTimesOutAfterTenSeconds) {
   const CheckOutcome outcome = Check(updater);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_TRUE(outcome.messages.empty());
-  ASSERT_EQ(outcome.Errors().size(), 1u);
-  EXPECT_TRUE(outcome.Errors()[0].starts_with("检查更新失败: "));
+  EXPECT_TRUE(outcome.Errors().empty());
+  ASSERT_EQ(outcome.At(LogLevel::Info).size(), 1u);
+  EXPECT_TRUE(outcome.At(LogLevel::Info)[0].starts_with("无法检查更新: "));
   EXPECT_GE(seconds, 9.5);
+}
+
+TEST_F(CheckForUpdatesTest, ATrickledManifestEndsAtTheWholeRequestsDeadline) {
+  // One byte every 200 ms never trips the wait for each byte.
+  server_.Serve(kPath, {Trickled(Reply(200, R"({"version": "1.7.14", "notes": "慢慢来"})"), 200ms)});
+  UpdaterOptions options;
+  options.manifest_deadline = 1500ms;
+  AutoUpdater updater = MakeUpdater(server_.origin(), options);
+  const auto start = std::chrono::steady_clock::now();
+  const CheckOutcome outcome = Check(updater);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(outcome.messages.empty());
+  EXPECT_GE(took, 1400ms);
+  EXPECT_LT(took, 4s);
+}
+
+TEST_F(CheckForUpdatesTest, AManifestLargerThanItsCapIsRefusedUnread) {
+  const std::string large = R"({"version": "1.7.14", "notes": ")" + std::string(5000, 'x') + R"("})";
+  ServedResponse unsized = Reply(200, large);
+  unsized.content_length = false;
+  for (const ServedResponse& response : {Reply(200, large), unsized}) {
+    server_.Serve(kPath, {response});
+    UpdaterOptions options;
+    options.manifest_size_cap = 4096;
+    AutoUpdater updater = MakeUpdater(server_.origin(), options);
+    const CheckOutcome outcome = Check(updater);
+    EXPECT_TRUE(outcome.messages.empty());
+    ASSERT_EQ(outcome.Errors().size(), 1u);
+    EXPECT_EQ(outcome.Errors()[0], "检查更新失败: " + server_.origin() + kPath + "的大小超过4.0 KB的上限");
+  }
+  EXPECT_EQ(UpdaterOptions{}.manifest_size_cap, 1024 * 1024);
+  EXPECT_EQ(UpdaterOptions{}.manifest_deadline, 30s);
+}
+
+TEST_F(CheckForUpdatesTest, ACheckDoesNotStartWhileAnotherRuns) {
+  std::promise<void> open;
+  ServedResponse held = Reply(200, R"({"version": "1.7.14"})");
+  held.gate = open.get_future().share();
+  server_.Serve(kPath, {held});
+  AutoUpdater updater = MakeUpdater(server_.origin());
+  std::thread first([&updater] { updater.check_for_updates(); });
+  ASSERT_TRUE(server_.AwaitRequests(1));
+
+  const CheckOutcome second = Check(updater);
+  open.set_value();
+  first.join();
+
+  EXPECT_TRUE(second.messages.empty());
+  EXPECT_EQ(server_.Requests().size(), 1u);
+  EXPECT_EQ(Commands(TakeAll(*queue_)), std::vector<std::string>{"update_available"});
+  // Once the first has ended, the next one runs.
+  EXPECT_EQ(Commands(Check(updater).messages), std::vector<std::string>{"update_available"});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <random>
@@ -30,13 +31,15 @@ class DownloadTest : public testing::Test {
  protected:
   DownloadTest() { MakeUpdater(); }
 
-  void MakeUpdater(std::chrono::milliseconds stall_timeout = std::chrono::minutes(1)) {
+  void MakeUpdater(std::chrono::milliseconds stall_timeout = std::chrono::minutes(1),
+                   const std::function<void(UpdaterOptions&)>& adjust = {}) {
     UpdaterOptions options;
     options.site_origin = server_.origin();
     options.work_dir = work_.path();
     options.program_file_name = "tarnell";
     options.clock = clock_;
     options.stall_timeout = stall_timeout;
+    if (adjust) adjust(options);
     updater_ = std::make_unique<AutoUpdater>(queue_, "owner", "repo", "1.7.13", options);
   }
 
@@ -332,6 +335,47 @@ TEST_F(DownloadTest, OneDownloadAtATimeOnTheManifestTakenAtItsStart) {
   EXPECT_EQ(messages.back().command, "restart_ready");
   EXPECT_EQ(Counts(messages, "download_started").size(), 1u);
   EXPECT_EQ(archive_server.Requests().size(), 1u);
+}
+
+// A release larger than the caps is refused with the limit in the message,
+// and is not fetched again: the next attempt would get the same bytes.
+TEST_F(DownloadTest, ADownloadOrAnUnpackingBeyondItsCapIsRefusedWithTheLimit) {
+  EXPECT_EQ(UpdaterOptions{}.download_size_cap, 500LL * 1024 * 1024);
+  EXPECT_EQ(UpdaterOptions{}.unpacked_size_cap, 500ULL * 1024 * 1024);
+  MakeUpdater(std::chrono::minutes(1), [](UpdaterOptions& options) {
+    options.download_size_cap = 10000;
+    options.unpacked_size_cap = 100000;
+  });
+  const std::string large = MakeZip({{"tarnell", Incompressible(20000)}});
+  ServedResponse unsized = Reply(200, large);
+  unsized.content_length = false;
+  // 200 kB of zeros deflate to a few hundred bytes.
+  const std::string bomb = MakeZip({{"tarnell", "x"}, {"zeros.bin", std::string(200000, '\0')}});
+  const std::string too_large =
+      fmt::format("更新失败: {}/release.zip的大小超过9.77 KB的上限", server_.origin());
+  const struct {
+    const char* name;
+    ServedResponse response;
+    std::string md5;
+    std::string error;
+  } cases[] = {
+      {"SizedDownload", Reply(200, large), Md5Hex(large), too_large},
+      {"UnsizedDownload", unsized, Md5Hex(large), too_large},
+      {"Unpacking", Reply(200, bomb), Md5Hex(bomb),
+       "更新失败: 压缩包解压后超过97.66 KB的上限，已停止解压，请手动更新"},
+  };
+  for (const auto& c : cases) {
+    server_.Serve("/release.zip", {c.response});
+    Announce(server_.origin() + "/release.zip", c.md5);
+    std::vector<Message> messages;
+    const std::vector<std::string> lines = StdoutLines([&] { messages = Download(); });
+    ASSERT_FALSE(messages.empty()) << c.name;
+    EXPECT_EQ(messages.back().command, "error") << c.name;
+    EXPECT_EQ(LastText(messages), c.error) << c.name;
+    EXPECT_TRUE(lines.empty()) << c.name << ": " << lines.front();
+    EXPECT_TRUE(clock_->Pauses().empty()) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(Temp("unpacked/tarnell"))) << c.name;
+  }
 }
 
 }  // namespace

@@ -105,4 +105,48 @@ TEST(ExtractArchiveTest, DamagedZipIsAFailure) {
   }
 }
 
+// Settings, history, logs and dumps stay the user's, and the update's own
+// files stay the running update's, whatever a release holds.
+TEST(ExtractArchiveTest, TheUsersFilesAndTheUpdatesOwnAreRefusedWithALine) {
+  TempFolder folder;
+  const fs::path target = folder.path() / "unpacked";
+  WriteFile(folder.path() / "release.zip", MakeZip({{"tarnell", "new program"},
+                                                    {"config.json", "{}"},
+                                                    {"CONFIG.JSON", "{}"},
+                                                    {"./history.sqlite", "rows"},
+                                                    {"history.sqlite-wal", "wal"},
+                                                    {"logs/", ""},
+                                                    {"logs/log_1.txt", "log"},
+                                                    {"Logs\\dump_1\\shot.png", "png"},
+                                                    {"dumps/x.txt", "dump"},
+                                                    {"_update_restart.sh", "echo replaced"},
+                                                    {"_update_restart.bat", "echo replaced"},
+                                                    {"__update_temp__/unpacked/x", "x"},
+                                                    {"resources/config.json", "kept: not the user's"}}));
+  const LogCapture log;
+  AutoUpdater::_extract_archive(folder.path() / "release.zip", target);
+
+  EXPECT_EQ(FilesBelow(target), (std::set<std::string>{"tarnell", "resources/config.json"}));
+  EXPECT_EQ(log.Messages(),
+            (std::vector<std::string>{
+                "跳过压缩包中的用户文件: config.json", "跳过压缩包中的用户文件: CONFIG.JSON",
+                "跳过压缩包中的用户文件: ./history.sqlite", "跳过压缩包中的用户文件: history.sqlite-wal",
+                "跳过压缩包中的用户文件: logs/", "跳过压缩包中的用户文件: logs/log_1.txt",
+                "跳过压缩包中的用户文件: Logs\\dump_1\\shot.png", "跳过压缩包中的用户文件: dumps/x.txt",
+                "跳过压缩包中的用户文件: _update_restart.sh", "跳过压缩包中的用户文件: _update_restart.bat",
+                "跳过压缩包中的用户文件: __update_temp__/unpacked/x"}));
+}
+
+TEST(ExtractArchiveTest, AnArchiveThatWouldUnpackBeyondTheLimitWritesNothing) {
+  TempFolder folder;
+  const fs::path target = folder.path() / "unpacked";
+  WriteFile(
+      folder.path() / "bomb.zip",
+      MakeZip({{"a.txt", "first"}, {"b.bin", std::string(3000, '\0')}, {"c.bin", std::string(3000, '\0')}}));
+  EXPECT_THROW(AutoUpdater::_extract_archive(folder.path() / "bomb.zip", target, 5000), std::runtime_error);
+  EXPECT_FALSE(fs::exists(target / "a.txt"));
+  AutoUpdater::_extract_archive(folder.path() / "bomb.zip", target, 6005);
+  EXPECT_EQ(FilesBelow(target), (std::set<std::string>{"a.txt", "b.bin", "c.bin"}));
+}
+
 }  // namespace

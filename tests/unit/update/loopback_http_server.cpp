@@ -63,6 +63,21 @@ void Answer(QTcpSocket* socket, const ServedResponse& response, const std::funct
   for (const auto& [name, value] : response.headers) head += fmt::format("{}: {}\r\n", name, value);
   head += "\r\n";
   socket->write(head.data(), static_cast<qint64>(head.size()));
+  if (response.trickle_every) {
+    advance();
+    auto* timer = new QTimer(socket);
+    auto sent = std::make_shared<std::size_t>(0);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = response.body] {
+      if (*sent == body.size()) {
+        timer->stop();
+        socket->disconnectFromHost();
+        return;
+      }
+      socket->write(body.data() + (*sent)++, 1);
+    });
+    timer->start(*response.trickle_every);
+    return;
+  }
   const std::size_t length =
       std::min(response.break_after.value_or(response.stall_after.value_or(response.body.size())),
                response.body.size());
@@ -201,6 +216,11 @@ ServedResponse Hang() {
 
 ServedResponse StalledAfter(ServedResponse response, std::size_t bytes) {
   response.stall_after = bytes;
+  return response;
+}
+
+ServedResponse Trickled(ServedResponse response, std::chrono::milliseconds every) {
+  response.trickle_every = every;
   return response;
 }
 

@@ -4,6 +4,7 @@
 // path answers from a script of responses, one per request; the last repeats.
 #include <QSslCertificate>
 #include <QSslKey>
+#include <chrono>
 #include <cstdint>
 #include <future>
 #include <map>
@@ -28,6 +29,8 @@ struct ServedResponse {
   std::optional<std::size_t> stall_after;
   // Accepts the request and never answers.
   bool hang = false;
+  // Sends the body one byte at a time, this far apart.
+  std::optional<std::chrono::milliseconds> trickle_every;
   // Holds this server's thread until the future is ready, then answers.
   std::shared_future<void> gate;
 };
@@ -77,6 +80,8 @@ ServedResponse BrokenAfter(ServedResponse response, std::size_t bytes);
 ServedResponse Hang();
 // `response` that stops sending after `bytes` of the body and stays connected.
 ServedResponse StalledAfter(ServedResponse response, std::size_t bytes);
+// `response` with its body sent one byte every `every`.
+ServedResponse Trickled(ServedResponse response, std::chrono::milliseconds every);
 // A response that redirects to `location`.
 ServedResponse Redirect(const std::string& location);
 

@@ -96,10 +96,10 @@ class RestartScriptRun : public testing::Test {
   fs::path Unpacked(const std::string& name) const { return Folder("__update_temp__/unpacked/" + name); }
 
   // Writes the script as the updater does and runs it as the program would.
-  void RunScript() {
+  void RunScript(const std::string& program = "tarnell") {
     UpdaterOptions options;
     options.work_dir = folder_.path();
-    options.program_file_name = "tarnell";
+    options.program_file_name = program;
     const AutoUpdater updater(std::make_shared<MessageQueue>(), "owner", "repo", "1.7.13", options);
     ASSERT_EQ(updater._create_restart_script(UnpackFolderForScript()), kUnixRestartCommand);
     const int status = RunWithClosedStreams(folder_.path(), kUnixRestartScript);
@@ -134,6 +134,38 @@ TEST_F(RestartScriptRun, AFailedCopyKeepsTheTemporaryFolderAndSaysSoInTheLog) {
   const std::string log = ReadFile(Folder(kUnixRestartLog));
   EXPECT_NE(log.find(kCopyFailedText), std::string::npos) << log;
   EXPECT_NE(log.find("quest.json"), std::string::npos) << log;
+}
+
+// A name is one word to the shell whatever it holds; the user's files and the
+// running script stay as they are, though the unpacked release holds them.
+TEST_F(RestartScriptRun, OddProgramNamesAndTheUsersFilesSurviveTheInstall) {
+  for (const std::string program : {"tarnell (1)", "tarnell $(touch X)", "-tarnell's"}) {
+    SCOPED_TRACE(program);
+    fs::remove(Folder("started.txt"));
+    WriteFile(Folder(program), Program("1.7.13"));
+    WriteFile(Unpacked(program), Program("1.7.14"));
+    WriteFile(Folder("config.json"), "the user's settings");
+    WriteFile(Folder("logs/log_1.txt"), "the user's log");
+    WriteFile(Unpacked("config.json"), "{}");
+    WriteFile(Unpacked("history.sqlite"), "rows");
+    WriteFile(Unpacked("logs/log_1.txt"), "replaced");
+    WriteFile(Unpacked(kUnixRestartScript), "#!/bin/sh\necho replaced > replaced.txt\n");
+
+    RunScript(program);
+
+    EXPECT_EQ(ReadFile(Folder("started.txt")), "1.7.14\n");
+    EXPECT_EQ(ReadFile(Folder(program)), Program("1.7.14"));
+    EXPECT_FALSE(fs::exists(Folder("X")));
+    EXPECT_EQ(ReadFile(Folder("config.json")), "the user's settings");
+    EXPECT_EQ(ReadFile(Folder("logs/log_1.txt")), "the user's log");
+    EXPECT_FALSE(fs::exists(Folder("history.sqlite")));
+    EXPECT_FALSE(fs::exists(Folder("replaced.txt")));
+    // The copy went through: the temporary folder is gone.
+    EXPECT_FALSE(fs::exists(Folder("__update_temp__")));
+    const std::string log = ReadFile(Folder(kUnixRestartLog));
+    EXPECT_NE(log.find("跳过用户的文件: config.json"), std::string::npos) << log;
+    EXPECT_NE(log.find("跳过用户的文件: _update_restart.sh"), std::string::npos) << log;
+  }
 }
 
 }  // namespace

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tests/unit/update/update_test_support.h"
 #include "update/auto_updater.h"
+#include "update/shell_quote.h"
 
 using namespace tarnell::common;
 using namespace tarnell::update;
@@ -33,7 +36,7 @@ TEST(RestartScriptTest, TextsKeepTheirLineCountsAndEndings) {
   EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 17);
   EXPECT_EQ(std::count(windows.begin(), windows.end(), '\r'), 17);
   EXPECT_TRUE(windows.ends_with("\r\n    "));
-  EXPECT_EQ(std::count(unix_text.begin(), unix_text.end(), '\n'), 23);
+  EXPECT_EQ(std::count(unix_text.begin(), unix_text.end(), '\n'), 28);
   EXPECT_EQ(unix_text.find('\r'), std::string::npos);
   EXPECT_TRUE(unix_text.ends_with("\"$0\"\n    "));
 }
@@ -58,7 +61,8 @@ TEST(RestartScriptTest, WindowsScriptCopiesTheTreeLogsAndCleansUpOnlyAfterSucces
   ASSERT_NE(copy, lines.end());
   for (const char* option : {" /E ", " /Y ", " /I "})
     EXPECT_NE(copy->find(option), std::string::npos) << option;
-  EXPECT_TRUE(copy->starts_with("xcopy /E /Y /Q /I \"__update_temp__\\unpacked\\*\" \".\""));
+  EXPECT_TRUE(copy->starts_with(
+      "xcopy /E /Y /Q /I /EXCLUDE:__update_temp__\\copy_exclude.txt \"__update_temp__\\unpacked\\*\" \".\""));
   EXPECT_TRUE(copy->ends_with(" >>\"logs\\update_restart.log\" 2>&1")) << *copy;
   EXPECT_LT(line_with("mkdir \"logs\""), copy);
   EXPECT_EQ(*(copy + 1), "set \"copied=%ERRORLEVEL%\"");
@@ -124,6 +128,50 @@ TEST(RestartScriptTest, ProgramNameComesFromTheCommandLineByDefault) {
   const std::string script = ReadFile(folder.path() / "_update_restart.sh");
 #endif
   EXPECT_NE(script.find("tarnell_update_tests"), std::string::npos) << script;
+}
+
+TEST(RestartScriptTest, NamesAreQuotedForTheirShell) {
+  const struct {
+    std::string text;
+    std::string posix;
+    std::optional<std::string> batch;
+  } cases[] = {
+      {"tarnell", "'tarnell'", "\"tarnell\""},
+      {"tarnell (1)", "'tarnell (1)'", "\"tarnell (1)\""},
+      {"tarnell $(touch X)", "'tarnell $(touch X)'", "\"tarnell $(touch X)\""},
+      {"it's", "'it'\\''s'", "\"it's\""},
+      {"a&b^c!d", "'a&b^c!d'", "\"a&b^c!d\""},
+      {"100%.exe", "'100%.exe'", std::nullopt},
+      {"say \"hi\".exe", "'say \"hi\".exe'", std::nullopt},
+      {"two\nlines", "'two\nlines'", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(QuoteForPosixShell(c.text), c.posix) << c.text;
+    EXPECT_EQ(QuoteForBatch(c.text), c.batch) << c.text;
+  }
+}
+
+TEST(RestartScriptTest, TheWindowsScriptRefusesAProgramNameItCannotQuote) {
+  try {
+    WindowsRestartScript("__update_temp__\\unpacked", "tarnell%PATH%.exe");
+    ADD_FAILURE() << "written";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("tarnell%PATH%.exe"), std::string::npos) << e.what();
+  }
+  EXPECT_NE(WindowsRestartScript("F", "tarnell (1).exe").find("start \"\" \"tarnell (1).exe\""),
+            std::string::npos);
+}
+
+// xcopy leaves out every file whose path holds one of the lines.
+TEST(RestartScriptTest, TheWindowsCopyLeavesOutTheUsersFiles) {
+  EXPECT_EQ(WindowsCopyExclusions("__update_temp__\\unpacked"),
+            "\\__update_temp__\\unpacked\\config.json\r\n"
+            "\\__update_temp__\\unpacked\\history.sqlite\r\n"
+            "\\__update_temp__\\unpacked\\logs\r\n"
+            "\\__update_temp__\\unpacked\\dumps\r\n"
+            "\\__update_temp__\\unpacked\\_update_restart.sh\r\n"
+            "\\__update_temp__\\unpacked\\_update_restart.bat\r\n"
+            "\\__update_temp__\\unpacked\\__update_temp__\r\n");
 }
 
 }  // namespace
