@@ -3,9 +3,9 @@
 // run's totals, the token stays out of the log and the program ends by itself.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QNetworkProxy>
 
+#include "tests/support/core_application.h"
 #include "tests/support/headless_farm_test.h"
 #include "tests/unit/update/loopback_http_server.h"
 
@@ -17,20 +17,12 @@ namespace {
 
 constexpr char kHookPath[] = "/hook/T0KEN-s3cr3t";
 
-// The loopback server's thread runs an event loop, which needs the application object.
-void MakeApplication() {
-  static int argc = 1;
-  static char name[] = "unattended_e2e_tests";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-}
-
 class UnattendedEndToEnd : public HeadlessFarmTest {
  protected:
   void SetUp() override {
     HeadlessFarmTest::SetUp();
     if (IsSkipped()) return;
-    MakeApplication();
+    EnsureCoreApplication();
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     server_ = std::make_unique<LoopbackHttpServer>();
     server_->Serve(kHookPath, {Reply(204, "")});

@@ -3,8 +3,11 @@
 // on every landscape capture, leaving a dump each time; after three
 // relaunches with no lap it says the emulator is in landscape, restarts the
 // emulator once through its launcher, and three relaunches later stops the
-// run with the same message.
+// run with the same message. A webhook on loopback is told of both.
 #include <gtest/gtest.h>
+
+#include <QNetworkProxy>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <optional>
@@ -13,8 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/core_application.h"
 #include "tests/support/headless_farm_test.h"
 #include "tests/support/png_size.h"
+#include "tests/unit/update/loopback_http_server.h"
 
 using namespace tarnell::tests;
 
@@ -46,8 +51,17 @@ class LandscapeEndToEnd : public HeadlessFarmTest {
     // Every capture of every start of the game, the emulator's restart included.
     const std::string faults = FaultScript("landscape capture 1 times=1000000\n");
     ASSERT_EQ(farm_->MakeEmulator({"--seed", "5", "--faults", faults}), "");
-    ASSERT_TRUE(farm_->Start(farm_->Settings()));
+    EnsureCoreApplication();
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    server_ = std::make_unique<LoopbackHttpServer>();
+    server_->Serve("/hook", {Reply(200, "ok")});
+    auto settings = farm_->Settings();
+    settings["_WEBHOOKURL"] = server_->origin() + "/hook";
+    settings["_WEBHOOKBODY"] = R"({"text": "{title}\n{message}"})";
+    ASSERT_TRUE(farm_->Start(settings));
   }
+
+  std::unique_ptr<LoopbackHttpServer> server_;
 };
 
 TEST_F(LandscapeEndToEnd, NamesTheLandscapeRestartsTheEmulatorOnceThenStops) {
@@ -89,6 +103,14 @@ TEST_F(LandscapeEndToEnd, NamesTheLandscapeRestartsTheEmulatorOnceThenStops) {
   const std::string tail_text((std::istreambuf_iterator<char>(tail)), std::istreambuf_iterator<char>());
   EXPECT_NE(tail_text.find(stopped), std::string::npos) << tail_text;
   EXPECT_EQ(log.find("脚本因异常停止"), std::string::npos) << log;
+
+  // The webhook heard of the stuck farm once and of its stop once.
+  ASSERT_TRUE(server_->AwaitRequests(2));
+  std::vector<std::string> told;
+  for (const auto& request : server_->Requests())
+    told.push_back(nlohmann::json::parse(request.body).at("text"));
+  EXPECT_EQ(told, (std::vector<std::string>{"Tarnell: 运行卡住, 即将重启模拟器\n" + stuck,
+                                            "Tarnell: 运行卡住, 已停止\n" + stopped}));
 }
 
 }  // namespace

@@ -252,9 +252,10 @@ TEST_F(HeadlessProcess, AnOfflineStartLogsNoErrorAndTheSwitchSkipsTheCheck) {
   // A start that passes its checks, on an emulator that never answers.
   fs::create_directories(folder_ / "emulator");
   for (const char* file : {"MuMuPlayer.exe", "adb.exe"}) WriteFileText(folder_ / "emulator" / file, "");
-  WriteFileText(folder_ / "config.json",
-                ConfigFileText(FullSettings({{"_FARMTARGET", "mossyCellar"},
-                                             {"_EMUPATH", (folder_ / "emulator" / "MuMuPlayer.exe").string()}})));
+  WriteFileText(
+      folder_ / "config.json",
+      ConfigFileText(FullSettings({{"_FARMTARGET", "mossyCellar"},
+                                   {"_EMUPATH", (folder_ / "emulator" / "MuMuPlayer.exe").string()}})));
   for (const bool switched_off : {false, true}) {
     SCOPED_TRACE(switched_off ? "--no-update-check" : "checking");
     fs::remove_all(folder_ / "logs");
