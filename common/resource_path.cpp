@@ -52,9 +52,12 @@ fs::path ExecutableFolder(const char* argv0) {
   return fs::absolute(argv0, ec).parent_path();
 }
 
+// A folder the program may not look into counts as one without resources,
+// so the start says what is missing instead of ending on the exception.
 fs::path FindBase(const fs::path& folder) {
-  if (fs::exists(folder / "resources")) return folder;
-  if (fs::exists(folder.parent_path() / "resources")) return folder.parent_path();
+  std::error_code ec;
+  if (fs::exists(folder / "resources", ec)) return folder;
+  if (fs::exists(folder.parent_path() / "resources", ec)) return folder.parent_path();
   return folder;
 }
 }  // namespace

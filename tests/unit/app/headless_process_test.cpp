@@ -224,6 +224,9 @@ TEST_F(HeadlessProcess, AnUnknownOptionGivesTheUsageAndAFailingStatus) {
 // No namespace is needed: the program ends before its update check or any
 // device contact. Root may write anywhere, so then it runs as nobody.
 TEST(HeadlessReadOnlyFolder, SaysTheFolderCannotBeWrittenNotThatAFileIsMissing) {
+  if (geteuid() == 0 && QProcess::execute("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                      "test", "-x", TARNELL_PROGRAM}) != 0)
+    GTEST_SKIP() << "nobody cannot reach the program in this build folder";
   TempFolder folder;
   WriteFileText(folder / "config.json", "{}");
   const fs::perms read_and_search = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
