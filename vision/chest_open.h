@@ -8,7 +8,6 @@
 #include "common/clock.h"
 
 namespace tarnell::vision {
-using namespace tarnell::common;
 
 // What ChestOpen needs from the run, so it stays free of the device module.
 struct ChestOpenIo {
@@ -17,7 +16,7 @@ struct ChestOpenIo {
   // A capture; empty when none could be taken.
   std::function<cv::Mat()> screen_shot;
   // The run's clock: the pauses, the link's timing and the deadline.
-  Clock& clock;
+  common::Clock& clock;
   // The run's stop event; may be left empty.
   std::function<bool()> stop_requested;
   // The run's clock time past which the lock is given up (the chest's own

@@ -6,13 +6,12 @@
 #include "common/geometry.h"
 
 namespace tarnell::vision {
-using namespace tarnell::common;
 
 // The rectangle clipped to an image of that size; empty when it lies outside.
-cv::Rect ClipRect(const Rect& rect, cv::Size size);
+cv::Rect ClipRect(const common::Rect& rect, cv::Size size);
 
 // A copy of the whole image, black outside the window and inside each exclusion.
-cv::Mat ApplyRegionList(const cv::Mat& image, const RegionList& roi);
+cv::Mat ApplyRegionList(const cv::Mat& image, const common::RegionList& roi);
 
 // The part of the masked image that can affect any placement of a template of
 // that size touching the window: the window grown by the template size less
@@ -24,6 +23,6 @@ struct MaskedArea {
   cv::Mat area;
   cv::Point offset;
 };
-MaskedArea MaskedSearchArea(const cv::Mat& image, const RegionList& roi, cv::Size templ);
+MaskedArea MaskedSearchArea(const cv::Mat& image, const common::RegionList& roi, cv::Size templ);
 
 }  // namespace tarnell::vision

@@ -14,13 +14,12 @@
 #include "vision/template_cache.h"
 
 namespace tarnell::vision {
-using namespace tarnell::common;
 
 // What MatchOnScreen gives, from the cache when this thread has matched the
 // same template with the same regions on an identical frame. Throws as
 // MatchOnScreen does; nothing is kept then.
 MatchScore RememberedMatchOnScreen(const cv::Mat& screen, const std::shared_ptr<const CachedTemplate>& templ,
-                                   const std::optional<RegionList>& roi);
+                                   const std::optional<common::RegionList>& roi);
 
 // On by default; off, every check computes afresh (for comparisons). This thread only.
 void SetResultCacheEnabled(bool enabled);

@@ -10,12 +10,11 @@
 #include "vision/template_cache.h"
 
 namespace tarnell::vision {
-using namespace tarnell::common;
 
 // Throws cv::Exception on inputs matchTemplate would refuse. An empty region
 // list is taken as none. `screen_hash`, when given, is the screen's ContentHash.
 MatchScore MatchOnScreen(const cv::Mat& screen, const CachedTemplate& templ,
-                         const std::optional<RegionList>& roi,
+                         const std::optional<common::RegionList>& roi,
                          std::optional<std::uint64_t> screen_hash = std::nullopt);
 
 }  // namespace tarnell::vision

@@ -9,7 +9,6 @@
 #include "common/geometry.h"
 
 namespace tarnell::vision {
-using namespace tarnell::common;
 
 // Acceptance threshold of every template check.
 inline constexpr double kMatchThreshold = 0.8;
@@ -29,9 +28,9 @@ std::optional<cv::Mat> LoadTemplateImage(const std::string& shortPathOfTarget);
 // Centre of the best match (half sizes rounded down) when its score is at
 // least 0.8, else absent. An empty screen image or a missing template is
 // logged and gives absent. The caller's image is never changed.
-std::optional<Position> CheckIf(const cv::Mat& screenImage, const std::string& shortPathOfTarget,
-                                const std::optional<RegionList>& roi = std::nullopt,
-                                bool outputMatchResult = false);
+std::optional<common::Position> CheckIf(const cv::Mat& screenImage, const std::string& shortPathOfTarget,
+                                        const std::optional<common::RegionList>& roi = std::nullopt,
+                                        bool outputMatchResult = false);
 
 // A new image with blue*b, green*g, red*r, clipped to 0..255, fraction dropped.
 cv::Mat WrapImage(const cv::Mat& image, double r, double g, double b);
