@@ -19,7 +19,6 @@
 #include "device/recent_captures.h"
 
 namespace tarnell::device {
-using namespace tarnell::common;
 
 class DevicePrimitives {
  public:
@@ -47,7 +46,7 @@ class DevicePrimitives {
   // once the run's stop event is set. Never throws a failure.
   cv::Mat ScreenShot();
   // False (nothing sent) for an absent position.
-  bool Press(std::optional<Position> position);
+  bool Press(std::optional<common::Position> position);
   void PressReturn();
   void Sleep(double seconds = 1);
 
@@ -64,15 +63,15 @@ class DevicePrimitives {
   // True (and logged) when the run is stopping: a link that stays down must
   // not keep a stopping run reconnecting.
   bool StopEndsRetries();
-  void PauseBeforeRetry(RetryPause& pause);
+  void PauseBeforeRetry(common::RetryPause& pause);
 
   FarmConfig& setting_;
   std::shared_ptr<Clock> clock_;
   Connector connect_;
   std::function<void(bool)> restart_game_;
   // Apart, so that working commands do not hide captures that keep failing.
-  RetryPause shell_pause_;
-  RetryPause capture_pause_;
+  common::RetryPause shell_pause_;
+  common::RetryPause capture_pause_;
   LinkObserver observer_;
   RecentCaptures recent_captures_{5};
   ConnectionCapture capture_;

@@ -15,13 +15,12 @@
 #include "device/process_table.h"
 
 namespace tarnell::device {
-using namespace tarnell::common;
 
 // What the connection recovery reaches outside itself; tests replace each part.
 struct ConnectionEnv {
   std::shared_ptr<ProcessRunner> runner;
   // The run's clock: every wait of the recovery passes on it.
-  std::shared_ptr<Clock> clock;
+  std::shared_ptr<common::Clock> clock;
   // The ADB server's devices, in its order; throws on failure.
   std::function<std::vector<std::shared_ptr<DeviceHandle>>()> devices;
   // The running processes, for ending ours and telling a running emulator
@@ -34,7 +33,7 @@ struct ConnectionEnv {
 };
 
 // The real processes and the ADB server at 127.0.0.1:5037, waiting on `clock`.
-ConnectionEnv SystemConnectionEnv(std::shared_ptr<Clock> clock);
+ConnectionEnv SystemConnectionEnv(std::shared_ptr<common::Clock> clock);
 
 // The ADB executable beside the emulator's; absent (logged) when no such file.
 std::optional<std::string> GetADBPath(const FarmConfig& setting);
