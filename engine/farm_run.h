@@ -28,8 +28,6 @@
 #include "history/lap_recorder.h"
 
 namespace tarnell::engine {
-using namespace tarnell::common;
-using namespace tarnell::device;
 
 // The watchdog's two verdicts, as a run reports them to whoever listens.
 enum class WatchdogEvent {
@@ -42,14 +40,14 @@ using WatchdogHook = std::function<void(WatchdogEvent, const std::string& line)>
 // What a run needs from outside; tests put the simulated device, a virtual
 // clock and a fixed seed here.
 struct RunEnvironment {
-  std::shared_ptr<Clock> clock;
-  Connector connect;
+  std::shared_ptr<common::Clock> clock;
+  device::Connector connect;
   std::uint32_t seed = std::random_device{}();
   // Ends the emulator whose executable is at this path, and only that one;
   // how many processes it ended.
   std::function<int(const std::string& emulator_path)> close_emulator = nullptr;
   // Ends the emulator and starts it again (KillAdbAndEmulator, StartEmulator).
-  std::function<void(FarmConfig&)> restart_emulator = {};
+  std::function<void(common::FarmConfig&)> restart_emulator = {};
   WatchdogHook on_watchdog = {};
   // Where the laps go; none: no history.
   std::shared_ptr<history::LapRecorder> history = nullptr;
@@ -68,7 +66,7 @@ RunEnvironment ProductionEnvironment();
 
 class FarmRun {
  public:
-  FarmRun(std::shared_ptr<FarmConfig> setting, RunEnvironment env);
+  FarmRun(std::shared_ptr<common::FarmConfig> setting, RunEnvironment env);
   ~FarmRun();
   FarmRun(const FarmRun&) = delete;
   FarmRun& operator=(const FarmRun&) = delete;
@@ -79,9 +77,8 @@ class FarmRun {
   // --- search with fallback (find_coords.cpp) ---
   // Absent once the stop event is set; after the retry limit the game is
   // relaunched and RestartSignal is thrown.
-  std::optional<Position> FindCoordsOrElseExecuteFallbackAndWait(const TargetPattern& targetPattern,
-                                                                 const FallbackPlan& fallback,
-                                                                 double waitTime);
+  std::optional<common::Position> FindCoordsOrElseExecuteFallbackAndWait(
+      const common::TargetPattern& targetPattern, const common::FallbackPlan& fallback, double waitTime);
 
   // --- restart (restart_game.cpp) and sequencing (restartable_sequence.cpp) ---
   [[noreturn]] void restartGame(bool skipScreenShot = false);
@@ -98,26 +95,26 @@ class FarmRun {
   void DungeonFarm();
   void StateInn();
   void StateEoT();
-  void StateAcceptRequest(const std::string& request, Position pressbias = {0, 0});
+  void StateAcceptRequest(const std::string& request, common::Position pressbias = {0, 0});
 
   // --- scripted quests (quests/quest_farm.cpp) ---
   void QuestFarm();
 
   // --- the stay in a dungeon (dungeon_stay.cpp, combat.cpp, chest.cpp, map_search.cpp, map_walk.cpp) ---
-  void StateDungeon(std::vector<TargetInfo>& targetInfoList);
+  void StateDungeon(std::vector<common::TargetInfo>& targetInfoList);
   void StateCombat();
   bool doubleConfirmCastSpell();
   std::optional<DungeonState> StateChest();
   // Serves the first target of the (non-empty) list and removes it when done.
-  std::optional<DungeonState> StateSearch(double waitTimer, std::vector<TargetInfo>& targetInfoList);
-  std::optional<Position> StateMap_FindSwipeClick(const TargetInfo& targetInfo);
+  std::optional<DungeonState> StateSearch(double waitTimer, std::vector<common::TargetInfo>& targetInfoList);
+  std::optional<common::Position> StateMap_FindSwipeClick(const common::TargetInfo& targetInfo);
   std::optional<DungeonState> StateMoving_CheckFrozen();
 
   // --- shared services (farm_run.cpp) ---
-  FarmConfig& setting() { return *setting_; }
-  FarmQuest& quest() { return quest_; }
-  DevicePrimitives& device() { return device_; }
-  Clock& clock() { return *clock_; }
+  common::FarmConfig& setting() { return *setting_; }
+  common::FarmQuest& quest() { return quest_; }
+  device::DevicePrimitives& device() { return device_; }
+  common::Clock& clock() { return *clock_; }
   std::mt19937& random() { return random_; }
   bool StopRequested() const;
   // Taps "retry" or "retry_blank" when visible and logs it; false when neither shows.
@@ -145,7 +142,7 @@ class FarmRun {
   struct PassOutcome;
 
   // find_coords.cpp
-  void PerformFallback(const FallbackPlan& plan, const cv::Mat& image);
+  void PerformFallback(const common::FallbackPlan& plan, const cv::Mat& image);
   // identify.cpp
   PassOutcome IdentifyPass(int c);
   // The end of a pass that recognised nothing: the game restart at the last
@@ -176,17 +173,17 @@ class FarmRun {
   // RunStopSignal when it ends the run.
   void Act(const StuckWatchdog::Verdict& verdict);
 
-  std::shared_ptr<FarmConfig> setting_;
-  FarmQuest quest_;
-  std::shared_ptr<Clock> clock_;
-  DevicePrimitives device_;
+  std::shared_ptr<common::FarmConfig> setting_;
+  common::FarmQuest quest_;
+  std::shared_ptr<common::Clock> clock_;
+  device::DevicePrimitives device_;
   std::mt19937 random_;
   std::function<int(const std::string&)> close_emulator_;
   bool finished_ = false;
   // The run's own share of the log, for the dumps.
-  std::shared_ptr<LogTail> log_tail_;
+  std::shared_ptr<common::LogTail> log_tail_;
   StuckWatchdog watchdog_;
-  std::function<void(FarmConfig&)> restart_emulator_;
+  std::function<void(common::FarmConfig&)> restart_emulator_;
   WatchdogHook on_watchdog_;
   std::shared_ptr<history::LapRecorder> history_;
   std::shared_ptr<ErrorCount> errors_;

@@ -4,13 +4,11 @@
 #include "engine/farm_run.h"
 
 namespace tarnell::engine {
-using namespace tarnell::common;
-using namespace tarnell::device;
 
 // Each call of the returned function makes a new run on the production
 // environment and runs Farm on the calling thread until the run ends.
-RunFunction Factory();
+common::RunFunction Factory();
 // The same on a given environment (the simulated device and a virtual clock in tests).
-RunFunction Factory(RunEnvironment env);
+common::RunFunction Factory(RunEnvironment env);
 
 }  // namespace tarnell::engine

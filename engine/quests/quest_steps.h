@@ -15,7 +15,6 @@
 #include "engine/farm_run.h"
 
 namespace tarnell::engine {
-using namespace tarnell::common;
 
 // Factors of the red, green and blue channels.
 struct ColourWeights {
@@ -27,9 +26,11 @@ class QuestSteps {
   explicit QuestSteps(FarmRun& run) : run_(run) {}
 
   // Find T / F / W: the centre of the first template found; absent once stopping.
-  std::optional<Position> Find(const TargetPattern& target, const FallbackPlan& fallback, double wait);
+  std::optional<common::Position> Find(const common::TargetPattern& target,
+                                       const common::FallbackPlan& fallback, double wait);
   // Find-tap T / F / W: the same, then a tap on what was found.
-  std::optional<Position> FindTap(const TargetPattern& target, const FallbackPlan& fallback, double wait);
+  std::optional<common::Position> FindTap(const common::TargetPattern& target,
+                                          const common::FallbackPlan& fallback, double wait);
   // Tap-if T: a fresh capture, and a tap on T when it is in it.
   bool TapIf(const std::string& name);
   // The same on a capture already taken.
@@ -40,19 +41,19 @@ class QuestSteps {
   // A search on a fresh capture with its colours weighted (WrapImage): markers
   // that differ from their look-alikes by colour only. `save_match` keeps the
   // search's match images.
-  std::optional<Position> SearchWeighted(const std::string& name, ColourWeights weights,
-                                         bool save_match = false);
+  std::optional<common::Position> SearchWeighted(const std::string& name, ColourWeights weights,
+                                                 bool save_match = false);
   void Swipe(const std::string& command);
   void Back();
-  void Tap(Position point);
+  void Tap(common::Position point);
   void Wait(double seconds);
   // Block [...]: a game restart beneath starts the steps again from the first.
   void Block(std::initializer_list<std::function<void()>> steps);
   // Explore [targets]: the list is the caller's copy, so each try walks it whole.
-  void Explore(std::vector<TargetInfo> targets);
+  void Explore(std::vector<common::TargetInfo> targets);
   // The same on a list kept outside the block: a reached target leaves it, so
   // a try after a restart walks on to the targets not yet reached.
-  void ExploreRemaining(std::vector<TargetInfo>& targets);
+  void ExploreRemaining(std::vector<common::TargetInfo>& targets);
 
   // The lap loop: a lap begins while no stop is requested. A game restart
   // that no block catches ends that lap only; the next one begins.
@@ -63,8 +64,8 @@ class QuestSteps {
   double Now() { return run_.clock().Now(); }
 
   FarmRun& run() { return run_; }
-  FarmConfig& setting() { return run_.setting(); }
-  FarmQuest& quest() { return run_.quest(); }
+  common::FarmConfig& setting() { return run_.setting(); }
+  common::FarmQuest& quest() { return run_.quest(); }
 
  private:
   FarmRun& run_;
@@ -72,7 +73,7 @@ class QuestSteps {
 
 // A map target of a step table: ("position", "左上", (721, 448)) and the like;
 // `spell_sequence` makes its battle follow the quest's spell sequence.
-TargetInfo Target(const std::string& kind, const std::string& direction, Position point,
-                  bool spell_sequence = false);
+common::TargetInfo Target(const std::string& kind, const std::string& direction, common::Position point,
+                          bool spell_sequence = false);
 
 }  // namespace tarnell::engine

@@ -14,7 +14,7 @@ void TravelToRoyalCity(QuestSteps& q);
 // A time leap through the ruins' special request `leap`.
 void LeapBySpecialRequest(QuestSteps& q, const std::string& leap);
 // Opens the cursed wheel by `first` (with its fallback) and taps the chapter entry `entry`.
-void OpenCursedWheelEntry(QuestSteps& q, const std::string& first, const FallbackPlan& first_fallback,
+void OpenCursedWheelEntry(QuestSteps& q, const std::string& first, const common::FallbackPlan& first_fallback,
                           const std::string& entry);
 // While "leap" shows in a fresh capture: `check` when given, a tap on "leap",
 // Wait 2, Tap-if `entry`. The game stops showing it after a tap or two; the
