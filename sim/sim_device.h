@@ -25,8 +25,6 @@
 #include "sim/sim_game.h"
 
 namespace tarnell::sim {
-using namespace tarnell::common;
-using namespace tarnell::device;
 
 struct SimDeviceOptions {
   double capture_seconds = 0.1;
@@ -34,18 +32,19 @@ struct SimDeviceOptions {
   std::string serial = "127.0.0.1:16384";
   // PNG stored: fastest to encode and decode; the size does not matter in-process.
   ScreencapOptions screencap{.png_level = 0};
-  std::vector<CaptureMethod> other_capture_methods = {};
+  std::vector<device::CaptureMethod> other_capture_methods = {};
 };
 
-class SimDevice final : public DeviceHandle {
+class SimDevice final : public device::DeviceHandle {
  public:
-  SimDevice(std::shared_ptr<SimGame> game, std::shared_ptr<Clock> clock, SimDeviceOptions options = {});
+  SimDevice(std::shared_ptr<SimGame> game, std::shared_ptr<common::Clock> clock,
+            SimDeviceOptions options = {});
 
   std::string Serial() const override;
   std::string Shell(const std::string& command, std::chrono::milliseconds limit) override;
   std::vector<std::uint8_t> ScreenCapture() override;
-  std::vector<CaptureMethod> OtherCaptureMethods() const override;
-  std::span<const std::uint8_t> CaptureWith(CaptureMethod method) override;
+  std::vector<device::CaptureMethod> OtherCaptureMethods() const override;
+  std::span<const std::uint8_t> CaptureWith(device::CaptureMethod method) override;
 
   SimGame& game() { return *game_; }
 
@@ -53,7 +52,7 @@ class SimDevice final : public DeviceHandle {
   void Fail(SimTransport transport, std::chrono::milliseconds limit);
 
   std::shared_ptr<SimGame> game_;
-  std::shared_ptr<Clock> clock_;
+  std::shared_ptr<common::Clock> clock_;
   SimDeviceOptions options_;
   std::vector<std::uint8_t> last_capture_;
 };

@@ -20,7 +20,6 @@
 #include "sim/fault_script.h"
 
 namespace tarnell::sim {
-using namespace tarnell::common;
 
 inline constexpr char kSimGamePackage[] = "com.kelvane.dungeon";
 inline constexpr char kSimGameActivity[] = "com.kelvane.dungeon/.MainActivity";
@@ -159,7 +158,7 @@ using SimFrameEncoder = std::function<std::vector<std::uint8_t>(const cv::Mat& b
 
 class SimGame {
  public:
-  SimGame(std::shared_ptr<Clock> clock, SimOptions options = {});
+  SimGame(std::shared_ptr<common::Clock> clock, SimOptions options = {});
   ~SimGame();
   SimGame(const SimGame&) = delete;
   SimGame& operator=(const SimGame&) = delete;

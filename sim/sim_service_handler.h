@@ -14,7 +14,6 @@
 #include "sim/sim_game.h"
 
 namespace tarnell::sim {
-using namespace tarnell::common;
 
 class SimServiceHandler final : public ServiceHandler {
  public:

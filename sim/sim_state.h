@@ -17,7 +17,6 @@
 #include "sim/sim_scene.h"
 
 namespace tarnell::sim {
-using namespace tarnell::common;
 
 // The map: 1500 x 2500 map pixels in cells of 30, seen through a 900 x 1600
 // window whose offset the swipes move; every corner drag reaches its corner.
@@ -197,9 +196,9 @@ struct PendingInput {
 };
 
 struct State {
-  State(std::shared_ptr<Clock> clock, SimOptions options);
+  State(std::shared_ptr<common::Clock> clock, SimOptions options);
 
-  std::shared_ptr<Clock> clock;
+  std::shared_ptr<common::Clock> clock;
   SimOptions options;
   std::mt19937 random;
   std::mutex mutex;

@@ -6,9 +6,8 @@
 #include "common/clock.h"
 
 namespace tarnell::sim {
-using namespace tarnell::common;
 
-class VirtualClock final : public Clock {
+class VirtualClock final : public common::Clock {
  public:
   explicit VirtualClock(double start = 1.7e9) : now_(start) {}
   double Now() override {
