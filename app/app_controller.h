@@ -34,14 +34,13 @@ class Notifier;
 namespace tarnell::app {
 using panel::ConfigPanelApp;
 using update::Progressbar;
-using namespace tarnell::common;
 
 // A few seconds, with texts that say the program ends.
 RunEndWait SignalWait();
 
 struct ControllerParts {
   // Gives the run function of each new run.
-  RunFactory factory;
+  common::RunFactory factory;
   UpdaterFactory make_updater;
   // Headless start's output registration (console, then file); tests of the
   // controller keep their own process's streams.
@@ -50,7 +49,7 @@ struct ControllerParts {
   RunEndWait restart_wait;
   // Says (in the log) what keeps a record from running; false: no run starts.
   // Unset: every record runs.
-  std::function<bool(const FarmConfig&)> start_checks;
+  std::function<bool(const common::FarmConfig&)> start_checks;
   // Where a run's notifications go out.
   std::function<std::unique_ptr<notify::Notifier>()> make_notifier;
   // How long a stop request of the system (SIGINT, SIGTERM) waits for the run.
@@ -72,10 +71,10 @@ class AppController : public QObject {
   // A run still going is asked to stop and waited for.
   ~AppController() override;
 
-  std::shared_ptr<MessageQueue> msg_queue() const { return msg_queue_; }
+  std::shared_ptr<common::MessageQueue> msg_queue() const { return msg_queue_; }
   // Absent in headless mode.
   ConfigPanelApp* main_window() const;
-  std::shared_ptr<FarmConfig> quest_setting() const { return quest_setting_; }
+  std::shared_ptr<common::FarmConfig> quest_setting() const { return quest_setting_; }
   bool worker_alive() const;
 
   // One poll: handles at most one message, then polls again in 100 ms.
@@ -91,45 +90,45 @@ class AppController : public QObject {
   struct Worker {
     std::thread thread;
     std::shared_ptr<std::atomic<bool>> alive;
-    std::shared_ptr<FarmConfig> record;
+    std::shared_ptr<common::FarmConfig> record;
   };
-  using Reaction = void (AppController::*)(const MessageValue&);
+  using Reaction = void (AppController::*)(const common::MessageValue&);
   static const std::map<std::string, Reaction>& Reactions();
 
   void HeadlessActive(const std::optional<std::string>& config_path);
   void schedule_periodic_update_check();
-  void StartWorker(std::shared_ptr<FarmConfig> record);
+  void StartWorker(std::shared_ptr<common::FarmConfig> record);
   // False when the checks keep the record from running: its finishing
   // callback is called, and a headless program ends with status 1.
-  bool StartChecksPass(FarmConfig& record);
+  bool StartChecksPass(common::FarmConfig& record);
   void JoinFinishedWorkers();
 
-  void start_quest(const MessageValue& value);
-  void stop_quest(const MessageValue& value);
+  void start_quest(const common::MessageValue& value);
+  void stop_quest(const common::MessageValue& value);
   // A run's event: to the tray when the panel runs, and to the webhook.
-  void notify(const MessageValue& value);
+  void notify(const common::MessageValue& value);
   // A run ended by its stop condition: headless, the program ends once the
   // run has and its notifications are out (or have had their time).
-  void run_complete(const MessageValue& value);
+  void run_complete(const common::MessageValue& value);
   void quit_when_notified(std::chrono::steady_clock::time_point deadline);
-  void turn_to_7000G(const MessageValue& value);
-  void update_available(const MessageValue& value);
-  void download_started(const MessageValue& value);
-  void progress(const MessageValue& value);
-  void download_complete(const MessageValue& value);
-  void error(const MessageValue& value);
-  void download_stalled(const MessageValue& value);
-  void restart_ready(const MessageValue& value);
+  void turn_to_7000G(const common::MessageValue& value);
+  void update_available(const common::MessageValue& value);
+  void download_started(const common::MessageValue& value);
+  void progress(const common::MessageValue& value);
+  void download_complete(const common::MessageValue& value);
+  void error(const common::MessageValue& value);
+  void download_stalled(const common::MessageValue& value);
+  void restart_ready(const common::MessageValue& value);
   void CloseProgressWindow();
   // False (logged) when a running run did not end in time.
   bool StopRunBeforeRestart();
 
   ControllerParts parts_;
   QPointer<QWidget> root_;
-  std::shared_ptr<MessageQueue> msg_queue_;
+  std::shared_ptr<common::MessageQueue> msg_queue_;
   QPointer<ConfigPanelApp> main_window_;
   std::vector<Worker> workers_;  // the last one is the current run
-  std::shared_ptr<FarmConfig> quest_setting_;
+  std::shared_ptr<common::FarmConfig> quest_setting_;
   UpdaterHooks updater_;
   std::unique_ptr<Progressbar> progress_window_;
   std::unique_ptr<notify::Notifier> notifier_;

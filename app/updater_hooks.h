@@ -7,7 +7,6 @@
 #include "common/message_queue.h"
 
 namespace tarnell::app {
-using namespace tarnell::common;
 
 struct UpdaterHooks {
   // Both block; the controller runs them on background threads.
@@ -16,9 +15,9 @@ struct UpdaterHooks {
 };
 
 // Builds the updater on the controller's queue.
-using UpdaterFactory = std::function<UpdaterHooks(std::shared_ptr<MessageQueue>)>;
+using UpdaterFactory = std::function<UpdaterHooks(std::shared_ptr<common::MessageQueue>)>;
 
 // AutoUpdater of the project's release site, for this version.
-UpdaterHooks MakeAutoUpdater(std::shared_ptr<MessageQueue> queue);
+UpdaterHooks MakeAutoUpdater(std::shared_ptr<common::MessageQueue> queue);
 
 }  // namespace tarnell::app

@@ -28,7 +28,6 @@ class Notifier;
 }  // namespace tarnell::notify
 
 namespace tarnell::panel {
-using namespace tarnell::common;
 
 // The start/stop button's two texts.
 inline constexpr const char* kStartText = "脚本, 启动!";
@@ -45,7 +44,7 @@ class ConfigPanelApp : public QWidget {
  public:
   // `owner` (the controller's hidden root window) may be null. Registers the
   // log file output, reads config.json and saves it at least once.
-  ConfigPanelApp(QWidget* owner, const std::string& version, std::shared_ptr<MessageQueue> queue);
+  ConfigPanelApp(QWidget* owner, const std::string& version, std::shared_ptr<common::MessageQueue> queue);
   ~ConfigPanelApp() override;
 
   // The controller's side of the time-leap switch: the settings area gives way
@@ -113,7 +112,7 @@ class ConfigPanelApp : public QWidget {
 
   std::string version_;
   std::string introduction_;
-  std::shared_ptr<MessageQueue> queue_;
+  std::shared_ptr<common::MessageQueue> queue_;
   nlohmann::ordered_json config_;
   bool keep_unreadable_config_ = false;
   PanelVariables vars_;

@@ -9,18 +9,17 @@
 class QPlainTextEdit;
 
 namespace tarnell::panel {
-using namespace tarnell::common;
 
 class UiPost;
 
-class ScrolledTextHandler final : public LogOutput {
+class ScrolledTextHandler final : public common::LogOutput {
  public:
   // `replace`: the view is emptied before each record (the summary view).
-  ScrolledTextHandler(QPlainTextEdit* view, std::shared_ptr<UiPost> post, LogFilter filter = {},
+  ScrolledTextHandler(QPlainTextEdit* view, std::shared_ptr<UiPost> post, common::LogFilter filter = {},
                       bool replace = false);
 
  protected:
-  void Write(const std::string& text, const LogRecord& record) override;
+  void Write(const std::string& text, const common::LogRecord& record) override;
 
  private:
   QPlainTextEdit* view_;

@@ -10,12 +10,11 @@
 #include "common/geometry.h"
 
 namespace tarnell::panel {
-using namespace tarnell::common;
 
 struct TemplateScore {
-  double score = 0;  // TM_CCOEFF_NORMED over the whole frame, as the program's check computes it
-  cv::Rect area;     // the best placement
-  Position centre;   // where the check would tap: half sizes rounded down
+  double score = 0;         // TM_CCOEFF_NORMED over the whole frame, as the program's check computes it
+  cv::Rect area;            // the best placement
+  common::Position centre;  // where the check would tap: half sizes rounded down
 };
 
 // <name>.png in that images folder, exactly as named ("/" in a name is a

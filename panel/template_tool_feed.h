@@ -11,13 +11,12 @@
 #include "panel/ui_post.h"
 
 namespace tarnell::panel {
-using namespace tarnell::common;
 
 class FrameFeed {
  public:
   // `settings` gives the record whose emulator path and port the connection
   // uses; it is called once, on the first capture's thread.
-  FrameFeed(std::shared_ptr<UiPost> post, std::function<std::shared_ptr<FarmConfig>()> settings,
+  FrameFeed(std::shared_ptr<UiPost> post, std::function<std::shared_ptr<common::FarmConfig>()> settings,
             device::Connector connect);
   // A capture under way stops reconnecting once its present attempt ends.
   ~FrameFeed();

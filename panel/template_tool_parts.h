@@ -11,7 +11,6 @@
 #include "device/device_handle.h"
 
 namespace tarnell::panel {
-using namespace tarnell::common;
 
 struct TemplateToolParts {
   // Every template name the program can ask for, in list order.
@@ -21,7 +20,7 @@ struct TemplateToolParts {
   // Where the program reads its templates (and the tool writes them).
   std::filesystem::path images_folder;
   // The record the connection reads the emulator path and port from.
-  std::function<std::shared_ptr<FarmConfig>()> settings;
+  std::function<std::shared_ptr<common::FarmConfig>()> settings;
   device::Connector connect;
 };
 

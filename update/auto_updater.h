@@ -16,7 +16,6 @@
 #include "common/message_queue.h"
 
 namespace tarnell::update {
-using namespace tarnell::common;
 
 inline constexpr std::int64_t kManifestSizeCap = 1024 * 1024;
 inline constexpr std::int64_t kDownloadSizeCap = 500LL * 1024 * 1024;
@@ -35,7 +34,7 @@ struct UpdaterOptions {
   // segment of the process's first command-line argument.
   std::string program_file_name;
   // Paces the retries of a transfer; null: the system clock.
-  std::shared_ptr<Clock> clock;
+  std::shared_ptr<common::Clock> clock;
   // A transfer that receives no byte for this long fails and is retried.
   std::chrono::milliseconds stall_timeout{60000};
   // The manifest's whole request, from the start to its last byte.
@@ -51,9 +50,10 @@ std::string DefaultSiteOrigin(const std::string& owner);
 
 class AutoUpdater {
  public:
-  AutoUpdater(std::shared_ptr<MessageQueue> queue, std::string owner, std::string repo, std::string version);
-  AutoUpdater(std::shared_ptr<MessageQueue> queue, std::string owner, std::string repo, std::string version,
-              UpdaterOptions options);
+  AutoUpdater(std::shared_ptr<common::MessageQueue> queue, std::string owner, std::string repo,
+              std::string version);
+  AutoUpdater(std::shared_ptr<common::MessageQueue> queue, std::string owner, std::string repo,
+              std::string version, UpdaterOptions options);
 
   std::string manifest_url() const;
 
@@ -97,7 +97,7 @@ class AutoUpdater {
   std::filesystem::path WorkPath(const std::filesystem::path& relative) const;
   void RunDownload(const nlohmann::ordered_json& manifest);
 
-  std::shared_ptr<MessageQueue> queue_;
+  std::shared_ptr<common::MessageQueue> queue_;
   std::string owner_;
   std::string repo_;
   std::string current_version_;
