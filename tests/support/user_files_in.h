@@ -6,14 +6,13 @@
 #include "common/user_files_folder.h"
 
 namespace tarnell::tests {
-using namespace tarnell::common;
 
 class UserFilesIn {
  public:
-  explicit UserFilesIn(const std::filesystem::path& folder) : old_(UserFilesFolder()) {
-    SetUserFilesFolder(folder);
+  explicit UserFilesIn(const std::filesystem::path& folder) : old_(common::UserFilesFolder()) {
+    common::SetUserFilesFolder(folder);
   }
-  ~UserFilesIn() { SetUserFilesFolder(old_); }
+  ~UserFilesIn() { common::SetUserFilesFolder(old_); }
   UserFilesIn(const UserFilesIn&) = delete;
   UserFilesIn& operator=(const UserFilesIn&) = delete;
 

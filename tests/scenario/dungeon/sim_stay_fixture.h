@@ -14,21 +14,17 @@
 #include "sim/virtual_clock.h"
 
 namespace tarnell::tests {
-using namespace tarnell::common;
-using namespace tarnell::device;
-using namespace tarnell::engine;
-using namespace tarnell::sim;
 
 // Log lines with the virtual time at which they were written.
 class TimedLog {
  public:
   struct Line {
     double time;
-    LogLevel level;
+    common::LogLevel level;
     bool summary;
     std::string message;
   };
-  explicit TimedLog(std::shared_ptr<Clock> clock);
+  explicit TimedLog(std::shared_ptr<common::Clock> clock);
   ~TimedLog();
   std::vector<Line> Lines() const;
   std::vector<std::string> Messages() const;
@@ -47,7 +43,7 @@ class TimedLog {
 // logged, as a user who presses stop on seeing it would.
 class StopWhenLogged {
  public:
-  StopWhenLogged(std::shared_ptr<StopEvent> stop, std::string prefix, int count = 1);
+  StopWhenLogged(std::shared_ptr<common::StopEvent> stop, std::string prefix, int count = 1);
   ~StopWhenLogged();
 
  private:
@@ -56,38 +52,39 @@ class StopWhenLogged {
 };
 
 // Puts something between the engine and the simulated device (a recorder).
-using DeviceWrapper = std::function<std::shared_ptr<DeviceHandle>(std::shared_ptr<DeviceHandle>)>;
+using DeviceWrapper =
+    std::function<std::shared_ptr<device::DeviceHandle>(std::shared_ptr<device::DeviceHandle>)>;
 
 struct SimStay {
-  explicit SimStay(SimOptions options = {}, const std::string& quest = "mossyCellar", std::uint32_t seed = 7,
-                   const DeviceWrapper& wrap = {});
+  explicit SimStay(sim::SimOptions options = {}, const std::string& quest = "mossyCellar",
+                   std::uint32_t seed = 7, const DeviceWrapper& wrap = {});
 
   // The quest's own target list.
-  std::vector<TargetInfo> Targets() const {
-    return run->quest().targetinfolist.value_or(std::vector<TargetInfo>{});
+  std::vector<common::TargetInfo> Targets() const {
+    return run->quest().targetinfolist.value_or(std::vector<common::TargetInfo>{});
   }
-  FarmConfig& setting() { return *config; }
+  common::FarmConfig& setting() { return *config; }
   double Now() { return clock->Now(); }
 
-  std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
-  std::shared_ptr<SimGame> game;
-  std::shared_ptr<FarmConfig> config = std::make_shared<FarmConfig>();
-  std::unique_ptr<FarmRun> run;
+  std::shared_ptr<sim::VirtualClock> clock = std::make_shared<sim::VirtualClock>();
+  std::shared_ptr<sim::SimGame> game;
+  std::shared_ptr<common::FarmConfig> config = std::make_shared<common::FarmConfig>();
+  std::unique_ptr<engine::FarmRun> run;
 };
 
 // Scenario options without chance events; tests switch on what they need.
-SimOptions Quiet(const std::string& start_dungeon);
+sim::SimOptions Quiet(const std::string& start_dungeon);
 
 // Opens the map and sends the party towards the quest's first position
 // target; with encounters certain, the walk ends in a battle.
-std::optional<DungeonState> WalkOnce(SimStay& stay, const TargetInfo& target);
+std::optional<engine::DungeonState> WalkOnce(SimStay& stay, const common::TargetInfo& target);
 
 // Runs `body` and reports whether it ended with a game restart.
 template <typename Body>
 bool EndsWithRestart(Body&& body) {
   try {
     body();
-  } catch (const RestartSignal&) {
+  } catch (const common::RestartSignal&) {
     return true;
   }
   return false;

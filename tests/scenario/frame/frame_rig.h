@@ -12,10 +12,6 @@
 #include "tests/scenario/frame/scripted_screen.h"
 
 namespace tarnell::tests {
-using namespace tarnell::common;
-using namespace tarnell::device;
-using namespace tarnell::engine;
-using namespace tarnell::sim;
 
 class WorkFolder {
  public:
@@ -36,19 +32,19 @@ struct FrameRig {
   // Virtual seconds since the rig was made.
   double Elapsed() { return clock->Now() - start; }
   // Messages logged at `level` or above, in order.
-  std::vector<std::string> Lines(LogLevel level = LogLevel::Info) const;
+  std::vector<std::string> Lines(common::LogLevel level = common::LogLevel::Info) const;
   // The run's taps as "x y", in order.
   std::vector<std::string> Taps() const;
   // _KARMAADJUST as the settings file holds it now; "" when absent.
   std::string KarmaInFile() const;
 
   WorkFolder folder;
-  LogCapture log;
-  std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+  common::LogCapture log;
+  std::shared_ptr<sim::VirtualClock> clock = std::make_shared<sim::VirtualClock>();
   double start = clock->Now();
   std::shared_ptr<ScriptedScreen> screen = std::make_shared<ScriptedScreen>(clock);
-  std::shared_ptr<FarmConfig> setting = std::make_shared<FarmConfig>();
-  std::unique_ptr<FarmRun> run;
+  std::shared_ptr<common::FarmConfig> setting = std::make_shared<common::FarmConfig>();
+  std::unique_ptr<engine::FarmRun> run;
 };
 
 }  // namespace tarnell::tests

@@ -16,22 +16,20 @@
 #include "device/device_handle.h"
 
 namespace tarnell::tests {
-using namespace tarnell::common;
-using namespace tarnell::device;
 
 struct TimedCommand {
   double time;
   std::string command;
 };
 
-class ScriptedScreen final : public DeviceHandle {
+class ScriptedScreen final : public device::DeviceHandle {
  public:
-  explicit ScriptedScreen(std::shared_ptr<Clock> clock);
+  explicit ScriptedScreen(std::shared_ptr<common::Clock> clock);
 
   // The screen from the next capture on.
   void Show(std::vector<std::string> names);
   // Where the game's fast-forward switch shows while it is off.
-  static constexpr Position kFastForwardCorner{210, 1460};
+  static constexpr common::Position kFastForwardCorner{210, 1460};
 
   // Shows the fast-forward switch as off, or hides it.
   void ShowFastForwardOff(bool off);
@@ -43,7 +41,7 @@ class ScriptedScreen final : public DeviceHandle {
   void OnCapture(std::function<void(int)> hook);
 
   // Where a sprite of the current screen is tapped: the centre of its place.
-  Position PlaceOf(const std::string& name) const;
+  common::Position PlaceOf(const std::string& name) const;
   std::vector<TimedCommand> Commands() const;
   // The commands that start with `prefix`, in order.
   std::vector<std::string> CommandsStartingWith(const std::string& prefix) const;
@@ -56,7 +54,7 @@ class ScriptedScreen final : public DeviceHandle {
   static cv::Mat Compose(const std::vector<std::string>& names, bool fast_forward_off = false);
 
  private:
-  std::shared_ptr<Clock> clock_;
+  std::shared_ptr<common::Clock> clock_;
   mutable std::mutex mutex_;
   std::vector<std::string> names_;
   bool fast_forward_off_ = false;

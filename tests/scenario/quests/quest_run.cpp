@@ -3,6 +3,10 @@
 #include <algorithm>
 
 namespace tarnell::tests {
+using namespace tarnell::common;
+using namespace tarnell::device;
+using namespace tarnell::engine;
+using namespace tarnell::sim;
 
 QuestRun::QuestRun(const std::string& quest, SimOptions options)
     : game(std::make_shared<SimGame>(clock, std::move(options))) {

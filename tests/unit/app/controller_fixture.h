@@ -14,14 +14,12 @@
 #include "tests/support/process_events_until.h"
 
 namespace tarnell::tests {
-using namespace tarnell::common;
-using namespace tarnell::app;
 
 // Every settings key with its table default, and the given overrides.
 inline nlohmann::ordered_json FullSettings(
     const nlohmann::ordered_json& overrides = nlohmann::ordered_json::object()) {
   nlohmann::ordered_json settings = nlohmann::ordered_json::object();
-  for (const ConfigVar& row : CONFIG_VAR_LIST()) settings[row.key] = row.default_value;
+  for (const common::ConfigVar& row : common::CONFIG_VAR_LIST()) settings[row.key] = row.default_value;
   settings.update(overrides);
   return settings;
 }
@@ -29,7 +27,7 @@ inline nlohmann::ordered_json FullSettings(
 // What the fake parts saw.
 struct PartsProbe {
   std::mutex mutex;
-  std::vector<std::shared_ptr<FarmConfig>> runs;  // one per started run, in order
+  std::vector<std::shared_ptr<common::FarmConfig>> runs;  // one per started run, in order
   std::vector<std::thread::id> run_threads;
   std::atomic<int> factory_calls{0};
   std::atomic<int> update_checks{0};
@@ -44,13 +42,13 @@ struct PartsProbe {
 };
 
 // Parts whose n-th run (0-based) calls behaviours[n] (the last one repeats).
-inline ControllerParts FakeParts(std::shared_ptr<PartsProbe> probe,
-                                 std::vector<std::function<void(FarmConfig&)>> behaviours) {
-  ControllerParts parts;
+inline app::ControllerParts FakeParts(std::shared_ptr<PartsProbe> probe,
+                                      std::vector<std::function<void(common::FarmConfig&)>> behaviours) {
+  app::ControllerParts parts;
   parts.factory = [probe, behaviours] {
     const int index = probe->factory_calls++;
     const auto& behaviour = behaviours[std::min<std::size_t>(index, behaviours.size() - 1)];
-    return RunFunction([probe, behaviour](std::shared_ptr<FarmConfig> record) {
+    return common::RunFunction([probe, behaviour](std::shared_ptr<common::FarmConfig> record) {
       {
         std::lock_guard lock(probe->mutex);
         probe->runs.push_back(record);
@@ -60,15 +58,17 @@ inline ControllerParts FakeParts(std::shared_ptr<PartsProbe> probe,
       ++probe->finished_runs;
     });
   };
-  parts.make_updater = [probe](std::shared_ptr<MessageQueue>) {
-    return UpdaterHooks{[probe] { ++probe->update_checks; }, [probe] { ++probe->downloads; }};
+  parts.make_updater = [probe](std::shared_ptr<common::MessageQueue>) {
+    return app::UpdaterHooks{[probe] { ++probe->update_checks; }, [probe] { ++probe->downloads; }};
   };
   parts.register_outputs = [probe] { ++probe->registrations; };
   return parts;
 }
 
 // A run that lasts until its stop event is set.
-inline void RunUntilStopped(FarmConfig& record) { record.forcestoping->WaitFor(std::chrono::seconds(30)); }
-inline void EndAtOnce(FarmConfig&) {}
+inline void RunUntilStopped(common::FarmConfig& record) {
+  record.forcestoping->WaitFor(std::chrono::seconds(30));
+}
+inline void EndAtOnce(common::FarmConfig&) {}
 
 }  // namespace tarnell::tests

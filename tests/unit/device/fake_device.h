@@ -7,9 +7,8 @@
 #include "device/device_handle.h"
 
 namespace tarnell::tests {
-using namespace tarnell::device;
 
-class FakeDevice final : public DeviceHandle {
+class FakeDevice final : public device::DeviceHandle {
  public:
   using ShellStep = std::function<std::string()>;
   using CaptureStep = std::function<std::vector<std::uint8_t>()>;

@@ -9,25 +9,26 @@
 #include "device/process_runner.h"
 
 namespace tarnell::tests {
-using namespace tarnell::device;
 
-class FakeProcessRunner final : public ProcessRunner {
+class FakeProcessRunner final : public device::ProcessRunner {
  public:
   // The next command line ending with `tail` gets `result` (in the order
   // given); unmatched ones exit 0 with no output.
-  void Answer(const std::string& tail, CommandResult result) { answers_[tail].push_back(std::move(result)); }
+  void Answer(const std::string& tail, device::CommandResult result) {
+    answers_[tail].push_back(std::move(result));
+  }
   void TimeOut(const std::string& tail) { timeouts_.push_back(tail); }
 
-  CommandResult RunShell(const std::string& command_line, std::chrono::milliseconds) override {
+  device::CommandResult RunShell(const std::string& command_line, std::chrono::milliseconds) override {
     commands.push_back(command_line);
     for (auto it = timeouts_.begin(); it != timeouts_.end(); ++it) {
       if (!EndsWith(command_line, *it)) continue;
       timeouts_.erase(it);
-      throw CommandTimeout("Command '" + command_line + "' timed out after 10 seconds");
+      throw device::CommandTimeout("Command '" + command_line + "' timed out after 10 seconds");
     }
     for (auto& [tail, results] : answers_) {
       if (!EndsWith(command_line, tail) || results.empty()) continue;
-      CommandResult r = results.front();
+      device::CommandResult r = results.front();
       results.pop_front();
       return r;
     }
@@ -45,7 +46,7 @@ class FakeProcessRunner final : public ProcessRunner {
   static bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
   }
-  std::map<std::string, std::deque<CommandResult>> answers_;
+  std::map<std::string, std::deque<device::CommandResult>> answers_;
   std::vector<std::string> timeouts_;
 };
 

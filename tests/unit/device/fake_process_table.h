@@ -7,12 +7,12 @@
 #include "device/process_table.h"
 
 namespace tarnell::tests {
-using namespace tarnell::device;
 
-class FakeProcessTable final : public ProcessTable {
+class FakeProcessTable final : public device::ProcessTable {
  public:
-  explicit FakeProcessTable(std::vector<ProcessInfo> processes = {}) : processes(std::move(processes)) {}
-  std::vector<ProcessInfo> List() override { return processes; }
+  explicit FakeProcessTable(std::vector<device::ProcessInfo> processes = {})
+      : processes(std::move(processes)) {}
+  std::vector<device::ProcessInfo> List() override { return processes; }
   bool Kill(std::int64_t pid) override {
     const auto it =
         std::find_if(processes.begin(), processes.end(), [&](const auto& p) { return p.pid == pid; });
@@ -22,7 +22,7 @@ class FakeProcessTable final : public ProcessTable {
     return true;
   }
 
-  std::vector<ProcessInfo> processes;
+  std::vector<device::ProcessInfo> processes;
   std::vector<std::int64_t> killed;
 };
 

@@ -7,9 +7,8 @@
 #include "common/clock.h"
 
 namespace tarnell::tests {
-using namespace tarnell::common;
 
-class PauseLog final : public Clock {
+class PauseLog final : public common::Clock {
  public:
   double Now() override { return now_; }
   void Sleep(double seconds) override {

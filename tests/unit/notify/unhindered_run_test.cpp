@@ -12,6 +12,10 @@
 #include "tests/unit/update/loopback_http_server.h"
 
 namespace tarnell::tests {
+using namespace tarnell::common;
+using namespace tarnell::device;
+using namespace tarnell::engine;
+using namespace tarnell::sim;
 namespace {
 
 // The virtual times of the run's log lines, its events sent on to `notifier`

@@ -15,8 +15,6 @@
 #include "panel/gui.h"
 
 namespace tarnell::tests {
-using namespace tarnell::common;
-using namespace tarnell::panel;
 
 inline constexpr const char* kVersion = "1.7.13";
 
@@ -46,9 +44,9 @@ class PanelTest : public ::testing::Test {
   // version unless the test wrote one (so no change-log window takes the
   // focus from popups). The process's standard streams are given back
   // afterwards so test output stays visible.
-  ConfigPanelApp& MakePanel();
+  panel::ConfigPanelApp& MakePanel();
   // The first start: no config.json at all.
-  ConfigPanelApp& MakeFirstStartPanel();
+  panel::ConfigPanelApp& MakeFirstStartPanel();
   void WriteConfig(const nlohmann::ordered_json& config);
   // What config.json holds now.
   nlohmann::ordered_json Stored() const;
@@ -64,9 +62,9 @@ class PanelTest : public ::testing::Test {
   int CountMessages(const std::string& text) const;
 
   std::filesystem::path folder_;
-  std::shared_ptr<MessageQueue> queue_ = std::make_shared<MessageQueue>();
-  std::unique_ptr<LogCapture> log_;
-  std::unique_ptr<ConfigPanelApp> panel_;
+  std::shared_ptr<common::MessageQueue> queue_ = std::make_shared<common::MessageQueue>();
+  std::unique_ptr<common::LogCapture> log_;
+  std::unique_ptr<panel::ConfigPanelApp> panel_;
 };
 
 // A config.json as the panel writes it, with the given members replaced; its

@@ -15,6 +15,7 @@
 namespace tarnell::tests {
 using namespace tarnell::common;
 using namespace tarnell::device;
+using namespace tarnell::panel;
 
 void TemplateToolTest::SetUp() {
   images_ = temp_ / "images";

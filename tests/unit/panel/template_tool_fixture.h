@@ -19,7 +19,6 @@
 #include "tests/support/temp_folder.h"
 
 namespace tarnell::tests {
-using namespace tarnell::panel;
 
 // Captures of a frame the test may change, counted.
 class FrameDevice final : public device::DeviceHandle {
@@ -29,7 +28,7 @@ class FrameDevice final : public device::DeviceHandle {
   std::vector<std::uint8_t> ScreenCapture() override {
     std::lock_guard lock(mutex_);
     ++captures_;
-    return EncodePng(frame_);
+    return common::EncodePng(frame_);
   }
   void Show(const cv::Mat& frame) {
     std::lock_guard lock(mutex_);
@@ -51,9 +50,10 @@ class TemplateToolTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  TemplateToolWindow& MakeWindow(std::vector<std::string> names = {"Inn", "chestFlag", "spellskill/defend"});
-  FrameView* View();
-  TemplateList* List();
+  panel::TemplateToolWindow& MakeWindow(std::vector<std::string> names = {"Inn", "chestFlag",
+                                                                          "spellskill/defend"});
+  panel::FrameView* View();
+  panel::TemplateList* List();
   // Selects the name's row as a click would.
   void Select(const std::string& name);
   // Press, move and release of the left button on the view.
@@ -72,8 +72,8 @@ class TemplateToolTest : public ::testing::Test {
   std::filesystem::path images_;
   std::shared_ptr<FrameDevice> device_;
   std::atomic<int> connections_ = 0;
-  std::unique_ptr<LogCapture> log_;
-  std::unique_ptr<TemplateToolWindow> window_;
+  std::unique_ptr<common::LogCapture> log_;
+  std::unique_ptr<panel::TemplateToolWindow> window_;
 };
 
 }  // namespace tarnell::tests

@@ -14,8 +14,6 @@
 #include "sim/virtual_clock.h"
 
 namespace tarnell::tests {
-using namespace tarnell::common;
-using namespace tarnell::sim;
 
 struct Match {
   cv::Point centre;
@@ -24,7 +22,7 @@ struct Match {
 
 // The template of a name, found ignoring letter case as the engine finds its
 // files; throws std::out_of_range for a name outside the set.
-const TemplateArt& ArtFor(const std::string& name);
+const sim::TemplateArt& ArtFor(const std::string& name);
 // Best match of a template file in the frame (filtered first where the engine filters).
 Match BestMatch(const cv::Mat& frame, const std::string& name);
 std::optional<cv::Point> Find(const cv::Mat& frame, const std::string& name);
@@ -33,11 +31,11 @@ bool MarkerAt(const cv::Mat& frame, cv::Point point);
 bool IconAt(const cv::Mat& frame, const std::string& name, cv::Point point);
 
 // A game without chance events: no encounters, fear or shortages, fast-forward on.
-SimOptions Calm();
+sim::SimOptions Calm();
 
 class SimTest : public ::testing::Test {
  protected:
-  void Start(SimOptions options = {});
+  void Start(sim::SimOptions options = {});
   // A calm game that starts at a story scene.
   void StartAt(const std::string& scene);
   void Tap(int x, int y, double wait = 1);
@@ -58,7 +56,7 @@ class SimTest : public ::testing::Test {
   // From the dungeon view: open the map and walk to the first chest it shows.
   void WalkToAChest();
   // Starts the game (which must start in a dungeon with certain encounters) and walks into a battle.
-  void StartInBattle(SimOptions options);
+  void StartInBattle(sim::SimOptions options);
   // With the map open: drag a corner preset, tap a map point and the move button, wait for the stop.
   void WalkTo(const int (&drag)[4], cv::Point point);
   // The same, then as long as the longest walk of a floor takes: a long
@@ -67,8 +65,8 @@ class SimTest : public ::testing::Test {
   // In a battle: attacks phase after phase until it is won, then taps the result away.
   void WinBattle();
 
-  std::shared_ptr<VirtualClock> clock_ = std::make_shared<VirtualClock>();
-  std::shared_ptr<SimGame> game_;
+  std::shared_ptr<sim::VirtualClock> clock_ = std::make_shared<sim::VirtualClock>();
+  std::shared_ptr<sim::SimGame> game_;
 };
 
 // The corner presets of the map search.

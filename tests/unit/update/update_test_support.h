@@ -15,10 +15,9 @@
 #include "tests/unit/update/loopback_http_server.h"
 
 namespace tarnell::tests {
-using namespace tarnell::common;
 
 // Returns at once; the pauses are only recorded.
-class RecordingClock final : public Clock {
+class RecordingClock final : public common::Clock {
  public:
   double Now() override { return 0; }
   void Sleep(double seconds) override;
@@ -47,10 +46,10 @@ ServerTls LoadFixtureTls(const std::string& which);
 // Runs `work` on a plain std::thread, as the controller does, and waits for it.
 void RunOnBackgroundThread(const std::function<void()>& work);
 
-std::vector<Message> TakeAll(MessageQueue& queue);
-std::vector<std::string> Commands(const std::vector<Message>& messages);
+std::vector<common::Message> TakeAll(common::MessageQueue& queue);
+std::vector<std::string> Commands(const std::vector<common::Message>& messages);
 // The values of the messages with that command, which must all be byte counts.
-std::vector<std::int64_t> Counts(const std::vector<Message>& messages, const std::string& command);
+std::vector<std::int64_t> Counts(const std::vector<common::Message>& messages, const std::string& command);
 // Lines of standard output written by `work`.
 std::vector<std::string> StdoutLines(const std::function<void()>& work);
 

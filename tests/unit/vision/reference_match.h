@@ -9,16 +9,15 @@
 #include "common/geometry.h"
 
 namespace tarnell::tests {
-using namespace tarnell::common;
 
 struct ReferenceMatch {
   double score = 0;
   cv::Point loc;
 };
 
-inline cv::Mat ReferenceMask(const cv::Mat& screen, const RegionList& roi) {
+inline cv::Mat ReferenceMask(const cv::Mat& screen, const common::RegionList& roi) {
   const int width = screen.cols, height = screen.rows;
-  auto clip = [&](const Rect& r, int& x0, int& y0, int& x1, int& y1) {
+  auto clip = [&](const common::Rect& r, int& x0, int& y0, int& x1, int& y1) {
     x0 = std::max(0, r[0]);
     y0 = std::max(0, r[1]);
     x1 = std::min(width, r[0] + r[2]);
@@ -43,7 +42,7 @@ inline cv::Mat ReferenceMask(const cv::Mat& screen, const RegionList& roi) {
 }
 
 inline ReferenceMatch ReferenceBest(const cv::Mat& screen, const cv::Mat& templ,
-                                    const std::optional<RegionList>& roi = std::nullopt) {
+                                    const std::optional<common::RegionList>& roi = std::nullopt) {
   const cv::Mat searched = roi ? ReferenceMask(screen, *roi) : screen;
   cv::Mat result;
   cv::matchTemplate(searched, templ, result, cv::TM_CCOEFF_NORMED);

@@ -10,19 +10,18 @@
 #include "common/resource_path.h"
 
 namespace tarnell::tests {
-using namespace tarnell::common;
 
 class TemplateFolder {
  public:
-  TemplateFolder() : old_base_(ResourceBase()) {
+  TemplateFolder() : old_base_(common::ResourceBase()) {
     std::random_device seed;
     base_ = std::filesystem::temp_directory_path() /
             ("tarnell-vision-" + std::to_string(seed()) + std::to_string(seed()));
     std::filesystem::create_directories(base_ / "resources" / "images");
-    SetResourceBase(base_);
+    common::SetResourceBase(base_);
   }
   ~TemplateFolder() {
-    SetResourceBase(old_base_);
+    common::SetResourceBase(old_base_);
     std::error_code ec;
     std::filesystem::remove_all(base_, ec);
   }
