@@ -18,7 +18,7 @@
 #include "sim/fault_script.h"
 #include "sim/sim_service_handler.h"
 #include "sim/virtual_clock.h"
-#include "tests/support/adb_server_environment.h"
+#include "tests/kit/adb_server_environment.h"
 
 using namespace tarnell::bench;
 using namespace tarnell::common;

@@ -16,7 +16,7 @@
 #include "device/adb_device.h"
 #include "sim/adb/adb_test_device.h"
 #include "sim/adb/fixed_frame_handler.h"
-#include "tests/support/adb_server_environment.h"
+#include "tests/kit/adb_server_environment.h"
 
 using namespace tarnell::bench;
 using namespace tarnell::common;

@@ -20,8 +20,8 @@
 
 #include "common/png_codec.h"
 #include "common/resource_path.h"
-#include "tests/unit/vision/reference_match.h"
-#include "tests/unit/vision/synthetic_screen.h"
+#include "tests/kit/reference_match.h"
+#include "tests/kit/synthetic_screen.h"
 #include "vision/template_match.h"
 
 using namespace tarnell::common;

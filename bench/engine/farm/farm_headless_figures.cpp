@@ -38,9 +38,9 @@
 #include "device/adb_device.h"
 #include "device/capture/capture_decoding.h"
 #include "sim/adb/screencap_answer.h"
-#include "tests/support/growing_file.h"
-#include "tests/support/headless_farm.h"
-#include "tests/support/loopback_only.h"
+#include "tests/kit/growing_file.h"
+#include "tests/kit/headless_farm.h"
+#include "tests/kit/loopback_only.h"
 #include "vision/chest_timing.h"
 
 using namespace tarnell::common;

@@ -17,7 +17,7 @@
 #include <psapi.h>
 #endif
 
-#include "tests/scenario/dungeon/sim_stay_fixture.h"
+#include "tests/kit/sim_stay_fixture.h"
 
 using namespace tarnell::common;
 using namespace tarnell::device;

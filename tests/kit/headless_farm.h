@@ -24,7 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/support/adb_server_environment.h"
+#include "tests/kit/adb_server_environment.h"
 
 namespace tarnell::tests {
 
