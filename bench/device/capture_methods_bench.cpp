@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_figures.h"
 #include "bench/device/bench_rounds.h"
 #include "device/adb_device.h"
 #include "device/capture/capture_decoding.h"

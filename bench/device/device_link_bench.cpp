@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_figures.h"
 #include "bench/device/bench_rounds.h"
 #include "common/png_codec.h"
 #include "device/adb_device.h"
