@@ -31,7 +31,7 @@ MatchScore RememberedMatchOnScreen(const cv::Mat& screen, const std::shared_ptr<
 class ResultCacheControls {
   friend struct tests::ResultCacheAccess;
   friend MatchScore RememberedMatchOnScreen(const cv::Mat&, const std::shared_ptr<const CachedTemplate>&,
-                                            const std::optional<RegionList>&);
+                                            const std::optional<common::RegionList>&);
   static ResultCacheControls& ThisThread();
 
   bool enabled = true;
