@@ -99,8 +99,6 @@ AppController::~AppController() {
   delete root_.data();
 }
 
-ConfigPanelApp* AppController::main_window() const { return main_window_; }
-
 bool AppController::worker_alive() const { return !workers_.empty() && *workers_.back().alive; }
 
 void AppController::HeadlessActive(const std::optional<std::string>& config_path) {

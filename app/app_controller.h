@@ -30,6 +30,9 @@ class Progressbar;
 namespace tarnell::notify {
 class Notifier;
 }
+namespace tarnell::tests {
+struct AppControllerAccess;
+}
 
 namespace tarnell::app {
 using panel::ConfigPanelApp;
@@ -71,12 +74,6 @@ class AppController : public QObject {
   // A run still going is asked to stop and waited for.
   ~AppController() override;
 
-  std::shared_ptr<common::MessageQueue> msg_queue() const { return msg_queue_; }
-  // Absent in headless mode.
-  ConfigPanelApp* main_window() const;
-  std::shared_ptr<common::FarmConfig> quest_setting() const { return quest_setting_; }
-  bool worker_alive() const;
-
   // One poll: handles at most one message, then polls again in 100 ms.
   void check_queue();
 
@@ -87,6 +84,8 @@ class AppController : public QObject {
   void end_on_signal();
 
  private:
+  friend struct tests::AppControllerAccess;
+  bool worker_alive() const;
   struct Worker {
     std::thread thread;
     std::shared_ptr<std::atomic<bool>> alive;

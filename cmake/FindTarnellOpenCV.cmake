@@ -1,7 +1,7 @@
 # Provides tarnell::opencv (core, imgproc, calib3d) for the program and
 # tarnell::opencv_imgcodecs, which only tests use as an independent PNG reader:
 # on Debian it loads GDAL, poppler and more, ~40 MB resident, so the program
-# reads and writes PNG through libpng itself (vision/png_codec). Uses OpenCV's
+# reads and writes PNG through libpng itself (common/png_codec). Uses OpenCV's
 # own package file where one exists (vcpkg, full installs); Debian's split -dev
 # packages ship none, so the modules are found by hand there.
 find_package(OpenCV QUIET COMPONENTS core imgproc imgcodecs calib3d)

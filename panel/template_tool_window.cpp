@@ -128,10 +128,6 @@ void TemplateToolWindow::build_check_row(QVBoxLayout* side) {
   side->addLayout(row);
 }
 
-QString TemplateToolWindow::status() const { return status_->text(); }
-
-bool TemplateToolWindow::capturing() const { return feed_->busy(); }
-
 void TemplateToolWindow::say(const QString& text) { status_->setText(text); }
 
 void TemplateToolWindow::refresh() {

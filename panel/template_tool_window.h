@@ -18,6 +18,10 @@ class QLabel;
 class QTimer;
 class QVBoxLayout;
 
+namespace tarnell::tests {
+struct TemplateToolAccess;
+}
+
 namespace tarnell::panel {
 
 class FrameFeed;
@@ -48,12 +52,9 @@ class TemplateToolWindow final : public QWidget {
   void save_template(const cv::Rect& area);
 
   void show_frame(const cv::Mat& frame);
-  bool checks_running() const { return checks_running_; }
-  // A capture is under way; its frame has not reached the window yet.
-  bool capturing() const;
-  QString status() const;
 
  private:
+  friend struct tests::TemplateToolAccess;
   void build_capture_row(QVBoxLayout* side);
   void build_frame_file_row(QVBoxLayout* side);
   void build_check_row(QVBoxLayout* side);

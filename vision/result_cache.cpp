@@ -33,8 +33,6 @@ struct FrameResults {
 };
 
 struct ResultCache {
-  bool enabled = true;
-  long hits = 0;
   std::list<FrameResults> frames;  // most recently used first
 };
 
@@ -70,14 +68,18 @@ FrameResults& Add(ResultCache& cache, const cv::Mat& screen, std::uint64_t hash)
 MatchScore RememberedMatchOnScreen(const cv::Mat& screen, const std::shared_ptr<const CachedTemplate>& templ,
                                    const std::optional<RegionList>& roi) {
   ResultCache& cache = Cache();
-  if (!cache.enabled) return MatchOnScreen(screen, *templ, roi);
+  ResultCacheControls& controls = ResultCacheControls::ThisThread();
+  if (!controls.enabled) {
+    cache.frames.clear();
+    return MatchOnScreen(screen, *templ, roi);
+  }
   const std::uint64_t hash = ContentHash(screen);
   FrameResults* frame = Find(cache, screen, hash);
   if (frame) {
     const auto kept = std::find_if(frame->results.begin(), frame->results.end(),
                                    [&](const Result& r) { return r.templ == templ && r.roi == roi; });
     if (kept != frame->results.end()) {
-      ++cache.hits;
+      ++controls.hits;
       return kept->best;
     }
   }
@@ -88,12 +90,9 @@ MatchScore RememberedMatchOnScreen(const cv::Mat& screen, const std::shared_ptr<
   return best;
 }
 
-void SetResultCacheEnabled(bool enabled) {
-  ResultCache& cache = Cache();
-  cache.enabled = enabled;
-  if (!enabled) cache.frames.clear();
+ResultCacheControls& ResultCacheControls::ThisThread() {
+  thread_local ResultCacheControls controls;
+  return controls;
 }
-
-long ResultCacheHits() { return Cache().hits; }
 
 }  // namespace tarnell::vision

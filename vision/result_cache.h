@@ -13,6 +13,10 @@
 #include "vision/best_match.h"
 #include "vision/template_cache.h"
 
+namespace tarnell::tests {
+struct ResultCacheAccess;
+}
+
 namespace tarnell::vision {
 
 // What MatchOnScreen gives, from the cache when this thread has matched the
@@ -21,10 +25,16 @@ namespace tarnell::vision {
 MatchScore RememberedMatchOnScreen(const cv::Mat& screen, const std::shared_ptr<const CachedTemplate>& templ,
                                    const std::optional<common::RegionList>& roi);
 
-// On by default; off, every check computes afresh (for comparisons). This thread only.
-void SetResultCacheEnabled(bool enabled);
+// This thread's switch of the cache and its tally. The program keeps the
+// cache on; the test kit turns it off to compare and reads the tally.
+class ResultCacheControls {
+  friend struct tests::ResultCacheAccess;
+  friend MatchScore RememberedMatchOnScreen(const cv::Mat&, const std::shared_ptr<const CachedTemplate>&,
+                                            const std::optional<common::RegionList>&);
+  static ResultCacheControls& ThisThread();
 
-// Checks of this thread answered from the cache so far.
-long ResultCacheHits();
+  bool enabled = true;
+  long hits = 0;  // checks answered from the cache
+};
 
 }  // namespace tarnell::vision

@@ -1,7 +1,7 @@
 #pragma once
-// What the device benchmarks share: a step's time, medians, checks that
-// throw (so that the adb server environment is still taken down), and a
-// main that reads the number of rounds.
+// What the device benchmarks share: a step's time, checks that throw (so
+// that the adb server environment is still taken down), and a main that
+// reads the number of rounds.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,14 +9,8 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace tarnell::bench {
-
-inline double Median(std::vector<double> values) {
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
-}
 
 inline double Ms(const std::function<void()>& step) {
   const auto start = std::chrono::steady_clock::now();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_figures.h"
 #include "bench/device/bench_rounds.h"
 #include "device/adb_device.h"
 #include "device/capture/capture_decoding.h"
@@ -18,7 +19,7 @@
 #include "sim/fault_script.h"
 #include "sim/sim_service_handler.h"
 #include "sim/virtual_clock.h"
-#include "tests/support/adb_server_environment.h"
+#include "tests/kit/adb_server_environment.h"
 
 using namespace tarnell::bench;
 using namespace tarnell::common;

@@ -11,12 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_figures.h"
 #include "bench/device/bench_rounds.h"
 #include "common/png_codec.h"
 #include "device/adb_device.h"
 #include "sim/adb/adb_test_device.h"
 #include "sim/adb/fixed_frame_handler.h"
-#include "tests/support/adb_server_environment.h"
+#include "tests/kit/adb_server_environment.h"
 
 using namespace tarnell::bench;
 using namespace tarnell::common;

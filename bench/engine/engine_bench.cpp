@@ -5,7 +5,7 @@
 
 #include "engine/farm_run.h"
 #include "sim/virtual_clock.h"
-#include "tests/scenario/frame/scripted_screen.h"
+#include "tests/kit/scripted_screen.h"
 
 using namespace tarnell::common;
 using namespace tarnell::device;

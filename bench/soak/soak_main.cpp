@@ -36,7 +36,7 @@
 #include <string>
 
 #include "bench/soak/soak_run.h"
-#include "tests/support/loopback_only.h"
+#include "tests/kit/loopback_only.h"
 
 using namespace tarnell::bench;
 using namespace tarnell::tests;

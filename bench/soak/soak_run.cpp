@@ -13,8 +13,8 @@
 
 #include <fmt/format.h>
 
-#include "tests/support/growing_file.h"
-#include "tests/support/headless_farm.h"
+#include "tests/kit/growing_file.h"
+#include "tests/kit/headless_farm.h"
 
 namespace tarnell::bench {
 using namespace tarnell::tests;

@@ -14,16 +14,17 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <vector>
 
+#include "bench/bench_figures.h"
 #include "common/png_codec.h"
 #include "common/resource_path.h"
-#include "tests/unit/vision/reference_match.h"
-#include "tests/unit/vision/synthetic_screen.h"
+#include "tests/kit/reference_match.h"
+#include "tests/kit/synthetic_screen.h"
 #include "vision/template_match.h"
 
+using namespace tarnell::bench;
 using namespace tarnell::common;
 using namespace tarnell::vision;
 using namespace tarnell::tests;
@@ -42,12 +43,6 @@ struct Check {
 };
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 template <typename F>
 double Time(F&& f) {
@@ -82,21 +77,10 @@ std::vector<Check> MakeChecks(const cv::Mat& frame, const fs::path& images) {
   return checks;
 }
 
-#ifdef _WIN32
-std::string PeakResidentMemory() { return "not measured"; }
-#else
-// VmHWM of /proc/self/status: the process's peak resident set so far.
 std::string PeakResidentMemory() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) {
-      const long kb = std::atol(line.c_str() + 6);
-      return fmt::format("{:.1f} MiB", kb / 1024.0);
-    }
-  }
-  return "not measured";
+  const std::optional<double> mib = PeakResidentMebibytes();
+  return mib ? fmt::format("{:.1f} MiB", *mib) : "not measured";
 }
-#endif
 
 // A new capture every pass: nothing of the last frame may be reused.
 void NextFrame(cv::Mat& frame, int pass) { frame.at<cv::Vec3b>(pass % frame.rows, 0)[0] ^= 1; }

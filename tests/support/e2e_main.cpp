@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/loopback_only.h"
+#include "tests/kit/loopback_only.h"
 
 using namespace tarnell::tests;
 

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "tests/support/loopback_only.h"
+#include "tests/kit/loopback_only.h"
 
 namespace tarnell::tests {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/headless_farm.h"
+#include "tests/kit/headless_farm.h"
 
 namespace tarnell::tests {
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "tests/scenario/dungeon/sim_stay_fixture.h"
+#include "tests/kit/sim_stay_fixture.h"
 
 using namespace tarnell::common;
 using namespace tarnell::device;

@@ -38,9 +38,9 @@
 #include "device/adb_device.h"
 #include "device/capture/capture_decoding.h"
 #include "sim/adb/screencap_answer.h"
-#include "tests/support/growing_file.h"
-#include "tests/support/headless_farm.h"
-#include "tests/support/loopback_only.h"
+#include "tests/kit/growing_file.h"
+#include "tests/kit/headless_farm.h"
+#include "tests/kit/loopback_only.h"
 #include "vision/chest_timing.h"
 
 using namespace tarnell::common;
@@ -237,6 +237,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the program never began its first lap\n");
     return 1;
   }
+  // The log of the timed laps begins after the mark that starts them.
+  const std::size_t log_start = seen;
   const CpuTimes cpu_start = ReadCpuTimes(pid);
   const std::string wisdom_start = SavedWisdom();
   const std::optional<GameCounts> game_start = GameCountsNow(farm);
@@ -287,11 +289,12 @@ int main(int argc, char** argv) {
   const int captures = game_start && game_end ? game_end->captures - game_start->captures : -1;
   const int commands = game_start && game_end ? game_end->commands - game_start->commands : -1;
   const double encoding = game_start && game_end ? game_end->encoding - game_start->encoding : 0;
-  const std::string& whole_log = log.Read();
+  // The log of the same laps, up to the end of the last one's mark.
+  const std::string laps_log = log.Read().substr(log_start, seen - log_start);
   // Clock readings of smart chest opening: one per sample, decision and opening.
-  const int date_commands = Count(whole_log, "[chest_open:Sample:") + Count(whole_log, "] - s = ") +
-                            Count(whole_log, "开始智能开箱(?)...");
-  const int checks = Count(whole_log, "搜索到疑似");
+  const int date_commands = Count(laps_log, "[chest_open:Sample:") + Count(laps_log, "] - s = ") +
+                            Count(laps_log, "开始智能开箱(?)...");
+  const int checks = Count(laps_log, "搜索到疑似");
   if (captures > 0 && commands > 0) {
     const int inputs = commands - date_commands;
     std::printf(

@@ -3,22 +3,11 @@
 // memory of the run.
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <string>
 
-#ifdef _WIN32
-// psapi.h builds on the types of windows.h, which must come first (a block
-// of its own, so that sorting keeps the order).
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "bench/bench_figures.h"
+#include "tests/kit/sim_stay_fixture.h"
 
-#include <psapi.h>
-#endif
-
-#include "tests/scenario/dungeon/sim_stay_fixture.h"
-
+using namespace tarnell::bench;
 using namespace tarnell::common;
 using namespace tarnell::device;
 using namespace tarnell::engine;
@@ -46,20 +35,6 @@ class PauseCountingClock final : public Clock {
   int arrivals_;
   double paused_ = 0;
 };
-
-double PeakResidentMebibytes() {
-#ifdef _WIN32
-  PROCESS_MEMORY_COUNTERS counters{};
-  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
-  return counters.PeakWorkingSetSize / 1048576.0;
-#else
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  }
-  return 0;
-#endif
-}
 
 }  // namespace
 
@@ -95,6 +70,6 @@ int main(int argc, char** argv) {
   std::printf("share not fixed pauses: %.1f%% (device %.1f%%, computing %.1f%%)\n",
               100 * (lap_time - clock->paused()) / lap_time, 100 * (simulated - clock->paused()) / lap_time,
               100 * wall / lap_time);
-  std::printf("peak resident memory: %.1f MiB\n", PeakResidentMebibytes());
+  std::printf("peak resident memory: %.1f MiB\n", PeakResidentMebibytes().value_or(0));
   return 0;
 }

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "bench/bench_figures.h"
+
 namespace tarnell::bench {
 
 namespace fs = std::filesystem;
@@ -69,10 +71,10 @@ std::vector<std::pair<std::string, double>> MemoryFigures::TopMappings(std::size
 
 MemoryFigures ReadMemoryFigures(std::int64_t pid) {
   MemoryFigures figures;
+  figures.peak_mib = PeakResidentMebibytes(pid).value_or(0);
   const fs::path proc = "/proc/" + std::to_string(pid);
   std::ifstream status(proc / "status");
   for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("VmHWM:")) figures.peak_mib = std::stod(line.substr(6)) / 1024;
     if (line.starts_with("VmRSS:")) figures.resident_mib = std::stod(line.substr(6)) / 1024;
     if (line.starts_with("Threads:")) figures.threads = std::stoi(line.substr(8));
   }

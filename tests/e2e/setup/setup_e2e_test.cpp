@@ -10,8 +10,8 @@
 #include <iostream>
 #include <thread>
 
+#include "tests/kit/loopback_only.h"
 #include "tests/support/headless_farm_test.h"
-#include "tests/support/loopback_only.h"
 
 using namespace tarnell::tests;
 

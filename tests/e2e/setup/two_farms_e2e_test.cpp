@@ -6,8 +6,8 @@
 
 #include <tuple>
 
-#include "tests/support/headless_farm.h"
-#include "tests/support/loopback_only.h"
+#include "tests/kit/headless_farm.h"
+#include "tests/kit/loopback_only.h"
 
 using namespace tarnell::tests;
 

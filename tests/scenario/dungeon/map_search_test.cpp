@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "tests/scenario/dungeon/sim_stay_fixture.h"
+#include "tests/kit/sim_stay_fixture.h"
 
 using namespace tarnell::common;
 using namespace tarnell::device;

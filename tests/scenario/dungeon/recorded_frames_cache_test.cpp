@@ -4,9 +4,10 @@
 // cache answers every check of each second capture.
 #include <gtest/gtest.h>
 
-#include "common/log_capture.h"
 #include "common/png_codec.h"
-#include "tests/scenario/dungeon/sim_stay_fixture.h"
+#include "tests/kit/log_capture.h"
+#include "tests/kit/result_cache_access.h"
+#include "tests/kit/sim_stay_fixture.h"
 #include "vision/result_cache.h"
 #include "vision/template_match.h"
 
@@ -62,11 +63,11 @@ struct Checked {
 // Identification's dungeon screens, a check with a region list and one on a
 // colour-filtered frame, on each picture as two captures.
 Checked CheckAll(const std::vector<std::vector<std::uint8_t>>& pictures, bool cached) {
-  SetResultCacheEnabled(cached);
+  ResultCacheAccess::SetEnabled(cached);
   const RegionList lower_half{{0, 800, 900, 800}, {0, 1265, 900, 335}};
   Checked checked;
   LogCapture log;
-  const long hits = ResultCacheHits();
+  const long hits = ResultCacheAccess::Hits();
   for (const auto& png : pictures) {
     for (int capture = 0; capture < 2; ++capture) {
       const cv::Mat frame = DecodePng(png);
@@ -78,8 +79,8 @@ Checked CheckAll(const std::vector<std::vector<std::uint8_t>>& pictures, bool ca
     }
   }
   checked.lines = log.Messages();
-  checked.hits = ResultCacheHits() - hits;
-  SetResultCacheEnabled(true);
+  checked.hits = ResultCacheAccess::Hits() - hits;
+  ResultCacheAccess::SetEnabled(true);
   return checked;
 }
 

@@ -9,7 +9,7 @@
 
 #include "common/local_time.h"
 #include "engine/game_package.h"
-#include "tests/scenario/dungeon/sim_stay_fixture.h"
+#include "tests/kit/sim_stay_fixture.h"
 
 using namespace tarnell::common;
 using namespace tarnell::device;

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "common/log_capture.h"
 #include "engine/farm_run.h"
 #include "sim/virtual_clock.h"
-#include "tests/scenario/frame/scripted_screen.h"
+#include "tests/kit/log_capture.h"
+#include "tests/kit/scripted_screen.h"
 
 namespace tarnell::tests {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/scenario/dungeon/sim_stay_fixture.h"
+#include "tests/kit/sim_stay_fixture.h"
 
 namespace tarnell::tests {
 

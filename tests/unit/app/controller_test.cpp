@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/app_controller.h"
-#include "common/log_capture.h"
 #include "common/stop_event.h"
 #include "panel/display_settings.h"
+#include "tests/kit/app_controller_access.h"
+#include "tests/kit/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/user_files_in.h"
 #include "tests/unit/app/controller_fixture.h"
@@ -41,21 +42,21 @@ TEST_F(HeadlessController, StartsTheRunFromTheSettingsFileBeforeTheLoopRuns) {
 
   // The first poll happens during construction.
   EXPECT_EQ(probe_->factory_calls, 1);
-  EXPECT_EQ(controller->msg_queue()->Size(), 0u);
+  EXPECT_EQ(AppControllerAccess::msg_queue(*controller)->Size(), 0u);
   EXPECT_EQ(probe_->registrations, 1);
   EXPECT_EQ(log_.Messages(), (Messages{MakeTitle("1.7.13"), "启动任务\"水路\"..."}));
   ASSERT_TRUE(ProcessEventsUntil([&] { return probe_->RunCount() == 1; }));
 
   const auto record = probe_->runs[0];
-  EXPECT_EQ(record, controller->quest_setting());
+  EXPECT_EQ(record, AppControllerAccess::quest_setting(*controller));
   EXPECT_NE(probe_->run_threads[0], std::this_thread::get_id());
   EXPECT_EQ(record->farmtarget, "shui");
   EXPECT_EQ(record->adbport, "16384");
-  EXPECT_EQ(record->msgqueue, controller->msg_queue());
+  EXPECT_EQ(record->msgqueue, AppControllerAccess::msg_queue(*controller));
   ASSERT_TRUE(record->forcestoping);
   EXPECT_FALSE(record->forcestoping->IsSet());
   EXPECT_FALSE(record->finishingcallback);
-  EXPECT_TRUE(controller->worker_alive());
+  EXPECT_TRUE(AppControllerAccess::worker_alive(*controller));
   EXPECT_TRUE(ProcessEventsUntil([&] { return probe_->update_checks == 1; }));
 }
 
@@ -134,7 +135,7 @@ TEST_F(HeadlessController, TheRunKnowsTheSettingsFileItWasStartedWith) {
 TEST_F(HeadlessController, HandlesOneMessagePerPollInTheOrderPosted) {
   WriteSettings();
   auto controller = Start({RunUntilStopped});
-  const auto queue = controller->msg_queue();
+  const auto queue = AppControllerAccess::msg_queue(*controller);
   const std::size_t before = log_.Messages().size();
   queue->Put("no_such_command");
   queue->Put("stop_quest");
@@ -156,8 +157,8 @@ TEST_F(HeadlessController, HandlesOneMessagePerPollInTheOrderPosted) {
 TEST_F(HeadlessController, AFailingReactionIsLoggedAndThePollsGoOn) {
   WriteSettings();
   auto controller = Start({EndAtOnce});
-  controller->msg_queue()->Put("start_quest", std::string("not a record"));
-  controller->msg_queue()->Put("stop_quest");
+  AppControllerAccess::msg_queue(*controller)->Put("start_quest", std::string("not a record"));
+  AppControllerAccess::msg_queue(*controller)->Put("stop_quest");
   ASSERT_TRUE(ProcessEventsUntil([&] { return log_.Messages().back() == "停止任务..."; }));
   const auto records = log_.Records();
   const LogRecord& failure = records[records.size() - 2];
@@ -169,16 +170,16 @@ TEST_F(HeadlessController, AStartWithoutARecordLeavesTheRunningRunInCharge) {
   WriteSettings();
   auto controller = Start({RunUntilStopped});
   ASSERT_TRUE(ProcessEventsUntil([&] { return probe_->RunCount() == 1; }));
-  const auto running = controller->quest_setting();
+  const auto running = AppControllerAccess::quest_setting(*controller);
   for (const MessageValue& bad :
        {MessageValue(std::shared_ptr<FarmConfig>()), MessageValue(std::string("x"))}) {
-    controller->msg_queue()->Put("start_quest", bad);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return controller->msg_queue()->Size() == 0; }));
-    EXPECT_EQ(controller->quest_setting(), running);
+    AppControllerAccess::msg_queue(*controller)->Put("start_quest", bad);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return AppControllerAccess::msg_queue(*controller)->Size() == 0; }));
+    EXPECT_EQ(AppControllerAccess::quest_setting(*controller), running);
   }
   // The stop still reaches the run that is going.
-  controller->msg_queue()->Put("stop_quest");
-  ASSERT_TRUE(ProcessEventsUntil([&] { return !controller->worker_alive(); }));
+  AppControllerAccess::msg_queue(*controller)->Put("stop_quest");
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !AppControllerAccess::worker_alive(*controller); }));
   EXPECT_TRUE(running->forcestoping->IsSet());
   EXPECT_EQ(probe_->factory_calls, 1);
 }
@@ -187,20 +188,20 @@ TEST_F(HeadlessController, StopQuestSetsTheStopEventOfARunningRunOnly) {
   WriteSettings();
   auto controller = Start({RunUntilStopped, EndAtOnce});
   ASSERT_TRUE(ProcessEventsUntil([&] { return probe_->RunCount() == 1; }));
-  const auto first = controller->quest_setting();
-  controller->msg_queue()->Put("stop_quest");
-  ASSERT_TRUE(ProcessEventsUntil([&] { return !controller->worker_alive(); }));
+  const auto first = AppControllerAccess::quest_setting(*controller);
+  AppControllerAccess::msg_queue(*controller)->Put("stop_quest");
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !AppControllerAccess::worker_alive(*controller); }));
   EXPECT_TRUE(first->forcestoping->IsSet());
 
   // A second run that has already ended: only the log line.
-  controller->msg_queue()->Put("start_quest", std::make_shared<FarmConfig>());
+  AppControllerAccess::msg_queue(*controller)->Put("start_quest", std::make_shared<FarmConfig>());
   ASSERT_TRUE(ProcessEventsUntil([&] { return probe_->finished_runs == 2; }));
-  ASSERT_TRUE(ProcessEventsUntil([&] { return !controller->worker_alive(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !AppControllerAccess::worker_alive(*controller); }));
   const std::size_t before = log_.Messages().size();
-  controller->msg_queue()->Put("stop_quest");
+  AppControllerAccess::msg_queue(*controller)->Put("stop_quest");
   ASSERT_TRUE(ProcessEventsUntil([&] { return log_.Messages().size() == before + 1; }));
   EXPECT_EQ(log_.Messages().back(), "停止任务...");
-  EXPECT_FALSE(controller->quest_setting()->forcestoping->IsSet());
+  EXPECT_FALSE(AppControllerAccess::quest_setting(*controller)->forcestoping->IsSet());
 }
 
 TEST_F(HeadlessController, TurnTo7000GStartsANewRunOnTheSameRecord) {
@@ -227,7 +228,7 @@ TEST_F(HeadlessController, TurnTo7000GStartsANewRunOnTheSameRecord) {
     *seen = {record.farmtarget, record.counterdung, record.countercombat, record.forcestoping->IsSet()};
   };
   auto controller = Start({meets_time_leap, gold_routine});
-  const auto stop_event = controller->quest_setting()->forcestoping;
+  const auto stop_event = AppControllerAccess::quest_setting(*controller)->forcestoping;
 
   ASSERT_TRUE(ProcessEventsUntil([&] { return probe_->finished_runs == 2; }));
   EXPECT_EQ(probe_->factory_calls, 2);
@@ -248,10 +249,10 @@ TEST_F(HeadlessController, UpdateAndDownloadMessagesDoNothingWithoutThePanel) {
   const std::size_t before = log_.Messages().size();
   for (const char* command :
        {"update_available", "download_started", "progress", "download_complete", "error", "restart_ready"})
-    controller->msg_queue()->Put(command, command == std::string("update_available")
-                                              ? MessageValue(Json{{"version", "9.9.9"}})
-                                              : MessageValue());
-  ASSERT_TRUE(ProcessEventsUntil([&] { return controller->msg_queue()->Size() == 0; }));
+    AppControllerAccess::msg_queue(*controller)
+        ->Put(command, command == std::string("update_available") ? MessageValue(Json{{"version", "9.9.9"}})
+                                                                  : MessageValue());
+  ASSERT_TRUE(ProcessEventsUntil([&] { return AppControllerAccess::msg_queue(*controller)->Size() == 0; }));
   EXPECT_EQ(log_.Messages().size(), before);
   EXPECT_EQ(ReadFileText(folder_ / "config.json"), settings);
   EXPECT_EQ(probe_->downloads, 0);
@@ -261,7 +262,7 @@ TEST_F(HeadlessController, EndingTheControllerStopsAndWaitsForTheRun) {
   WriteSettings();
   auto controller = Start({RunUntilStopped});
   ASSERT_TRUE(ProcessEventsUntil([&] { return probe_->RunCount() == 1; }));
-  const auto record = controller->quest_setting();
+  const auto record = AppControllerAccess::quest_setting(*controller);
   controller.reset();
   EXPECT_TRUE(record->forcestoping->IsSet());
   EXPECT_EQ(probe_->finished_runs, 1);

@@ -18,9 +18,10 @@
 
 #include "app/app_controller.h"
 #include "common/load_json.h"
-#include "common/log_capture.h"
 #include "common/std_stream_redirect.h"
 #include "panel/gui.h"
+#include "tests/kit/app_controller_access.h"
+#include "tests/kit/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/user_files_in.h"
 #include "tests/unit/app/controller_fixture.h"
@@ -85,11 +86,12 @@ class PanelController : public testing::Test {
     controller_ = std::make_unique<AppController>(false, "ignored.json", std::move(parts));
     // The panel registered the log file; the test keeps its own streams.
     RestoreStandardStreams();
-    ASSERT_NE(controller_->main_window(), nullptr);
+    ASSERT_NE(AppControllerAccess::main_window(*controller_), nullptr);
   }
   void Post(const std::string& command, MessageValue value = {}) {
-    controller_->msg_queue()->Put(command, std::move(value));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return controller_->msg_queue()->Size() == 0; }));
+    AppControllerAccess::msg_queue(*controller_)->Put(command, std::move(value));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return AppControllerAccess::msg_queue(*controller_)->Size() == 0; }));
   }
 
   TempFolder folder_;
@@ -102,7 +104,7 @@ class PanelController : public testing::Test {
 
 TEST_F(PanelController, PanelModeStartsNoRunOfItsOwn) {
   EXPECT_EQ(probe_->factory_calls, 0);
-  EXPECT_FALSE(controller_->quest_setting());
+  EXPECT_FALSE(AppControllerAccess::quest_setting(*controller_));
   EXPECT_TRUE(ProcessEventsUntil([&] { return probe_->update_checks == 1; }));
 }
 
@@ -118,13 +120,13 @@ TEST_F(PanelController, AStartTheChecksRefuseRunsNothingAndGivesThePanelItsContr
   Post("start_quest", record);
   EXPECT_EQ(finished, 1);
   EXPECT_EQ(probe_->factory_calls, 0);
-  EXPECT_FALSE(controller_->worker_alive());
+  EXPECT_FALSE(AppControllerAccess::worker_alive(*controller_));
 }
 
 // The hourly check announces the same release again and again: the window
 // takes the row's height once.
 TEST_F(PanelController, UpdateAvailableShowsTheNoticeGrowsTheWindowOnceAndBindsTheDownload) {
-  ConfigPanelApp* panel = controller_->main_window();
+  ConfigPanelApp* panel = AppControllerAccess::main_window(*controller_);
   const int height = panel->height();
   Post("update_available", Json{{"version", "1.8.0"}, {"md5", "x"}});
   Post("update_available", Json{{"version", "1.8.1"}});
@@ -143,7 +145,7 @@ TEST_F(PanelController, UpdateAvailableShowsTheNoticeGrowsTheWindowOnceAndBindsT
 }
 
 TEST_F(PanelController, TheProgressWindowFollowsTheDownload) {
-  ConfigPanelApp* panel = controller_->main_window();
+  ConfigPanelApp* panel = AppControllerAccess::main_window(*controller_);
   Post("download_started", std::int64_t{1000});
   QProgressBar* bar = ProgressBarOf(panel);
   ASSERT_NE(bar, nullptr);
@@ -165,7 +167,7 @@ TEST_F(PanelController, TheProgressWindowFollowsTheDownload) {
 }
 
 TEST_F(PanelController, AnErrorClosesTheProgressWindowAndSaysWhyInTheBoxAndInTheLog) {
-  ConfigPanelApp* panel = controller_->main_window();
+  ConfigPanelApp* panel = AppControllerAccess::main_window(*controller_);
   Post("download_started", std::int64_t{1000});
   const LogCapture log;
   const auto seen = AnswerNextMessageBox();
@@ -180,7 +182,7 @@ TEST_F(PanelController, AnErrorClosesTheProgressWindowAndSaysWhyInTheBoxAndInThe
 
 // Versions and error texts come from the release site: markup in them is text.
 TEST_F(PanelController, TextsFromTheNetworkAreShownAsPlainText) {
-  ConfigPanelApp* panel = controller_->main_window();
+  ConfigPanelApp* panel = AppControllerAccess::main_window(*controller_);
   const QString version = QString::fromUtf8("1.8.0.<b>x</b>");
   Post("update_available", Json{{"version", version.toStdString()}});
   auto* label = panel->findChild<QLabel*>("update_text");
@@ -253,8 +255,9 @@ TEST_F(PanelController, RestartReadyStopsARunningRunAndStartsTheScriptOnlyAfterI
     run_ = c.run;
     MakeController(c.limits);
     Post("start_quest", std::make_shared<FarmConfig>());
-    ASSERT_TRUE(ProcessEventsUntil([&] { return controller_->worker_alive(); })) << c.name;
-    const auto record = controller_->quest_setting();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return AppControllerAccess::worker_alive(*controller_); }))
+        << c.name;
+    const auto record = AppControllerAccess::quest_setting(*controller_);
 
     log = std::make_unique<LogCapture>();
     AnswerNextMessageBox();
@@ -262,7 +265,7 @@ TEST_F(PanelController, RestartReadyStopsARunningRunAndStartsTheScriptOnlyAfterI
 
     EXPECT_TRUE(record->forcestoping->IsSet()) << c.name;
     EXPECT_EQ(std::filesystem::exists(restarted), c.restarts) << c.name;
-    EXPECT_EQ(controller_->main_window() == nullptr, c.restarts) << c.name;
+    EXPECT_EQ(AppControllerAccess::main_window(*controller_) == nullptr, c.restarts) << c.name;
     EXPECT_EQ(log->Messages(), c.lines) << c.name;
   }
   release.set_value();
@@ -277,5 +280,5 @@ TEST_F(PanelController, RestartReadyRunsTheScriptAfterTheNoticeAndEndsTheWindow)
   EXPECT_EQ(seen->title, QString::fromUtf8("更新完成"));
   EXPECT_EQ(seen->text, QString::fromUtf8("新版本已准备就绪，应用程序即将重启！"));
   EXPECT_TRUE(std::filesystem::exists(marker));
-  EXPECT_EQ(controller_->main_window(), nullptr);
+  EXPECT_EQ(AppControllerAccess::main_window(*controller_), nullptr);
 }

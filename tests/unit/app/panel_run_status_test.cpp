@@ -17,6 +17,7 @@
 #include "sim/sim_device.h"
 #include "sim/sim_game.h"
 #include "sim/virtual_clock.h"
+#include "tests/kit/app_controller_access.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/user_files_in.h"
 #include "tests/unit/app/controller_fixture.h"
@@ -66,7 +67,7 @@ TEST(PanelRunStatus, FollowsARunOfTheSimulatedGameFromStartToStop) {
   parts.factory = [] { return SimulatedCellarRun(); };
   AppController controller(false, "ignored.json", std::move(parts));
   RestoreStandardStreams();
-  ConfigPanelApp* panel = controller.main_window();
+  ConfigPanelApp* panel = AppControllerAccess::main_window(controller);
   ASSERT_NE(panel, nullptr);
   auto* status = panel->findChild<QLabel*>("run_status_label");
   auto* summary = panel->findChild<QPlainTextEdit*>("summary_log_display");

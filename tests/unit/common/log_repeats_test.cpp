@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <thread>
 
-#include "common/log_capture.h"
 #include "common/log_files.h"
+#include "tests/kit/log_capture.h"
 #include "tests/support/case_names.h"
 #include "tests/support/temp_folder.h"
 #include "tests/unit/common/file_text.h"

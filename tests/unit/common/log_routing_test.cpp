@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <regex>
 
-#include "common/log_capture.h"
 #include "common/log_files.h"
+#include "tests/kit/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/unit/common/file_text.h"
 

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "common/log_capture.h"
+#include "tests/kit/log_capture.h"
 #include "tests/support/case_names.h"
 
 using namespace tarnell::common;
+using tarnell::tests::LogCapture;
 
 namespace {
 struct StreamCase {

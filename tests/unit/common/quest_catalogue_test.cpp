@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/farm_config_fields.h"
-#include "common/log_capture.h"
 #include "common/resource_path.h"
+#include "tests/kit/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/unit/common/file_text.h"
 

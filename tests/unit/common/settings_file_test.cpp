@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "common/load_json.h"
-#include "common/log_capture.h"
+#include "tests/kit/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/unit/common/file_text.h"
 

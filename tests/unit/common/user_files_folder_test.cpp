@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/log_capture.h"
 #include "common/log_files.h"
 #include "common/settings_file.h"
 #include "common/utf8_path.h"
+#include "tests/kit/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/user_files_in.h"
 #include "tests/unit/common/file_text.h"

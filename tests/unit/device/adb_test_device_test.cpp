@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/adb/fixed_frame_handler.h"
-#include "tests/support/adb_server_environment.h"
+#include "tests/kit/adb_server_environment.h"
 
 using namespace tarnell::sim;
 using namespace tarnell::tests;

@@ -3,14 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "common/log_capture.h"
 #include "device/adb_device.h"
 #include "device/capture/capture_decoding.h"
 #include "device/device_primitives.h"
 #include "sim/adb/adb_test_device.h"
 #include "sim/sim_service_handler.h"
 #include "sim/virtual_clock.h"
-#include "tests/support/adb_server_environment.h"
+#include "tests/kit/adb_server_environment.h"
+#include "tests/kit/log_capture.h"
 
 using namespace tarnell::common;
 using namespace tarnell::device;

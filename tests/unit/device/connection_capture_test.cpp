@@ -7,11 +7,11 @@
 
 #include <map>
 
-#include "common/log_capture.h"
 #include "device/capture/capture_speed_test.h"
 #include "device/device_primitives.h"
 #include "sim/adb/screencap_answer.h"
 #include "sim/virtual_clock.h"
+#include "tests/kit/log_capture.h"
 #include "tests/unit/device/fake_device.h"
 #include "tests/unit/device/test_screen.h"
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/log_capture.h"
 #include "common/retry_pause.h"
 #include "device/emulator_control.h"
+#include "tests/kit/log_capture.h"
 #include "tests/support/case_names.h"
 #include "tests/unit/device/fake_device.h"
 #include "tests/unit/device/fake_process_runner.h"

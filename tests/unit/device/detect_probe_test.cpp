@@ -10,7 +10,7 @@
 
 #include "device/detect/detection.h"
 #include "sim/sim_game.h"
-#include "tests/support/adb_server_environment.h"
+#include "tests/kit/adb_server_environment.h"
 
 using namespace tarnell::device;
 using namespace tarnell::tests;

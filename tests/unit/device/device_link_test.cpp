@@ -10,13 +10,13 @@
 #include <opencv2/imgcodecs.hpp>
 #include <thread>
 
-#include "common/log_capture.h"
 #include "device/device_primitives.h"
 #include "device/emulator_control.h"
 #include "sim/adb/adb_test_device.h"
 #include "sim/adb/fixed_frame_handler.h"
 #include "sim/virtual_clock.h"
-#include "tests/support/adb_server_environment.h"
+#include "tests/kit/adb_server_environment.h"
+#include "tests/kit/log_capture.h"
 
 using namespace tarnell::common;
 using namespace tarnell::device;

@@ -8,11 +8,11 @@
 #include <opencv2/imgcodecs.hpp>
 #include <thread>
 
-#include "common/log_capture.h"
 #include "common/run_signals.h"
 #include "common/stop_event.h"
 #include "device/shell_attempt.h"
 #include "sim/virtual_clock.h"
+#include "tests/kit/log_capture.h"
 #include "tests/support/case_names.h"
 #include "tests/unit/device/fake_device.h"
 

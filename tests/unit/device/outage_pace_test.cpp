@@ -14,10 +14,10 @@
 #include <mutex>
 #include <thread>
 
-#include "common/log_capture.h"
 #include "common/stop_event.h"
 #include "device/device_primitives.h"
 #include "device/emulator_control.h"
+#include "tests/kit/log_capture.h"
 #include "tests/support/case_names.h"
 
 using namespace tarnell::common;

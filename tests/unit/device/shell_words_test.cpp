@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/log_capture.h"
 #include "device/emulator_control.h"
+#include "tests/kit/log_capture.h"
 #include "tests/unit/device/pause_log.h"
 
 using namespace tarnell::common;

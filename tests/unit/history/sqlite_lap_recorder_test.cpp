@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <fstream>
 
-#include "common/log_capture.h"
 #include "common/user_files_folder.h"
 #include "common/utf8_path.h"
 #include "history/history_file.h"
 #include "history/history_queries.h"
+#include "tests/kit/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/user_files_in.h"
 

@@ -9,8 +9,8 @@
 #include <future>
 #include <ranges>
 
-#include "common/log_capture.h"
 #include "notify/notifier.h"
+#include "tests/kit/log_capture.h"
 #include "tests/unit/update/loopback_http_server.h"
 
 namespace tarnell::notify {
@@ -60,7 +60,7 @@ class NotifierTest : public ::testing::Test {
         log.Messages(), [](const std::string& m) { return m.find("未能发送") != std::string::npos; }));
   }
 
-  common::LogCapture log;
+  tests::LogCapture log;
   LoopbackHttpServer server;
   Outcomes outcomes;
 };

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "notify/notifier.h"
-#include "tests/scenario/dungeon/sim_stay_fixture.h"
+#include "tests/kit/sim_stay_fixture.h"
 #include "tests/unit/update/loopback_http_server.h"
 
 namespace tarnell::tests {

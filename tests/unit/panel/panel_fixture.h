@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "common/log_capture.h"
 #include "common/message_queue.h"
 #include "panel/gui.h"
+#include "tests/kit/log_capture.h"
 
 namespace tarnell::tests {
 

@@ -10,6 +10,7 @@
 #include "panel/template_tool_view.h"
 #include "sim/sim_game.h"
 #include "sim/virtual_clock.h"
+#include "tests/kit/template_tool_access.h"
 #include "tests/support/process_events_until.h"
 
 namespace tarnell::tests {
@@ -64,7 +65,7 @@ void TemplateToolTest::Drag(QPoint from, QPoint to) {
 }
 
 void TemplateToolTest::WaitForChecks() {
-  ASSERT_TRUE(ProcessEventsUntil([this] { return !window_->checks_running(); }));
+  ASSERT_TRUE(ProcessEventsUntil([this] { return !TemplateToolAccess::checks_running(*window_); }));
 }
 
 QString TemplateToolTest::Cell(const std::string& name, int column) {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "common/log_capture.h"
 #include "common/png_codec.h"
 #include "device/device_handle.h"
 #include "panel/template_tool_window.h"
+#include "tests/kit/log_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace tarnell::tests {

@@ -10,10 +10,11 @@
 #include <algorithm>
 
 #include "common/clock.h"
-#include "common/log_capture.h"
 #include "device/emulator_control.h"
 #include "panel/template_tool_window.h"
-#include "tests/support/adb_server_environment.h"
+#include "tests/kit/adb_server_environment.h"
+#include "tests/kit/log_capture.h"
+#include "tests/kit/template_tool_access.h"
 #include "tests/support/process_events_until.h"
 #include "tests/support/temp_folder.h"
 
@@ -51,8 +52,8 @@ TEST(TemplateToolOutage, RefreshWithoutAnEmulatorLogsAFewLinesAndClosingEndsIt) 
 
   QTest::mouseClick(window->findChild<QPushButton*>("refresh_button"), Qt::LeftButton);
   ProcessEventsUntil([] { return false; }, kRefreshFor);
-  EXPECT_TRUE(window->capturing());
-  EXPECT_EQ(window->status(), "正在连接模拟器并截图...");
+  EXPECT_TRUE(TemplateToolAccess::capturing(*window));
+  EXPECT_EQ(StatusLine(*window), "正在连接模拟器并截图...");
   const std::vector<std::string> lines = log.Messages();
   EXPECT_LE(lines.size(), kMostLines) << testing::PrintToString(lines);
   EXPECT_GE(std::count(lines.begin(), lines.end(), "adb程序序不存在: "), 3) << testing::PrintToString(lines);

@@ -16,6 +16,7 @@
 #include "panel/template_tool_parts.h"
 #include "panel/template_tool_view.h"
 #include "sim/template_art.h"
+#include "tests/kit/template_tool_access.h"
 #include "tests/support/process_events_until.h"
 #include "tests/unit/panel/template_tool_fixture.h"
 #include "vision/best_match.h"
@@ -111,7 +112,7 @@ TEST_F(TemplateToolTest, ADragWithNoNameSelectedSavesNothingAndSaysWhy) {
   View()->setFixedSize(450, 800);
   Drag({10, 10}, {60, 60});
   EXPECT_FALSE(fs::exists(images_));
-  EXPECT_TRUE(window_->status().contains("选中")) << window_->status().toStdString();
+  EXPECT_TRUE(StatusLine(*window_).contains("选中")) << StatusLine(*window_).toStdString();
 }
 
 // Names come from the catalogue, a file beside the program; none may lead the
@@ -129,7 +130,7 @@ TEST_F(TemplateToolTest, ANameLeadingOutOfTheImagesFolderIsNeitherWrittenNorRead
   Select("../escaped");
   window_->save_template({10, 10, 30, 30});
   EXPECT_FALSE(fs::exists(temp_ / "escaped.png"));
-  EXPECT_EQ(window_->status().toStdString(), "未保存: 模板名\"../escaped\"指向resources/images之外.");
+  EXPECT_EQ(StatusLine(*window_).toStdString(), "未保存: 模板名\"../escaped\"指向resources/images之外.");
   Select(absolute);
   window_->save_template({10, 10, 30, 30});
   EXPECT_FALSE(fs::exists(temp_ / "absolute.png"));
@@ -191,14 +192,15 @@ TEST_F(TemplateToolTest, ASavedTemplateScoresOneAtItsPlaceOnItsOwnFrame) {
   EXPECT_EQ(Cell("Inn", TemplateList::kScore), "1.0000");
   EXPECT_EQ(Cell("Inn", TemplateList::kPosition),
             QString::fromStdString(ToString({area.x + area.width / 2, area.y + area.height / 2})));
-  EXPECT_TRUE(window_->status().contains("能识别")) << window_->status().toStdString();
+  EXPECT_TRUE(StatusLine(*window_).contains("能识别")) << StatusLine(*window_).toStdString();
 
   // All: the missing ones have no score, and the saved one keeps its own.
   window_->check_all();
   WaitForChecks();
   EXPECT_EQ(Cell("Inn", TemplateList::kScore), "1.0000");
   EXPECT_EQ(Cell("chestFlag", TemplateList::kScore), "—");
-  EXPECT_TRUE(window_->status().contains("3个模板: 1个达到阈值, 2个缺失")) << window_->status().toStdString();
+  EXPECT_TRUE(StatusLine(*window_).contains("3个模板: 1个达到阈值, 2个缺失"))
+      << StatusLine(*window_).toStdString();
 }
 
 TEST_F(TemplateToolTest, AFrameOtherThanTheTemplatesShowsItsBestScoreBelowTheThreshold) {
@@ -214,7 +216,7 @@ TEST_F(TemplateToolTest, AFrameOtherThanTheTemplatesShowsItsBestScoreBelowTheThr
   const double score = Cell("Inn", TemplateList::kScore).toDouble();
   EXPECT_GT(score, 0);
   EXPECT_LT(score, 0.8);
-  EXPECT_TRUE(window_->status().contains("识别不到")) << window_->status().toStdString();
+  EXPECT_TRUE(StatusLine(*window_).contains("识别不到")) << StatusLine(*window_).toStdString();
 }
 
 TEST_F(TemplateToolTest, AnExistingTemplateIsReplacedOnlyAfterTheUserAgrees) {
@@ -259,7 +261,7 @@ TEST_F(TemplateToolTest, AFrameSavedAsAFileIsLoadedAgainPixelForPixel) {
   // A picture of another size is no frame of the game.
   ASSERT_TRUE(WritePng(temp_ / "landscape.png", cv::Mat(900, 1600, CV_8UC3, cv::Scalar(1, 2, 3))));
   EXPECT_FALSE(window_->load_frame(temp_ / "landscape.png"));
-  EXPECT_TRUE(window_->status().contains("900x1600")) << window_->status().toStdString();
+  EXPECT_TRUE(StatusLine(*window_).contains("900x1600")) << StatusLine(*window_).toStdString();
   EXPECT_FALSE(window_->load_frame(temp_ / "absent.png"));
   EXPECT_TRUE(SamePixels(View()->frame(), frame));
 }
@@ -291,7 +293,7 @@ TEST_F(TemplateToolTest, RefreshConnectsThroughTheConnectorAndShowsTheDevicesFra
   const cv::Mat held = View()->frame().clone();
   const int captured = device_->captures();
   // A capture under way at the press lands and is not shown.
-  ASSERT_TRUE(ProcessEventsUntil([&] { return !window_->capturing(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !TemplateToolAccess::capturing(*window_); }));
   QApplication::processEvents();
   EXPECT_LE(device_->captures(), captured + 1);
   EXPECT_TRUE(SamePixels(View()->frame(), held));
@@ -376,7 +378,8 @@ TEST_F(TemplateToolTest, ScreenshotOfTheToolWithATownCaptureChecked) {
   EXPECT_EQ(Cell("Inn", TemplateList::kScore), "1.0000");
   EXPECT_EQ(Cell("guild", TemplateList::kState), "缺失");
   EXPECT_LT(Cell("dungFlag", TemplateList::kScore).toDouble(), 0.8);
-  EXPECT_TRUE(window_->status().contains("5个模板: 2个达到阈值, 2个缺失")) << window_->status().toStdString();
+  EXPECT_TRUE(StatusLine(*window_).contains("5个模板: 2个达到阈值, 2个缺失"))
+      << StatusLine(*window_).toStdString();
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <QProcess>
 #include <opencv2/imgcodecs.hpp>
 
-#include "tests/support/adb_server_environment.h"
+#include "tests/kit/adb_server_environment.h"
 #include "tests/unit/sim/sim_fixture.h"
 
 using namespace tarnell::common;

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/log_capture.h"
+#include "tests/kit/log_capture.h"
 #include "tests/support/case_names.h"
 #include "tests/unit/update/update_test_support.h"
 #include "update/auto_updater.h"

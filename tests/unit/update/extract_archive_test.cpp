@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/log_capture.h"
+#include "tests/kit/log_capture.h"
 #include "tests/unit/update/update_test_support.h"
 #include "update/auto_updater.h"
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "common/log_capture.h"
-#include "tests/unit/vision/synthetic_screen.h"
+#include "tests/kit/log_capture.h"
+#include "tests/kit/synthetic_screen.h"
 #include "tests/unit/vision/template_folder.h"
 #include "vision/chest_timing.h"
 

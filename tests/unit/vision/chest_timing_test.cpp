@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/log_capture.h"
-#include "tests/unit/vision/synthetic_screen.h"
+#include "tests/kit/log_capture.h"
+#include "tests/kit/synthetic_screen.h"
 #include "tests/unit/vision/template_folder.h"
 
 using namespace tarnell::common;

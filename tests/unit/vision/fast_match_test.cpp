@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/kit/reference_match.h"
+#include "tests/kit/synthetic_screen.h"
 #include "tests/support/case_names.h"
-#include "tests/unit/vision/reference_match.h"
-#include "tests/unit/vision/synthetic_screen.h"
 #include "vision/screen_match.h"
 #include "vision/spectrum_plans.h"
 #include "vision/spectrum_sum.h"

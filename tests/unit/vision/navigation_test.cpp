@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "common/log_capture.h"
+#include "tests/kit/log_capture.h"
+#include "tests/kit/synthetic_screen.h"
 #include "tests/support/case_names.h"
-#include "tests/unit/vision/synthetic_screen.h"
 #include "tests/unit/vision/template_folder.h"
 
 using namespace tarnell::common;

@@ -8,10 +8,11 @@
 #include <chrono>
 #include <functional>
 
-#include "common/log_capture.h"
+#include "tests/kit/log_capture.h"
+#include "tests/kit/reference_match.h"
+#include "tests/kit/result_cache_access.h"
+#include "tests/kit/synthetic_screen.h"
 #include "tests/support/case_names.h"
-#include "tests/unit/vision/reference_match.h"
-#include "tests/unit/vision/synthetic_screen.h"
 #include "tests/unit/vision/template_folder.h"
 #include "vision/frame_content.h"
 #include "vision/template_match.h"
@@ -56,13 +57,13 @@ TEST_F(ResultCacheTest, RepeatedCheckGivesTheSameResultAndLinesFromTheCache) {
     LogCapture first_log;
     const auto first = CheckIf(screen, "icon", roi);
     const auto first_lines = first_log.Messages();
-    const long hits = ResultCacheHits();
+    const long hits = ResultCacheAccess::Hits();
     // A new capture of the same picture: another buffer, the same pixels.
     const cv::Mat recaptured = screen.clone();
     LogCapture second_log;
     EXPECT_EQ(CheckIf(recaptured, "icon", roi), first);
     EXPECT_EQ(second_log.Messages(), first_lines);
-    EXPECT_EQ(ResultCacheHits(), hits + 1);
+    EXPECT_EQ(ResultCacheAccess::Hits(), hits + 1);
     EXPECT_EQ(first, Expected(screen, icon, roi));
   }
 }
@@ -81,11 +82,11 @@ TEST_P(ResultCacheInvalidation, ChangeReachesTheComputation) {
   std::optional<RegionList> roi;
   const auto before = CheckIf(screen, "icon", roi);
   ASSERT_EQ(before, (Position{120, 215}));
-  const long hits = ResultCacheHits();
+  const long hits = ResultCacheAccess::Hits();
   cv::Mat seen = screen;
   const cv::Mat templ = GetParam().apply(*this, seen, roi);
   const auto after = CheckIf(seen, "icon", roi);
-  EXPECT_EQ(ResultCacheHits(), hits);
+  EXPECT_EQ(ResultCacheAccess::Hits(), hits);
   EXPECT_EQ(after, Expected(seen, templ, roi));
   EXPECT_NE(after, before);
 }

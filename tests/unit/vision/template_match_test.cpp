@@ -8,11 +8,11 @@
 #include <opencv2/imgcodecs.hpp>
 #include <thread>
 
-#include "common/log_capture.h"
+#include "tests/kit/log_capture.h"
+#include "tests/kit/reference_match.h"
+#include "tests/kit/synthetic_screen.h"
 #include "tests/support/case_names.h"
 #include "tests/support/user_files_in.h"
-#include "tests/unit/vision/reference_match.h"
-#include "tests/unit/vision/synthetic_screen.h"
 #include "tests/unit/vision/template_folder.h"
 
 using namespace tarnell::common;

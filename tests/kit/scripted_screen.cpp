@@ -1,4 +1,4 @@
-#include "tests/scenario/frame/scripted_screen.h"
+#include "tests/kit/scripted_screen.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,45 +1,15 @@
-#include "tests/scenario/dungeon/sim_stay_fixture.h"
+#include "tests/kit/sim_stay_fixture.h"
 
 #include <mutex>
-#include <optional>
-
-#include <gtest/gtest.h>
 
 #include "common/quest_catalogue.h"
 #include "common/run_signals.h"
-#include "tests/support/temp_folder.h"
-#include "tests/support/user_files_in.h"
 
 namespace tarnell::tests {
 using namespace tarnell::common;
 using namespace tarnell::device;
 using namespace tarnell::engine;
 using namespace tarnell::sim;
-
-namespace {
-
-// A game restart saves its screenshot under "logs" in the user files folder:
-// each test program keeps them in a temporary one of its own.
-class TemporaryWorkingFolder final : public ::testing::Environment {
- public:
-  void SetUp() override {
-    folder_.emplace();
-    working_.emplace(folder_->path());
-  }
-  void TearDown() override {
-    working_.reset();
-    folder_.reset();
-  }
-
- private:
-  std::optional<TempFolder> folder_;
-  std::optional<UserFilesIn> working_;
-};
-
-[[maybe_unused]] const ::testing::Environment* const kWorkingFolder =
-    ::testing::AddGlobalTestEnvironment(new TemporaryWorkingFolder);
-
-}  // namespace
 
 SimStay::SimStay(SimOptions options, const std::string& quest, std::uint32_t seed,
                  const DeviceWrapper& wrap) {

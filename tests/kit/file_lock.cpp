@@ -1,4 +1,4 @@
-#include "tests/support/file_lock.h"
+#include "tests/kit/file_lock.h"
 
 #include <stdexcept>
 

@@ -25,7 +25,7 @@
 //   };
 //
 // Construction throws std::runtime_error when adb is missing or the server
-// does not start. Link `tarnell_test_support`.
+// does not start. Link `tarnell_testkit_adb`.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>

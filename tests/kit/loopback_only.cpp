@@ -1,4 +1,4 @@
-#include "tests/support/loopback_only.h"
+#include "tests/kit/loopback_only.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "tests/support/adb_server_environment.h"
+#include "tests/kit/adb_server_environment.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "device/adb_device.h"
-#include "tests/support/file_lock.h"
+#include "tests/kit/file_lock.h"
 
 namespace tarnell::tests {
 using namespace tarnell::device;

@@ -1,4 +1,4 @@
-#include "tests/support/growing_file.h"
+#include "tests/kit/growing_file.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "tests/support/headless_farm.h"
+#include "tests/kit/headless_farm.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,9 +1,12 @@
-#include "common/log_capture.h"
+#include "tests/kit/log_capture.h"
 
-namespace tarnell::common {
+namespace tarnell::tests {
+using common::LogFilter;
+using common::LogLevel;
+using common::LogRecord;
 
 CollectingOutput::CollectingOutput(LogLevel threshold, LogFilter filter)
-    : LogOutput(threshold, MessageLayout, std::move(filter)) {}
+    : LogOutput(threshold, common::MessageLayout, std::move(filter)) {}
 
 void CollectingOutput::Write(const std::string&, const LogRecord& record) {
   std::lock_guard lock(mutex_);
@@ -21,8 +24,8 @@ std::vector<std::string> CollectingOutput::Messages() const {
   return messages;
 }
 
-LogCapture::LogCapture() : output_(std::make_shared<CollectingOutput>()) { AddLogOutput(output_); }
+LogCapture::LogCapture() : output_(std::make_shared<CollectingOutput>()) { common::AddLogOutput(output_); }
 
-LogCapture::~LogCapture() { RemoveLogOutput(output_); }
+LogCapture::~LogCapture() { common::RemoveLogOutput(output_); }
 
-}  // namespace tarnell::common
+}  // namespace tarnell::tests

@@ -8,7 +8,7 @@
 // A HeadlessFarm holds the adb server (AdbServerEnvironment) for its whole
 // life, its own or one it shares with other farms; the destructor ends the program and the simulated game it
 // launched, each by its own process id. The program checks for a release at its start, so enter a
-// loopback-only namespace first (loopback_only.h). Linux only. Link `tarnell_e2e_support`. Not thread-safe;
+// loopback-only namespace first (loopback_only.h). Linux only. Link `tarnell_testkit_e2e`. Not thread-safe;
 // no event loop needed.
 #include <QProcess>
 #include <chrono>
@@ -24,7 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/support/adb_server_environment.h"
+#include "tests/kit/adb_server_environment.h"
 
 namespace tarnell::tests {
 
