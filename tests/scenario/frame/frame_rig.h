@@ -39,7 +39,7 @@ struct FrameRig {
   std::string KarmaInFile() const;
 
   WorkFolder folder;
-  common::LogCapture log;
+  tests::LogCapture log;
   std::shared_ptr<sim::VirtualClock> clock = std::make_shared<sim::VirtualClock>();
   double start = clock->Now();
   std::shared_ptr<ScriptedScreen> screen = std::make_shared<ScriptedScreen>(clock);

@@ -63,7 +63,7 @@ class PanelTest : public ::testing::Test {
 
   std::filesystem::path folder_;
   std::shared_ptr<common::MessageQueue> queue_ = std::make_shared<common::MessageQueue>();
-  std::unique_ptr<common::LogCapture> log_;
+  std::unique_ptr<tests::LogCapture> log_;
   std::unique_ptr<panel::ConfigPanelApp> panel_;
 };
 

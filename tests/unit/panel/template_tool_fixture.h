@@ -72,7 +72,7 @@ class TemplateToolTest : public ::testing::Test {
   std::filesystem::path images_;
   std::shared_ptr<FrameDevice> device_;
   std::atomic<int> connections_ = 0;
-  std::unique_ptr<common::LogCapture> log_;
+  std::unique_ptr<tests::LogCapture> log_;
   std::unique_ptr<panel::TemplateToolWindow> window_;
 };
 
