@@ -3,39 +3,48 @@
 #   bash scripts/demo.sh [SECONDS] [--quest CODE]
 #     SECONDS  how long it runs (default: until two laps of the simulated cellar
 #              are done, 15 minutes at most; 600 with --quest; Ctrl-C ends it sooner)
-#     --quest  a scripted quest instead of the simulated cellar: 7000G, fordraig,
-#              repelEnemyForces, LBC-oneGorgon, SSC-goldenchest, CaveOfSeperation or gaintKiller
+#     --quest  another target instead of the simulated cellar: a code of the quest
+#              catalogue resources/quest/quest.json (a scripted quest or a dungeon)
 # Everything it writes (adb keys, config.json, logs) stays in a scratch folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+catalogue="$root/resources/quest/quest.json"
 asked_seconds=""
-quest=mossyCellar
-quests="7000G fordraig repelEnemyForces LBC-oneGorgon SSC-goldenchest CaveOfSeperation gaintKiller"
+cellar=mossyCellar
+quest=$cellar
 while [ $# -gt 0 ]; do
   case "$1" in
-    --quest) quest=${2:?"--quest needs a code: one of $quests"}; shift ;;
+    --quest) quest=${2:?"--quest needs a code of $catalogue"}; shift ;;
     *) asked_seconds=$1 ;;
   esac
   shift
 done
-# How the simulated game starts for each target, and the target's name in the catalogue.
+[ -n "${TARNELL_DEMO_OFFLINE:-}" ] || bash "$root/scripts/setup.sh"
+# The catalogue is the one list of the farm targets: "CODE<tab>NAME" a line.
+targets() {
+  python3 -c 'import json, sys
+for code, entry in json.load(open(sys.argv[1], encoding="utf-8")).items():
+    print(code, entry.get("questName", ""), sep="\t")' "$catalogue"
+}
+quest_name=$(targets | awk -F '\t' -v code="$quest" '$1 == code { print $2 }')
+if [ -z "$quest_name" ]; then
+  echo "demo: the quest catalogue $catalogue has no \"$quest\"; its codes are: $(targets | cut -f 1 | paste -s -d ' ' -)" >&2
+  exit 2
+fi
+# How the simulated game starts: where the party stands when a scripted quest
+# begins (the other targets begin in town).
 case "$quest" in
   # About three battles a lap beside its two chests: a lap takes 5 to 6 minutes.
-  mossyCellar) quest_name="苔藓地窖(模拟)"; game=(--encounters 0.01) ;;
-  7000G) quest_name="7000G"; game=(--scene ruins) ;;
-  fordraig) quest_name="佛德莱格的匕首"; game=(--scene royal_city) ;;
-  repelEnemyForces) quest_name="击退敌势力"; game=() ;;
-  LBC-oneGorgon) quest_name="牛洞: 一牛"; game=(--scene royal_city) ;;
-  SSC-goldenchest) quest_name="忍洞: 金箱"; game=(--scene royal_city) ;;
-  CaveOfSeperation) quest_name="约定之剑"; game=(--scene ruins) ;;
-  gaintKiller) quest_name="巨人"; game=() ;;
-  *) echo "demo: no simulated scenes for \"$quest\"; try one of: $quests" >&2; exit 2 ;;
+  "$cellar") game=(--encounters 0.01) ;;
+  7000G | CaveOfSeperation) game=(--scene ruins) ;;
+  fordraig | LBC-oneGorgon | SSC-goldenchest) game=(--scene royal_city) ;;
+  *) game=() ;;
 esac
 # Without SECONDS the cellar runs until two laps are done: the second lap
 # summary shows after the third visit to the inn.
 laps=""
 seconds=$asked_seconds
-if [ -z "$seconds" ] && [ "$quest" = mossyCellar ]; then
+if [ -z "$seconds" ] && [ "$quest" = "$cellar" ]; then
   laps=2
   seconds=900
   plan="until it has finished $laps laps of \"$quest_name\": about 10 minutes, 15 at most"
@@ -54,7 +63,6 @@ fi
 port=16384
 build=${TARNELL_BUILD_DIR:-$root/build}
 if [ -z "${TARNELL_DEMO_OFFLINE:-}" ]; then
-  bash "$root/scripts/setup.sh"
   bash "$root/scripts/build.sh" tarnell tarnell-sim
   # The demo needs nothing but loopback: in network and process namespaces of
   # its own nothing leaves the machine, the adb server is its own, and the
@@ -157,6 +165,6 @@ while kill -0 "$tarnell_pid" 2>/dev/null && [ $((SECONDS - started)) -lt "$secon
   [ -n "$laps" ] && [ "$(laps_done)" -ge "$laps" ] && break
   sleep 2
 done
-if [ "$quest" = mossyCellar ]; then
+if [ "$quest" = "$cellar" ]; then
   echo "demo: Tarnell finished $(laps_done) laps of \"$quest_name\" in $((SECONDS - started)) s"
 fi
