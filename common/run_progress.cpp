@@ -5,11 +5,12 @@
 namespace tarnell::common {
 
 RunFigures FiguresOf(const FarmConfig& s) {
-  return {s.counterdung, s.countercombat, s.counterchest, s.time_combat_total, s.time_chest_total};
+  return {s.run.counterdung, s.run.countercombat, s.run.counterchest, s.run.time_combat_total,
+          s.run.time_chest_total};
 }
 
 void ReportProgress(const FarmConfig& setting, const RunProgress& progress) {
-  if (setting.progresscallback) setting.progresscallback(progress);
+  if (setting.run.progresscallback) setting.run.progresscallback(progress);
 }
 
 }  // namespace tarnell::common

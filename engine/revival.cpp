@@ -6,12 +6,12 @@ using namespace tarnell::common;
 using namespace tarnell::device;
 
 void FarmRun::RiseAgainReset(const std::string& reason) {
-  setting().suicide = false;
-  setting().shouldapplyspellsequence = true;
+  setting().run.suicide = false;
+  setting().run.shouldapplyspellsequence = true;
   if (reason == "chest") {
-    setting().counterchest -= 1;
+    setting().run.counterchest -= 1;
   } else {
-    setting().countercombat -= 1;
+    setting().run.countercombat -= 1;
   }
   LOG_INFO("快快请起.");
   device().Press(Position{450, 750});

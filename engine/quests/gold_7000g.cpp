@@ -92,7 +92,7 @@ void Gold7000G(QuestSteps& q) {
   q.RunLaps([&] {
     const double start = q.Now();
     q.run().BeginLap();
-    q.setting().counterdung += 1;
+    q.setting().run.counterdung += 1;
     ReportProgress(q.setting(), FiguresOf(q.setting()));
     q.Block({[&] { FirstStepMain(q); }});
     q.Wait(10);
@@ -105,7 +105,7 @@ void Gold7000G(QuestSteps& q) {
     q.Block({[&] { SecondStepMain(q, stepMark); }});
     if (!q.LapCompleted()) return;
     const double end = q.Now();
-    q.run().LapDone(GoldLapSummary(q.setting().counterdung, end - start));
+    q.run().LapDone(GoldLapSummary(q.setting().run.counterdung, end - start));
     q.run().RecordLap("7000G", start, end, kGoldPerLap);
   });
 }

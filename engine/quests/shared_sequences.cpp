@@ -46,7 +46,7 @@ void LogStillShown(const std::string& name, int taps) {
 }  // namespace
 
 void LeapWhileShown(QuestSteps& q, const std::string& entry, const std::function<void()>& check) {
-  const int limit = q.setting().maxretrylimit;
+  const int limit = q.setting().run.maxretrylimit;
   for (int taps = 0;; ++taps) {
     cv::Mat shown = q.Capture();
     if (!q.Sees(shown, {"leap"_tpl}) || q.StopRequested()) return;
@@ -62,7 +62,7 @@ void LeapWhileShown(QuestSteps& q, const std::string& entry, const std::function
 }
 
 void TapEveryMarker(QuestSteps& q, const std::string& name, ColourWeights weights, bool save_match) {
-  const int limit = q.setting().maxretrylimit;
+  const int limit = q.setting().run.maxretrylimit;
   for (int taps = 0;; ++taps) {
     const auto found = q.SearchWeighted(name, weights, save_match);
     if (!found || q.StopRequested()) return;
@@ -99,17 +99,17 @@ void LeapThenTravelToRoyalCity(QuestSteps& q, const std::function<void()>& step_
 void QuestLapSummary(QuestSteps& q, const std::string& quest_word) {
   FarmConfig& s = q.setting();
   const double now = q.Now();
-  if (s.laptime != 0) {
-    const double lap = now - s.laptime;
-    s.totaltime += lap;
+  if (s.run.laptime != 0) {
+    const double lap = now - s.run.laptime;
+    s.run.totaltime += lap;
     q.run().LapDone(fmt::format("第{}次{}完成. 本次用时:{}秒. 累计开箱子{}, 累计战斗{}, 累计用时{}秒.",
-                                s.counterdung, quest_word, SummaryNumber(lap), s.counterchest,
-                                s.countercombat, SummaryNumber(s.totaltime)));
-    q.run().RecordLap(quest_word, s.laptime, now);
+                                s.run.counterdung, quest_word, SummaryNumber(lap), s.run.counterchest,
+                                s.run.countercombat, SummaryNumber(s.run.totaltime)));
+    q.run().RecordLap(quest_word, s.run.laptime, now);
   }
   q.run().BeginLap();
-  s.laptime = now;
-  s.counterdung += 1;
+  s.run.laptime = now;
+  s.run.counterdung += 1;
   ReportProgress(s, FiguresOf(s));
 }
 

@@ -68,7 +68,9 @@ inline ControllerParts FakeParts(std::shared_ptr<PartsProbe> probe,
 }
 
 // A run that lasts until its stop event is set.
-inline void RunUntilStopped(FarmConfig& record) { record.forcestoping->WaitFor(std::chrono::seconds(30)); }
+inline void RunUntilStopped(FarmConfig& record) {
+  record.run.forcestoping->WaitFor(std::chrono::seconds(30));
+}
 inline void EndAtOnce(FarmConfig&) {}
 
 }  // namespace tarnell::tests

@@ -114,7 +114,7 @@ TEST_F(PanelController, AStartTheChecksRefuseRunsNothingAndGivesThePanelItsContr
   RestoreStandardStreams();
   auto record = std::make_shared<FarmConfig>();
   int finished = 0;
-  record->finishingcallback = [&] { ++finished; };
+  record->run.finishingcallback = [&] { ++finished; };
   Post("start_quest", record);
   EXPECT_EQ(finished, 1);
   EXPECT_EQ(probe_->factory_calls, 0);
@@ -260,7 +260,7 @@ TEST_F(PanelController, RestartReadyStopsARunningRunAndStartsTheScriptOnlyAfterI
     AnswerNextMessageBox();
     Post("restart_ready", script);
 
-    EXPECT_TRUE(record->forcestoping->IsSet()) << c.name;
+    EXPECT_TRUE(record->run.forcestoping->IsSet()) << c.name;
     EXPECT_EQ(std::filesystem::exists(restarted), c.restarts) << c.name;
     EXPECT_EQ(controller_->main_window() == nullptr, c.restarts) << c.name;
     EXPECT_EQ(log->Messages(), c.lines) << c.name;
