@@ -49,23 +49,23 @@ double TakeElapsed(FarmRun& run, double& started) {
 // A battle sprung by a chest runs inside the chest's time: only the
 // difference belongs to the longer of the two.
 void BookTime(FarmRun& run) {
-  auto& s = run.setting();
-  if (s.run.time_chest == 0 && s.run.time_combat == 0) return;
-  const double chest = TakeElapsed(run, s.run.time_chest);
-  const double battle = TakeElapsed(run, s.run.time_combat);
+  RunState& s = run.setting().run;
+  if (s.time_chest == 0 && s.time_combat == 0) return;
+  const double chest = TakeElapsed(run, s.time_chest);
+  const double battle = TakeElapsed(run, s.time_combat);
   LOG_INFO(fmt::format("粗略统计: 宝箱{:.2f}秒, 战斗{:.2f}秒.", chest, battle));
   if (chest != 0 && battle != 0) {
     if (battle > chest) {
-      s.run.time_combat_total += battle - chest;
-      s.run.time_chest_total += chest;
+      s.time_combat_total += battle - chest;
+      s.time_chest_total += chest;
     } else {
-      s.run.time_chest_total += chest - battle;
-      s.run.time_combat_total += battle;
+      s.time_chest_total += chest - battle;
+      s.time_combat_total += battle;
     }
     return;
   }
-  s.run.time_chest_total += chest;
-  s.run.time_combat_total += battle;
+  s.time_chest_total += chest;
+  s.time_combat_total += battle;
 }
 
 // One meeting of the stay (a chest or a battle): counted, and a recovery asked
@@ -97,7 +97,7 @@ void CountMeetings(FarmRun& run, StayLocals& locals) {
     const bool recover = !(s.options.*m.skip_recovery);
     LOG_INFO(recover ? m.recover_line : m.skip_line);
     if (recover) locals.recovery_wanted = true;
-    ReportProgress(s, FiguresOf(s));
+    ReportProgress(s.run, FiguresOf(s.run));
   }
 }
 
@@ -161,13 +161,13 @@ void InstallSpellSequence(FarmRun& run) { run.setting().run.activespellsequence 
 // False when the target list is used up.
 bool MapTurn(FarmRun& run, StayLocals& locals, std::vector<TargetInfo>& targets,
              std::optional<DungeonState>& state) {
-  auto& s = run.setting();
+  RunState& s = run.setting().run;
   if (targets.empty()) {
     LOG_INFO("地下城目标完成. 地下城状态结束.(仅限任务模式.)");
     return false;
   }
-  if (s.run.shouldapplyspellsequence) {
-    s.run.shouldapplyspellsequence = false;
+  if (s.shouldapplyspellsequence) {
+    s.shouldapplyspellsequence = false;
     if (targets.front().activeSpellSequenceOverride) {
       LOG_INFO("因为初始化, 复制了施法序列.");
       InstallSpellSequence(run);
@@ -196,7 +196,7 @@ bool MapTurn(FarmRun& run, StayLocals& locals, std::vector<TargetInfo>& targets,
     InstallSpellSequence(run);
   } else {
     LOG_INFO("因为目标信息变动, 清空了施法序列.");
-    s.run.activespellsequence.reset();
+    s.activespellsequence.reset();
   }
   return true;
 }

@@ -22,9 +22,9 @@ namespace {
 Connector ReportingLinks(Connector connect) {
   if (!connect) return connect;
   return [connect = std::move(connect)](FarmConfig& setting) {
-    ReportProgress(setting, LinkChange{});
+    ReportProgress(setting.run, LinkChange{});
     std::shared_ptr<DeviceHandle> device = connect(setting);
-    if (device) ReportProgress(setting, LinkChange{device->Serial()});
+    if (device) ReportProgress(setting.run, LinkChange{device->Serial()});
     return device;
   };
 }

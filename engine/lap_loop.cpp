@@ -56,7 +56,7 @@ void FarmRun::EndLap() {
   BeginLap();
   s.run.laptime = now;
   s.run.counterdung += 1;
-  ReportProgress(s, FiguresOf(s));
+  ReportProgress(s.run, FiguresOf(s.run));
 
   if (!s.run.meet_chest_or_combat) {
     LOG_INFO("因为没有遇到战斗或宝箱, 跳过恢复");

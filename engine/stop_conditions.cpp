@@ -35,10 +35,10 @@ std::optional<std::string> ReachedStopCondition(const common::FarmConfig& s, dou
   return std::nullopt;
 }
 
-std::string RunTotals(const common::FarmConfig& s, double now) {
-  const int minutes = static_cast<int>((now - s.run.runstart) / 60);
-  return fmt::format("共完成{}次, 运行{}小时{}分钟, 战斗{}次, 宝箱{}个.", s.run.lapsdone, minutes / 60,
-                     minutes % 60, s.run.countercombat, s.run.counterchest);
+std::string RunTotals(const common::RunState& run, double now) {
+  const int minutes = static_cast<int>((now - run.runstart) / 60);
+  return fmt::format("共完成{}次, 运行{}小时{}分钟, 战斗{}次, 宝箱{}个.", run.lapsdone, minutes / 60,
+                     minutes % 60, run.countercombat, run.counterchest);
 }
 
 }  // namespace tarnell::engine

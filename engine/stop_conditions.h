@@ -22,6 +22,6 @@ std::optional<std::string> ReachedStopCondition(const common::FarmConfig& s, dou
                                                 int start_seconds_of_day);
 
 // The run's totals for the stop's notification.
-std::string RunTotals(const common::FarmConfig& s, double now);
+std::string RunTotals(const common::RunState& run, double now);
 
 }  // namespace tarnell::engine

@@ -26,7 +26,7 @@ bool FarmRun::EndedByStopCondition() {
       ReachedStopCondition(s, now, LocalSecondsOfDay(SystemTimeOf(s.run.runstart)));
   if (!reached) return false;
   LOG_INFO(*reached);
-  Notify("Tarnell: 已停止运行", *reached + " " + RunTotals(s, now));
+  Notify("Tarnell: 已停止运行", *reached + " " + RunTotals(s.run, now));
   RunAfterRunAction();
   // Headless, the program's work is done once this run ends.
   if (setting().run.msgqueue) setting().run.msgqueue->Put("run_complete");

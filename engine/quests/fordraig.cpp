@@ -57,7 +57,7 @@ void Fordraig(QuestSteps& q) {
       std::vector<std::string>{"fordraig/thedagger"_tpl, "fordraig/InsertTheDagger"_tpl};
   q.RunLaps([&] {
     s.run.counterdung += 1;
-    ReportProgress(s, FiguresOf(s));
+    ReportProgress(s.run, FiguresOf(s.run));
     s.options.systemautocombat = true;
     const double start = q.Now();
     q.run().BeginLap();

@@ -92,8 +92,9 @@ void Gold7000G(QuestSteps& q) {
   q.RunLaps([&] {
     const double start = q.Now();
     q.run().BeginLap();
-    q.setting().run.counterdung += 1;
-    ReportProgress(q.setting(), FiguresOf(q.setting()));
+    RunState& tally = q.setting().run;
+    tally.counterdung += 1;
+    ReportProgress(tally, FiguresOf(tally));
     q.Block({[&] { FirstStepMain(q); }});
     q.Wait(10);
     LOG_INFO("第二步: 返回要塞...");

@@ -31,10 +31,10 @@ void Prepare(FarmConfig& s) {
 // No dungeon view comes between the battles of a visit to book their time, so
 // each is booked as it ends; the walk back would otherwise see one overlong battle.
 void BookBattle(QuestSteps& q) {
-  FarmConfig& s = q.setting();
-  if (s.run.time_combat == 0) return;
-  s.run.time_combat_total += q.Now() - s.run.time_combat;
-  s.run.time_combat = 0;
+  RunState& s = q.setting().run;
+  if (s.time_combat == 0) return;
+  s.time_combat_total += q.Now() - s.time_combat;
+  s.time_combat = 0;
 }
 
 // Fights until the after-battle dialogue shows. A screen that is neither a
@@ -43,10 +43,10 @@ void BookBattle(QuestSteps& q) {
 // the game is thought stuck and relaunched.
 void BattleLoop(QuestSteps& q) {
   FarmRun& run = q.run();
-  FarmConfig& s = q.setting();
+  RunState& s = q.setting().run;
   int idle = 0;
   while (!q.StopRequested()) {
-    if (s.run.time_combat != 0 && q.Now() - s.run.time_combat > kChestOrBattleLimit) {
+    if (s.time_combat != 0 && q.Now() - s.time_combat > kChestOrBattleLimit) {
       LOG_INFO("由于战斗用时过久, 重启游戏.");
       run.restartGame();
     }
@@ -59,7 +59,7 @@ void BattleLoop(QuestSteps& q) {
       continue;
     }
     q.Tap(kCorner);
-    if (++idle >= s.run.maxretrylimit) {
+    if (++idle >= s.maxretrylimit) {
       LOG_INFO(fmt::format("{}次截图依旧没有找到战斗或战后对话, 疑似卡死. 重启游戏.", idle));
       run.restartGame();
     }

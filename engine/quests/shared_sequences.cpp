@@ -97,19 +97,19 @@ void LeapThenTravelToRoyalCity(QuestSteps& q, const std::function<void()>& step_
 }
 
 void QuestLapSummary(QuestSteps& q, const std::string& quest_word) {
-  FarmConfig& s = q.setting();
+  RunState& s = q.setting().run;
   const double now = q.Now();
-  if (s.run.laptime != 0) {
-    const double lap = now - s.run.laptime;
-    s.run.totaltime += lap;
+  if (s.laptime != 0) {
+    const double lap = now - s.laptime;
+    s.totaltime += lap;
     q.run().LapDone(fmt::format("第{}次{}完成. 本次用时:{}秒. 累计开箱子{}, 累计战斗{}, 累计用时{}秒.",
-                                s.run.counterdung, quest_word, SummaryNumber(lap), s.run.counterchest,
-                                s.run.countercombat, SummaryNumber(s.run.totaltime)));
-    q.run().RecordLap(quest_word, s.run.laptime, now);
+                                s.counterdung, quest_word, SummaryNumber(lap), s.counterchest,
+                                s.countercombat, SummaryNumber(s.totaltime)));
+    q.run().RecordLap(quest_word, s.laptime, now);
   }
   q.run().BeginLap();
-  s.run.laptime = now;
-  s.run.counterdung += 1;
+  s.laptime = now;
+  s.counterdung += 1;
   ReportProgress(s, FiguresOf(s));
 }
 

@@ -57,7 +57,7 @@ TEST(RunTotals, LapsTimeBattlesAndChests) {
   s.run.lapsdone = 20;
   s.run.countercombat = 113;
   s.run.counterchest = 40;
-  EXPECT_EQ(RunTotals(s, 3 * 3600 + 25 * 60 + 59), "共完成20次, 运行3小时25分钟, 战斗113次, 宝箱40个.");
+  EXPECT_EQ(RunTotals(s.run, 3 * 3600 + 25 * 60 + 59), "共完成20次, 运行3小时25分钟, 战斗113次, 宝箱40个.");
 }
 
 }  // namespace
