@@ -92,7 +92,7 @@ AppController::AppController(bool headless, std::optional<std::string> config_pa
 
 AppController::~AppController() {
   for (Worker& worker : workers_) {
-    if (worker.record->forcestoping) worker.record->forcestoping->Set();
+    if (worker.record->run.forcestoping) worker.record->run.forcestoping->Set();
     if (worker.thread.joinable()) worker.thread.join();
   }
   progress_window_.reset();
@@ -175,7 +175,7 @@ void AppController::StartWorker(std::shared_ptr<FarmConfig> record) {
 
 bool AppController::StartChecksPass(FarmConfig& record) {
   if (!parts_.start_checks || parts_.start_checks(record)) return true;
-  if (record.finishingcallback) record.finishingcallback();
+  if (record.run.finishingcallback) record.run.finishingcallback();
   // The gold routine's start in headless mode: as for its first start, the
   // caller learns it from the status.
   if (!main_window_) QCoreApplication::exit(1);
@@ -187,18 +187,19 @@ void AppController::start_quest(const MessageValue& value) {
   const auto* record = std::get_if<std::shared_ptr<FarmConfig>>(&value);
   if (!record || !*record) throw std::invalid_argument("start_quest没有设置记录");
   quest_setting_ = *record;
-  quest_setting_->msgqueue = msg_queue_;
-  quest_setting_->forcestoping = std::make_shared<StopEvent>();
+  quest_setting_->run.msgqueue = msg_queue_;
+  quest_setting_->run.forcestoping = std::make_shared<StopEvent>();
   // Headless start has checked its record already.
   if (main_window_ && !StartChecksPass(*quest_setting_)) return;
-  if (notifier_) notifier_->SetWebhook({quest_setting_->webhookurl, quest_setting_->webhookbody});
+  if (notifier_)
+    notifier_->SetWebhook({quest_setting_->options.webhookurl, quest_setting_->options.webhookbody});
   StartWorker(quest_setting_);
-  LOG_INFO(fmt::format("启动任务\"{}\"...", quest_setting_->farmtarget_text));
+  LOG_INFO(fmt::format("启动任务\"{}\"...", quest_setting_->options.farmtarget_text));
 }
 
 void AppController::stop_quest(const MessageValue&) {
   LOG_INFO("停止任务...");
-  if (worker_alive() && quest_setting_->forcestoping) quest_setting_->forcestoping->Set();
+  if (worker_alive() && quest_setting_->run.forcestoping) quest_setting_->run.forcestoping->Set();
 }
 
 void AppController::notify(const MessageValue& value) {
@@ -232,8 +233,8 @@ void AppController::turn_to_7000G(const MessageValue&) {
   while (worker_alive()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   // The old run owns the record until its thread is joined; only then is it switched.
   JoinFinishedWorkers();
-  quest_setting_->farmtarget = "7000G";
-  quest_setting_->counterdung = 0;
+  quest_setting_->options.farmtarget = "7000G";
+  quest_setting_->run.counterdung = 0;
   if (!StartChecksPass(*quest_setting_)) return;
   StartWorker(quest_setting_);
   if (main_window_) main_window_->turn_to_7000G();
@@ -299,7 +300,7 @@ void AppController::restart_ready(const MessageValue& value) {
 
 void AppController::end_on_signal() {
   LOG_INFO("收到退出信号，正在停止任务并退出程序...");
-  if (worker_alive() && quest_setting_->forcestoping) quest_setting_->forcestoping->Set();
+  if (worker_alive() && quest_setting_->run.forcestoping) quest_setting_->run.forcestoping->Set();
   const bool ended = WaitForRunEnd([this] { return worker_alive(); }, parts_.signal_wait);
   LOG_INFO("程序已退出。");
   std::cout.flush();
@@ -314,7 +315,7 @@ void AppController::end_on_signal() {
 // twice: the run ends first.
 bool AppController::StopRunBeforeRestart() {
   if (!worker_alive()) return true;
-  if (quest_setting_->forcestoping) quest_setting_->forcestoping->Set();
+  if (quest_setting_->run.forcestoping) quest_setting_->run.forcestoping->Set();
   return WaitForRunEnd([this] { return worker_alive(); }, parts_.restart_wait);
 }
 

@@ -33,10 +33,11 @@ std::optional<std::string> CatalogueProblem(const FarmConfig& setting, const std
   if (!catalogue || !catalogue->is_object())
     return fmt::format("任务目录{}无法读取: 请重新安装程序, 或从程序的压缩包中取回这个文件.",
                        kQuestCatalogue);
-  if (!catalogue->contains(setting.farmtarget) || !(*catalogue)[setting.farmtarget].is_object())
+  if (!catalogue->contains(setting.options.farmtarget) ||
+      !(*catalogue)[setting.options.farmtarget].is_object())
     return fmt::format(
         "任务目录中没有目标\"{}\"({}): 请在面板中重新选择目标 (无头模式: 配置文件的_FARMTARGET).",
-        setting.farmtarget_text, setting.farmtarget);
+        setting.options.farmtarget_text, setting.options.farmtarget);
   try {
     FarmConfig trial = setting;
     QuestFromCatalogue(*catalogue, trial);
@@ -49,7 +50,7 @@ std::optional<std::string> CatalogueProblem(const FarmConfig& setting, const std
 void AddTemplateProblems(const FarmConfig& setting, const Json& catalogue, const fs::path& images,
                          StartProblems& problems) {
   std::vector<std::string> names;
-  const std::vector<NeededTemplate> needs = TemplateNeeds(catalogue, setting.farmtarget);
+  const std::vector<NeededTemplate> needs = TemplateNeeds(catalogue, setting.options.farmtarget);
   for (const NeededTemplate& needed : needs) names.push_back(needed.name);
   std::map<TemplateNeed, std::vector<std::string>> unusable;
   const std::vector<TemplateFileState> states = CheckTemplateFiles(names, images);
@@ -83,7 +84,8 @@ std::optional<Json> ReadCatalogue(const fs::path& file) {
 StartProblems CheckBeforeStart(const FarmConfig& setting, const std::optional<Json>& catalogue,
                                const fs::path& images) {
   StartProblems problems;
-  if (auto emulator = device::EmulatorPathProblem(setting.emupath)) problems.errors.push_back(*emulator);
+  if (auto emulator = device::EmulatorPathProblem(setting.options.emupath))
+    problems.errors.push_back(*emulator);
   if (auto quest = CatalogueProblem(setting, catalogue)) problems.errors.push_back(*quest);
   AddTemplateProblems(setting, catalogue.value_or(Json::object()), images, problems);
   return problems;

@@ -1,7 +1,8 @@
 #pragma once
-// The settings record of one run: the 17 persisted options of CONFIG_VAR_LIST
-// and the 20 run-time fields. Members carry the settings key's name without
-// its leading underscore, in lower case (_FARMTARGET -> farmtarget).
+// The settings record of one run in two parts: the options CONFIG_VAR_LIST
+// persists, and the state of the run in progress. Members carry the settings
+// key's name without its leading underscore, in lower case
+// (_FARMTARGET -> farmtarget).
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,8 +29,9 @@ inline constexpr char kPlainWebhookBody[] = "{title}: {message}";
 inline constexpr char kContentWebhookBody[] = R"({"content": "{title}\n{message}"})";
 inline constexpr char kTextWebhookBody[] = R"({"text": "{title}\n{message}"})";
 
-struct FarmConfig {
-  // Persisted options (CONFIG_VAR_LIST order).
+// What the user chose: the 17 options of CONFIG_VAR_LIST, then the later
+// ones. A quest's extraConfig may change some of them for its run.
+struct FarmOptions {
   std::string farmtarget_text;
   std::string farmtarget;
   bool smartdisarmchest = false;
@@ -56,8 +58,11 @@ struct FarmConfig {
   std::string webhookurl;
   std::string webhookbody = kPlainWebhookBody;
   int notifyeverylaps = 0;
+};
 
-  // Run-time fields.
+// The run in progress; never saved.
+struct RunState {
+  // Tallies of the run and of its current lap, fights and chests.
   double laptime = 0;
   double totaltime = 0;
   int counterdung = 0;
@@ -67,11 +72,17 @@ struct FarmConfig {
   double time_combat_total = 0;
   double time_chest = 0;
   double time_chest_total = 0;
+
+  // Links to the rest of the program: the stop event, the end-of-run
+  // callback, the panel's view of the run (no settings name), the queue to the
+  // controller and the device.
   std::shared_ptr<StopEvent> forcestoping;
   std::function<void()> finishingcallback;
-  // The panel's view of the run; no settings name, outside the 20 fields.
   ProgressCallback progresscallback;
   std::shared_ptr<MessageQueue> msgqueue;
+  std::shared_ptr<device::DeviceHandle> adbdevice;
+
+  // What the routine has met and decided on its way.
   bool meet_chest_or_combat = false;
   bool enough_aoe = false;
   bool combatspd = false;
@@ -79,12 +90,16 @@ struct FarmConfig {
   int maxretrylimit = 20;
   std::optional<nlohmann::ordered_json> activespellsequence;  // feature name -> skill list
   bool shouldapplyspellsequence = true;
-  std::shared_ptr<device::DeviceHandle> adbdevice;
+
   // When the run began and the laps it completed, kept across the switch to
   // the gold routine, which goes on with the same record.
   double runstart = 0;
   int lapsdone = 0;
+};
 
+struct FarmConfig {
+  FarmOptions options;
+  RunState run;
   // Not a by-name field: the settings file the run was built from, which
   // learns the karma count; absent: config.json in the user's files.
   std::optional<std::filesystem::path> settings_file;

@@ -172,7 +172,7 @@ void SetQuestField(FarmQuest& quest, const std::string& name, const Json& value)
 FarmQuest LoadQuest(FarmConfig& setting) { return QuestFromCatalogue(ReadCatalogueForRun(), setting); }
 
 FarmQuest QuestFromCatalogue(const Json& catalogue, FarmConfig& setting) {
-  const std::string& code = setting.farmtarget;
+  const std::string& code = setting.options.farmtarget;
   if (!catalogue.contains(code)) throw std::runtime_error(fmt::format("任务目录中没有任务'{}'", code));
   const Json& entry = catalogue[code];
   if (!entry.is_object()) throw std::runtime_error(fmt::format("任务'{}'不是JSON对象", code));

@@ -30,7 +30,7 @@ const QuestReflection& DUNGEON_TARGETS();
 // The quest code of a quest name; absent when the catalogue has no such name.
 std::optional<std::string> QuestCodeOf(const QuestReflection& quests, const std::string& quest_name);
 
-// Reads the catalogue anew and loads the entry of setting.farmtarget; its
+// Reads the catalogue anew and loads the entry of setting.options.farmtarget; its
 // "extraConfig" overrides fields of `setting`. Throws std::runtime_error when
 // the entry is missing or a member has the wrong kind (naming quest and member).
 FarmQuest LoadQuest(FarmConfig& setting);

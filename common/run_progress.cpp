@@ -4,12 +4,12 @@
 
 namespace tarnell::common {
 
-RunFigures FiguresOf(const FarmConfig& s) {
-  return {s.counterdung, s.countercombat, s.counterchest, s.time_combat_total, s.time_chest_total};
+RunFigures FiguresOf(const RunState& run) {
+  return {run.counterdung, run.countercombat, run.counterchest, run.time_combat_total, run.time_chest_total};
 }
 
-void ReportProgress(const FarmConfig& setting, const RunProgress& progress) {
-  if (setting.progresscallback) setting.progresscallback(progress);
+void ReportProgress(const RunState& run, const RunProgress& progress) {
+  if (run.progresscallback) run.progresscallback(progress);
 }
 
 }  // namespace tarnell::common

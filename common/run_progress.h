@@ -9,7 +9,7 @@
 
 namespace tarnell::common {
 
-struct FarmConfig;
+struct RunState;
 
 // The link to the device changed: the serial now connected ("127.0.0.1:16384"),
 // or absent while there is none, a reconnect under way included.
@@ -29,8 +29,8 @@ struct RunFigures {
 using RunProgress = std::variant<LinkChange, RunFigures>;
 using ProgressCallback = std::function<void(const RunProgress&)>;
 
-RunFigures FiguresOf(const FarmConfig& setting);
-// Hands the progress to the record's progress callback, when it has one.
-void ReportProgress(const FarmConfig& setting, const RunProgress& progress);
+RunFigures FiguresOf(const RunState& run);
+// Hands the progress to the run's progress callback, when it has one.
+void ReportProgress(const RunState& run, const RunProgress& progress);
 
 }  // namespace tarnell::common

@@ -96,9 +96,9 @@ std::shared_ptr<DeviceHandle> FindDevice(const ConnectionEnv& env, const std::st
 }  // namespace
 
 std::shared_ptr<DeviceHandle> CheckRestartConnectADB(FarmConfig& setting, const ConnectionEnv& env) {
-  const auto port = AdbPortText(setting.adbport);
+  const auto port = AdbPortText(setting.options.adbport);
   if (!port) {
-    LOG_ERROR(fmt::format("ADB端口无效: {}", setting.adbport.dump()));
+    LOG_ERROR(fmt::format("ADB端口无效: {}", setting.options.adbport.dump()));
     return nullptr;
   }
   const std::string serial = "127.0.0.1:" + *port;
@@ -115,10 +115,10 @@ std::shared_ptr<DeviceHandle> CheckRestartConnectADB(FarmConfig& setting, const 
   RetryPause pause;
   for (int n = 1; n <= MAXRETRIES; ++n) {
     // Attempts can fail at once (an emulator that will not start, say).
-    pause.Wait(*env.clock, setting.forcestoping.get());
+    pause.Wait(*env.clock, setting.run.forcestoping.get());
     // A stopping run needs no device: closing the program must not wait for
     // twenty attempts at an emulator that is gone.
-    if (n > 1 && setting.forcestoping && setting.forcestoping->IsSet()) {
+    if (n > 1 && setting.run.forcestoping && setting.run.forcestoping->IsSet()) {
       LOG_INFO("收到停止请求, 不再重连ADB.");
       return nullptr;
     }

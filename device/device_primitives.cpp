@@ -45,13 +45,13 @@ void DevicePrimitives::SetRestartGame(std::function<void(bool skip_screenshot)> 
 void DevicePrimitives::SetLinkObserver(LinkObserver observer) { observer_ = std::move(observer); }
 
 bool DevicePrimitives::StopEndsRetries() {
-  if (!setting_.forcestoping || !setting_.forcestoping->IsSet()) return false;
+  if (!setting_.run.forcestoping || !setting_.run.forcestoping->IsSet()) return false;
   LOG_INFO("收到停止请求, 不再重连ADB.");
   return true;
 }
 
 void DevicePrimitives::PauseBeforeRetry(RetryPause& pause) {
-  pause.Wait(*clock_, setting_.forcestoping.get());
+  pause.Wait(*clock_, setting_.run.forcestoping.get());
 }
 
 bool DevicePrimitives::Reconnect() {
@@ -60,14 +60,14 @@ bool DevicePrimitives::Reconnect() {
     if (observer_.connect_failed) observer_.connect_failed();
     return false;
   }
-  setting_.adbdevice = std::move(device);
+  setting_.run.adbdevice = std::move(device);
   LOG_INFO("ADB服务重启成功，设备重新连接");
   return true;
 }
 
 std::optional<std::string> DevicePrimitives::DeviceShell(const std::string& command) {
   while (true) {
-    ShellOutcome outcome = RunShellAttempt(setting_.adbdevice, command, kCommandLimit, kWatchdog);
+    ShellOutcome outcome = RunShellAttempt(setting_.run.adbdevice, command, kCommandLimit, kWatchdog);
     if (!outcome.failure) {
       shell_pause_.Reset();
       return std::move(outcome.output);
@@ -84,13 +84,13 @@ std::optional<std::string> DevicePrimitives::DeviceShell(const std::string& comm
 }
 
 cv::Mat DevicePrimitives::CaptureOnce() {
-  if (!setting_.adbdevice) throw DeviceError(DeviceErrorKind::AbsentHandle, "no device handle");
+  if (!setting_.run.adbdevice) throw DeviceError(DeviceErrorKind::AbsentHandle, "no device handle");
   // The frame the dumps would let go of lends the new one its memory when
   // nothing else holds it, rather than fresh pages faulted in for each capture.
   cv::Mat room = recent_captures_.TakeOldestWhenFull();
   cv::Mat frame;
   try {
-    frame = capture_.Capture(setting_.adbdevice, &room);
+    frame = capture_.Capture(setting_.run.adbdevice, &room);
   } catch (...) {
     if (!room.empty()) recent_captures_.PutBackOldest(std::move(room));
     throw;

@@ -26,7 +26,9 @@ bool FileExists(const std::string& path) {
   return !path.empty() && std::filesystem::is_regular_file(Utf8Path(path), ignored);
 }
 
-std::string EmulatorName(const FarmConfig& setting) { return PathUtf8(Utf8Path(setting.emupath).filename()); }
+std::string EmulatorName(const FarmConfig& setting) {
+  return PathUtf8(Utf8Path(setting.options.emupath).filename());
+}
 
 std::vector<std::shared_ptr<DeviceHandle>> ServerDevices() {
   std::vector<std::shared_ptr<DeviceHandle>> devices;
@@ -44,7 +46,7 @@ ConnectionEnv SystemConnectionEnv(std::shared_ptr<Clock> clock) {
 }
 
 std::optional<std::string> GetADBPath(const FarmConfig& setting) {
-  const std::string adb_path = AdbPathBeside(setting.emupath);
+  const std::string adb_path = AdbPathBeside(setting.options.emupath);
   if (!FileExists(adb_path)) {
     LOG_ERROR(fmt::format("adb程序序不存在: {}", adb_path));
     return std::nullopt;
@@ -65,9 +67,9 @@ void KillAdbAndEmulator(const FarmConfig& setting, const ConnectionEnv& env) {
   LOG_INFO(fmt::format("正在检查并关闭已运行的模拟器实例{}...", emulator_name));
   try {
     if (env.processes) {
-      KillEmulatorAt(*env.processes, setting.emupath);
+      KillEmulatorAt(*env.processes, setting.options.emupath);
       // Without an emulator's name in it the path was not replaced: it is no adb.
-      if (adb_path && *adb_path != setting.emupath) KillProcessesAt(*env.processes, *adb_path);
+      if (adb_path && *adb_path != setting.options.emupath) KillProcessesAt(*env.processes, *adb_path);
     }
     LOG_INFO(fmt::format("已尝试终止模拟器进程: {}", emulator_name));
   } catch (const std::exception& e) {
@@ -76,7 +78,7 @@ void KillAdbAndEmulator(const FarmConfig& setting, const ConnectionEnv& env) {
 }
 
 void StartEmulator(const FarmConfig& setting, const ConnectionEnv& env) {
-  const std::string& hd_player_path = setting.emupath;
+  const std::string& hd_player_path = setting.options.emupath;
   if (!FileExists(hd_player_path)) {
     LOG_ERROR(fmt::format("模拟器启动程序不存在: {}", hd_player_path));
     return;

@@ -43,7 +43,7 @@ struct OpenerChoice {
 // struck off for fear. With every slot struck off a random slot is tapped
 // anyway; the dialog would otherwise stay up for ever.
 int ChooseOpener(FarmRun& run, OpenerChoice& choice, const cv::Mat& screen) {
-  const int configured = run.setting().whowillopenit - 1;
+  const int configured = run.setting().options.whowillopenit - 1;
   while (!choice.available.empty()) {
     const bool configured_usable =
         configured != -1 && !choice.configured_tried && std::ranges::count(choice.available, configured) > 0;
@@ -70,7 +70,7 @@ ChestOpenIo MakeChestOpenIo(FarmRun& run) {
       .screen_shot = [&device] { return device.ScreenShot(); },
       .clock = run.clock(),
       .stop_requested = [&run] { return run.StopRequested(); },
-      .deadline = run.setting().time_chest + kChestOrBattleLimit,
+      .deadline = run.setting().run.time_chest + kChestOrBattleLimit,
   };
 }
 
@@ -79,7 +79,7 @@ ChestOpenIo MakeChestOpenIo(FarmRun& run) {
 std::optional<DungeonState> FarmRun::StateChest() {
   auto& s = setting();
   auto& dev = device();
-  if (s.time_chest == 0) s.time_chest = clock().Now();
+  if (s.run.time_chest == 0) s.run.time_chest = clock().Now();
   OpenerChoice choice;
 
   while (true) {
@@ -90,19 +90,19 @@ std::optional<DungeonState> FarmRun::StateChest() {
     // open the chest: without this the loop would spin while the opener
     // dialog or the lock screen stays up. Past its time limit the stay's
     // identification restarts the game.
-    if (StopRequested() || clock().Now() - s.time_chest > kChestOrBattleLimit) return std::nullopt;
+    if (StopRequested() || clock().Now() - s.run.time_chest > kChestOrBattleLimit) return std::nullopt;
     const cv::Mat screen = dev.ScreenShot();
 
     if (CheckIf(screen, "whowillopenit"_tpl)) {
       const int opener = ChooseOpener(*this, choice, screen);
       dev.Press(SlotCentre(opener));
       dev.Sleep(1.5);
-      if (!s.smartdisarmchest) RapidDisarm(*this);
+      if (!s.options.smartdisarmchest) RapidDisarm(*this);
       choice.configured_tried = true;
     }
     if (CheckIf(screen, "chestOpening"_tpl)) {
       dev.Sleep(1);
-      if (s.smartdisarmchest) ChestOpen(MakeChestOpenIo(*this));
+      if (s.options.smartdisarmchest) ChestOpen(MakeChestOpenIo(*this));
       FindCoordsOrElseExecuteFallbackAndWait(
           {"dungFlag"_tpl, "combatActive"_tpl, "chestFlag"_tpl, "RiseAgain"_tpl}, DisarmFallback(), 1);
     }

@@ -54,7 +54,7 @@ void DefaultAction(FarmRun& run) {
 // True when the phase was spent on the sequence (a skill cast, or the
 // fallback taps for a skill that is not on screen).
 bool CastFromSpellSequence(FarmRun& run, const cv::Mat& screen) {
-  auto& sequence = *run.setting().activespellsequence;
+  auto& sequence = *run.setting().run.activespellsequence;
   LOG_INFO(fmt::format("当前施法序列:{}", PrintJson(sequence)));
   for (auto& [feature, skills] : sequence.items()) {
     if (!skills.is_array() || skills.empty()) continue;
@@ -78,15 +78,15 @@ bool CastFromSpellSequence(FarmRun& run, const cv::Mat& screen) {
 
 void CastFromSkillList(FarmRun& run, const cv::Mat& screen) {
   auto& setting = run.setting();
-  for (const auto& name : setting.spellskillconfig) {
-    if (setting.enough_aoe && IsAllEnemiesAoeSkill(name)) continue;
+  for (const auto& name : setting.options.spellskillconfig) {
+    if (setting.run.enough_aoe && IsAllEnemiesAoeSkill(name)) continue;
     const auto position = CheckIf(screen, SkillTemplate(name));
     if (!position) continue;
     run.device().Press(position);
     LOG_INFO(fmt::format("使用技能 {}", name));
     const bool confirmed = run.doubleConfirmCastSpell();
-    if (confirmed && setting.aoe_once && IsAllEnemiesAoeSkill(name)) {
-      setting.enough_aoe = true;
+    if (confirmed && setting.options.aoe_once && IsAllEnemiesAoeSkill(name)) {
+      setting.run.enough_aoe = true;
       LOG_INFO("已经释放了首次全体aoe.");
     }
     return;
@@ -120,22 +120,22 @@ void FallBackToLevelOne(FarmRun& run, const cv::Mat& notice) {
 void FarmRun::StateCombat() {
   auto& s = setting();
   auto& dev = device();
-  if (s.time_combat == 0) s.time_combat = clock().Now();
+  if (s.run.time_combat == 0) s.run.time_combat = clock().Now();
   const cv::Mat screen = dev.ScreenShot();
 
-  if (!s.combatspd && dev.Press(CheckIf(screen, "combatSpd"_tpl))) {
-    s.combatspd = true;
+  if (!s.run.combatspd && dev.Press(CheckIf(screen, "combatSpd"_tpl))) {
+    s.run.combatspd = true;
     dev.Sleep(1);
   }
-  if (s.activespellsequence && CastFromSpellSequence(*this, screen)) return;
+  if (s.run.activespellsequence && CastFromSpellSequence(*this, screen)) return;
 
-  if (s.systemautocombat || (s.enough_aoe && s.auto_after_aoe)) {
+  if (s.options.systemautocombat || (s.run.enough_aoe && s.options.auto_after_aoe)) {
     dev.Press(CheckIf(WrapImage(screen, 0, 0.5, 0.7), "combatAuto"_tpl));
     dev.Sleep(5);
     return;
   }
   if (!CheckIf(screen, "flee"_tpl)) return;  // not the party's command phase
-  if (s.suicide) {
+  if (s.run.suicide) {
     dev.Press(CheckIf(screen, kDefend));
     return;
   }

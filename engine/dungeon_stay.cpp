@@ -49,7 +49,7 @@ double TakeElapsed(FarmRun& run, double& started) {
 // A battle sprung by a chest runs inside the chest's time: only the
 // difference belongs to the longer of the two.
 void BookTime(FarmRun& run) {
-  auto& s = run.setting();
+  RunState& s = run.setting().run;
   if (s.time_chest == 0 && s.time_combat == 0) return;
   const double chest = TakeElapsed(run, s.time_chest);
   const double battle = TakeElapsed(run, s.time_combat);
@@ -72,17 +72,17 @@ void BookTime(FarmRun& run) {
 // for unless the panel skips it.
 struct Meeting {
   bool StayLocals::*met;
-  int FarmConfig::*counter;
-  bool FarmConfig::*skip_recovery;
+  int RunState::*counter;
+  bool FarmOptions::*skip_recovery;
   const char* met_line;  // empty: none
   const char* recover_line;
   const char* skip_line;
 };
 
 const Meeting kMeetings[] = {
-    {&StayLocals::chest_met, &FarmConfig::counterchest, &FarmConfig::skipchestrecover,
-     "进行开启宝箱后的恢复.", "由于面板配置, 进行开启宝箱后恢复.", "由于面板配置, 跳过了开启宝箱后恢复."},
-    {&StayLocals::battle_met, &FarmConfig::countercombat, &FarmConfig::skipcombatrecover, "",
+    {&StayLocals::chest_met, &RunState::counterchest, &FarmOptions::skipchestrecover, "进行开启宝箱后的恢复.",
+     "由于面板配置, 进行开启宝箱后恢复.", "由于面板配置, 跳过了开启宝箱后恢复."},
+    {&StayLocals::battle_met, &RunState::countercombat, &FarmOptions::skipcombatrecover, "",
      "由于面板配置, 进行战后恢复.", "由于面板配置, 跳过了战后后恢复."},
 };
 
@@ -91,13 +91,13 @@ void CountMeetings(FarmRun& run, StayLocals& locals) {
   for (const Meeting& m : kMeetings) {
     if (!(locals.*m.met)) continue;
     if (*m.met_line) LOG_INFO(m.met_line);
-    ++(s.*m.counter);
+    ++(s.run.*m.counter);
     locals.*m.met = false;
-    s.meet_chest_or_combat = true;
-    const bool recover = !(s.*m.skip_recovery);
+    s.run.meet_chest_or_combat = true;
+    const bool recover = !(s.options.*m.skip_recovery);
     LOG_INFO(recover ? m.recover_line : m.skip_line);
     if (recover) locals.recovery_wanted = true;
-    ReportProgress(s, FiguresOf(s));
+    ReportProgress(s.run, FiguresOf(s.run));
   }
 }
 
@@ -133,11 +133,11 @@ bool IdentifyAndWatch(FarmRun& run, StayLocals& locals, std::optional<DungeonSta
       run.restartGame();
     }
   }
-  if (Overdue(run, run.setting().time_chest)) {
+  if (Overdue(run, run.setting().run.time_chest)) {
     LOG_INFO("由于宝箱用时过久, 在state:None中重启.");
     run.restartGame();
   }
-  if (Overdue(run, run.setting().time_combat)) {
+  if (Overdue(run, run.setting().run.time_combat)) {
     LOG_INFO("由于战斗用时过久, 在state:None中重启.");
     run.restartGame();
   }
@@ -147,7 +147,7 @@ bool IdentifyAndWatch(FarmRun& run, StayLocals& locals, std::optional<DungeonSta
 void DungeonView(FarmRun& run, StayLocals& locals) {
   auto& s = run.setting();
   run.device().Press(kCorner);
-  if (s.aoe_once) s.enough_aoe = false;
+  if (s.options.aoe_once) s.run.enough_aoe = false;
   BookTime(run);
   CountMeetings(run, locals);
   if (locals.recovery_wanted && Recover(run)) locals.recovery_wanted = false;
@@ -156,12 +156,12 @@ void DungeonView(FarmRun& run, StayLocals& locals) {
 }
 
 // Combat consumes the copy; the quest's own sequence must stay whole.
-void InstallSpellSequence(FarmRun& run) { run.setting().activespellsequence = run.quest().spellsequence; }
+void InstallSpellSequence(FarmRun& run) { run.setting().run.activespellsequence = run.quest().spellsequence; }
 
 // False when the target list is used up.
 bool MapTurn(FarmRun& run, StayLocals& locals, std::vector<TargetInfo>& targets,
              std::optional<DungeonState>& state) {
-  auto& s = run.setting();
+  RunState& s = run.setting().run;
   if (targets.empty()) {
     LOG_INFO("地下城目标完成. 地下城状态结束.(仅限任务模式.)");
     return false;
@@ -204,7 +204,7 @@ bool MapTurn(FarmRun& run, StayLocals& locals, std::vector<TargetInfo>& targets,
 }  // namespace
 
 void FarmRun::StateDungeon(std::vector<TargetInfo>& targetInfoList) {
-  setting().shouldapplyspellsequence = true;
+  setting().run.shouldapplyspellsequence = true;
   StayLocals locals;
   locals.wait_start = clock().Now();
   std::optional<DungeonState> state;

@@ -22,9 +22,9 @@ namespace {
 Connector ReportingLinks(Connector connect) {
   if (!connect) return connect;
   return [connect = std::move(connect)](FarmConfig& setting) {
-    ReportProgress(setting, LinkChange{});
+    ReportProgress(setting.run, LinkChange{});
     std::shared_ptr<DeviceHandle> device = connect(setting);
-    if (device) ReportProgress(setting, LinkChange{device->Serial()});
+    if (device) ReportProgress(setting.run, LinkChange{device->Serial()});
     return device;
   };
 }
@@ -54,7 +54,9 @@ FarmRun::~FarmRun() {
   RemoveLogOutput(log_tail_);
 }
 
-bool FarmRun::StopRequested() const { return setting_->forcestoping && setting_->forcestoping->IsSet(); }
+bool FarmRun::StopRequested() const {
+  return setting_->run.forcestoping && setting_->run.forcestoping->IsSet();
+}
 
 bool FarmRun::TapRetry(const cv::Mat& image) {
   if (!device().Press(CheckIf(image, "retry"_tpl)) && !device().Press(CheckIf(image, "retry_blank"_tpl)))
@@ -64,10 +66,10 @@ bool FarmRun::TapRetry(const cv::Mat& image) {
 }
 
 void FarmRun::CallFinishingCallback() {
-  if (finished_ || !setting().finishingcallback) return;
+  if (finished_ || !setting().run.finishingcallback) return;
   finished_ = true;
   try {
-    setting().finishingcallback();
+    setting().run.finishingcallback();
   } catch (const std::exception& e) {
     LOG_ERROR(fmt::format("错误: 结束回调失败: {}", e.what()));
   } catch (...) {

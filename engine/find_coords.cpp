@@ -43,7 +43,7 @@ void FarmRun::PerformFallback(const FallbackPlan& plan, const cv::Mat& image) {
 std::optional<Position> FarmRun::FindCoordsOrElseExecuteFallbackAndWait(const TargetPattern& targetPattern,
                                                                         const FallbackPlan& fallback,
                                                                         double waitTime) {
-  const int attempts = setting().maxretrylimit;
+  const int attempts = setting().run.maxretrylimit;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (StopRequested()) return std::nullopt;
     const cv::Mat image = device().ScreenShot();
@@ -61,7 +61,7 @@ std::optional<Position> FarmRun::FindCoordsOrElseExecuteFallbackAndWait(const Ta
     PerformFallback(fallback, image);
     device().Sleep(waitTime);
   }
-  LOG_INFO(fmt::format("{}次截图依旧没有找到目标{}, 疑似卡死. 重启游戏.", setting().maxretrylimit,
+  LOG_INFO(fmt::format("{}次截图依旧没有找到目标{}, 疑似卡死. 重启游戏.", setting().run.maxretrylimit,
                        TargetText(targetPattern)));
   device().Sleep(1);
   restartGame();

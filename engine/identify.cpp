@@ -158,7 +158,7 @@ bool FarmRun::AnswerDialogs(const cv::Mat& image) {
     return true;
   }
   if (CheckIf(image, "cursedWheel_timeLeap"_tpl)) {
-    if (setting().msgqueue) setting().msgqueue->Put("turn_to_7000G", std::string());
+    if (setting().run.msgqueue) setting().run.msgqueue->Put("turn_to_7000G", std::string());
     throw WorkerEndSignal{};
   }
   SteerKarma(image);
@@ -168,7 +168,7 @@ bool FarmRun::AnswerDialogs(const cv::Mat& image) {
     device().Sleep(2);
   }
   if (CheckIf(image, "multipeopledead"_tpl)) {
-    setting().suicide = true;
+    setting().run.suicide = true;
     LOG_INFO("死了好几个, 惨哦");
     device().Press(CheckIf(image, "skull"_tpl));
     device().Sleep(2);
@@ -191,10 +191,10 @@ void FarmRun::SteerKarma(const cv::Mat& image) {
   for (const KarmaChoice& choice : kKarmaChoices) {
     const std::optional<Position> button = CheckIf(image, choice.name);
     if (!button) continue;
-    const std::optional<std::string> next = NextKarma(setting().karmaadjust, choice.sign);
+    const std::optional<std::string> next = NextKarma(setting().options.karmaadjust, choice.sign);
     if (!next) continue;
     LOG_INFO(fmt::format("即将进行善恶值调整. 剩余次数:{}", *next));
-    setting().karmaadjust = *next;
+    setting().options.karmaadjust = *next;
     // The file learns the new count before the tap, so a run that ends right
     // after still knows how many choices remain.
     SetOneVarInConfig("_KARMAADJUST", *next, setting().settings_file.value_or(UserFilePath(kConfigFile)));

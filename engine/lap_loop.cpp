@@ -45,27 +45,28 @@ void FarmRun::DungeonFarm() {
 void FarmRun::EndLap() {
   FarmConfig& s = setting();
   const double now = clock().Now();
-  if (s.laptime != 0) {
-    s.totaltime += now - s.laptime;
-    const LapFigures figures{s.counterdung,  s.farmtarget_text,  s.totaltime,     now - s.laptime,
-                             s.counterchest, s.time_chest_total, s.countercombat, s.time_combat_total};
+  if (s.run.laptime != 0) {
+    s.run.totaltime += now - s.run.laptime;
+    const LapFigures figures{s.run.counterdung,   s.options.farmtarget_text, s.run.totaltime,
+                             now - s.run.laptime, s.run.counterchest,        s.run.time_chest_total,
+                             s.run.countercombat, s.run.time_combat_total};
     LapDone(LapSummary(figures));
-    RecordLap(s.farmtarget_text, s.laptime, now);
+    RecordLap(s.options.farmtarget_text, s.run.laptime, now);
   }
   BeginLap();
-  s.laptime = now;
-  s.counterdung += 1;
-  ReportProgress(s, FiguresOf(s));
+  s.run.laptime = now;
+  s.run.counterdung += 1;
+  ReportProgress(s.run, FiguresOf(s.run));
 
-  if (!s.meet_chest_or_combat) {
+  if (!s.run.meet_chest_or_combat) {
     LOG_INFO("因为没有遇到战斗或宝箱, 跳过恢复");
-  } else if (!s.active_rest) {
+  } else if (!s.options.active_rest) {
     LOG_INFO("因为面板设置, 跳过恢复");
-  } else if (!RestIntervalAllows(s.counterdung, s.restintervel)) {
+  } else if (!RestIntervalAllows(s.run.counterdung, s.options.restintervel)) {
     LOG_INFO("还有许多地下城要刷. 面具男, 现在还不能休息哦.");
   } else {
     LOG_INFO("休息时间到!");
-    s.meet_chest_or_combat = false;
+    s.run.meet_chest_or_combat = false;
     RestartableSequenceExecution({[this] { StateInn(); }});
   }
 }

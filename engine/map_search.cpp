@@ -137,8 +137,8 @@ std::optional<Position> FarmRun::StateMap_FindSwipeClick(const TargetInfo& targe
     }
     LOG_INFO(fmt::format("找到了 {}! {}", targetInfo.target, ToString(*found)));
     if (targetInfo.target == "chest" && swipe) {
-      LOG_DEBUG(fmt::format("宝箱热力图: 地图:{} 方向:{} 位置:{}", setting().farmtarget, Print(*swipe),
-                            ToString(*found)));
+      LOG_DEBUG(fmt::format("宝箱热力图: 地图:{} 方向:{} 位置:{}", setting().options.farmtarget,
+                            Print(*swipe), ToString(*found)));
     }
     if (!regions) found = CentreAndLookAgain(*this, targetInfo.target, *found);
     return found;

@@ -81,10 +81,11 @@ void FarmRun::restartGame(bool skipScreenShot) {
   // Only a relaunch resets the game's bookkeeping: a chest or battle still
   // overdue asks for the restart again, and only real restarts make the
   // searches more patient.
-  setting().combatspd = false;
-  setting().maxretrylimit = std::min(kRetryLimitCeiling, setting().maxretrylimit + kRetryLimitGrowth);
-  setting().time_chest = 0;
-  setting().time_combat = 0;
+  RunState& run = setting().run;
+  run.combatspd = false;
+  run.maxretrylimit = std::min(kRetryLimitCeiling, run.maxretrylimit + kRetryLimitGrowth);
+  run.time_chest = 0;
+  run.time_combat = 0;
   device().DeviceShell(std::string("am force-stop ") + kGamePackage);
   device().Sleep(2);
   LOG_INFO("Kelvane, 启动!");

@@ -6,12 +6,13 @@ using namespace tarnell::common;
 using namespace tarnell::device;
 
 void FarmRun::RiseAgainReset(const std::string& reason) {
-  setting().suicide = false;
-  setting().shouldapplyspellsequence = true;
+  RunState& run = setting().run;
+  run.suicide = false;
+  run.shouldapplyspellsequence = true;
   if (reason == "chest") {
-    setting().counterchest -= 1;
+    run.counterchest -= 1;
   } else {
-    setting().countercombat -= 1;
+    run.countercombat -= 1;
   }
   LOG_INFO("快快请起.");
   device().Press(Position{450, 750});

@@ -17,12 +17,12 @@ void FarmRun::Farm() {
   RecordRunStart();
   std::string failure;
   try {
-    if (setting().runstart == 0) setting().runstart = clock().Now();
-    if (!setting().stopattime.empty() && !ParseTimeOfDay(setting().stopattime))
+    if (setting().run.runstart == 0) setting().run.runstart = clock().Now();
+    if (!setting().options.stopattime.empty() && !ParseTimeOfDay(setting().options.stopattime))
       LOG_ERROR(fmt::format("停止时间\"{}\"无法识别, 应为HH:MM (如06:30), 本次运行不按时间停止.",
-                            setting().stopattime));
+                            setting().options.stopattime));
     device().Sleep(1);
-    setting().adbdevice = device().connector() ? device().connector()(setting()) : nullptr;
+    setting().run.adbdevice = device().connector() ? device().connector()(setting()) : nullptr;
     CheckScreenSize();
     quest_ = LoadQuest(setting());
     if (IsDungeon(quest_)) {

@@ -8,7 +8,7 @@ using namespace tarnell::common;
 using namespace tarnell::history;
 
 LapMarks FarmRun::CurrentMarks() const {
-  return {setting_->countercombat, setting_->counterchest, relaunches_, errors_->Count()};
+  return {setting_->run.countercombat, setting_->run.counterchest, relaunches_, errors_->Count()};
 }
 
 void FarmRun::BeginLap() { lap_marks_ = CurrentMarks(); }
@@ -16,7 +16,7 @@ void FarmRun::BeginLap() { lap_marks_ = CurrentMarks(); }
 void FarmRun::RecordLap(const std::string& name, double start, double end, int gold) {
   const LapMarks now = CurrentMarks();
   if (history_)
-    history_->LapCompleted({start, end, setting().farmtarget, name, end - start,
+    history_->LapCompleted({start, end, setting().options.farmtarget, name, end - start,
                             now.battles - lap_marks_.battles, now.chests - lap_marks_.chests, gold,
                             now.relaunches - lap_marks_.relaunches, now.errors - lap_marks_.errors});
 }
@@ -24,7 +24,8 @@ void FarmRun::RecordLap(const std::string& name, double start, double end, int g
 void FarmRun::RecordRunStart() {
   BeginLap();
   if (history_)
-    history_->RunStarted({clock().Now(), {}, {}, setting().farmtarget, setting().farmtarget_text});
+    history_->RunStarted(
+        {clock().Now(), {}, {}, setting().options.farmtarget, setting().options.farmtarget_text});
 }
 
 void FarmRun::RecordRunEnd(RunEnding ending) {

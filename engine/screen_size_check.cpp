@@ -11,7 +11,7 @@ using namespace tarnell::device;
 // Read once, before the first lap: the run goes on either way, since a turned
 // capture is still met by the game restart that ScreenShot asks for.
 void FarmRun::CheckScreenSize() {
-  if (!setting().adbdevice) return;
+  if (!setting().run.adbdevice) return;
   std::optional<std::string> output;
   try {
     output = device().DeviceShell("wm size");

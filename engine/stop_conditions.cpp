@@ -25,20 +25,20 @@ double NextTimeOfDay(double start, int start_seconds_of_day, int minute_of_day) 
 
 std::optional<std::string> ReachedStopCondition(const common::FarmConfig& s, double now,
                                                 int start_seconds_of_day) {
-  if (s.stopafterlaps > 0 && s.lapsdone >= s.stopafterlaps)
-    return fmt::format("已完成设定的{}次, 停止运行.", s.stopafterlaps);
-  if (s.stopafterhours > 0 && now - s.runstart >= s.stopafterhours * 3600.0)
-    return fmt::format("已运行设定的{}小时, 停止运行.", s.stopafterhours);
-  if (const std::optional<int> minute = ParseTimeOfDay(s.stopattime);
-      minute && now >= NextTimeOfDay(s.runstart, start_seconds_of_day, *minute))
-    return fmt::format("已到设定的停止时间{}, 停止运行.", s.stopattime);
+  if (s.options.stopafterlaps > 0 && s.run.lapsdone >= s.options.stopafterlaps)
+    return fmt::format("已完成设定的{}次, 停止运行.", s.options.stopafterlaps);
+  if (s.options.stopafterhours > 0 && now - s.run.runstart >= s.options.stopafterhours * 3600.0)
+    return fmt::format("已运行设定的{}小时, 停止运行.", s.options.stopafterhours);
+  if (const std::optional<int> minute = ParseTimeOfDay(s.options.stopattime);
+      minute && now >= NextTimeOfDay(s.run.runstart, start_seconds_of_day, *minute))
+    return fmt::format("已到设定的停止时间{}, 停止运行.", s.options.stopattime);
   return std::nullopt;
 }
 
-std::string RunTotals(const common::FarmConfig& s, double now) {
-  const int minutes = static_cast<int>((now - s.runstart) / 60);
-  return fmt::format("共完成{}次, 运行{}小时{}分钟, 战斗{}次, 宝箱{}个.", s.lapsdone, minutes / 60,
-                     minutes % 60, s.countercombat, s.counterchest);
+std::string RunTotals(const common::RunState& run, double now) {
+  const int minutes = static_cast<int>((now - run.runstart) / 60);
+  return fmt::format("共完成{}次, 运行{}小时{}分钟, 战斗{}次, 宝箱{}个.", run.lapsdone, minutes / 60,
+                     minutes % 60, run.countercombat, run.counterchest);
 }
 
 }  // namespace tarnell::engine

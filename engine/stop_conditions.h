@@ -17,11 +17,11 @@ std::optional<int> ParseTimeOfDay(const std::string& text);
 double NextTimeOfDay(double start, int start_seconds_of_day, int minute_of_day);
 
 // The INFO line of the first condition `s` has reached at `now`, or absent.
-// `start_seconds_of_day` is the local clock's reading at s.runstart.
+// `start_seconds_of_day` is the local clock's reading at s.run.runstart.
 std::optional<std::string> ReachedStopCondition(const common::FarmConfig& s, double now,
                                                 int start_seconds_of_day);
 
 // The run's totals for the stop's notification.
-std::string RunTotals(const common::FarmConfig& s, double now);
+std::string RunTotals(const common::RunState& run, double now);
 
 }  // namespace tarnell::engine

@@ -13,7 +13,7 @@ using namespace tarnell::device;
 void FarmRun::Act(const StuckWatchdog::Verdict& verdict) {
   if (verdict.action == StuckWatchdog::Action::None) return;
   const std::string endpoint =
-      "127.0.0.1:" + AdbPortText(setting().adbport).value_or(setting().adbport.dump());
+      "127.0.0.1:" + AdbPortText(setting().options.adbport).value_or(setting().options.adbport.dump());
   const std::string line = StuckLine(verdict, endpoint);
   LOG_ERROR(line);
   SaveErrorDump();

@@ -69,15 +69,16 @@ void ConfigPanelApp::toggle_start_stop() {
   set_controls_state("disabled");
   const std::shared_ptr<FarmConfig> record = RecordFromFile();
   // A run without an emulator could only fail; the user learns first what to set.
-  const std::optional<std::string> emulator = record ? EmulatorPathProblem(record->emupath) : std::nullopt;
+  const std::optional<std::string> emulator =
+      record ? EmulatorPathProblem(record->options.emupath) : std::nullopt;
   if (emulator) LOG_ERROR(*emulator);
   if (!record || emulator) {
     start_stop_btn_->setText(kStartText);
     set_controls_state("normal");
     return;
   }
-  record->progresscallback = run_status_->Started(record->farmtarget_text);
-  record->finishingcallback = [post = ui_post_, panel = this] {
+  record->run.progresscallback = run_status_->Started(record->options.farmtarget_text);
+  record->run.finishingcallback = [post = ui_post_, panel = this] {
     PostFinish(post, panel, &ConfigPanelApp::finish_on_ui_thread);
   };
   queue_->Put("start_quest", record);

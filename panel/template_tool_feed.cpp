@@ -35,12 +35,12 @@ struct FrameFeed::Link {
     std::lock_guard lock(mutex);
     if (!primitives) {
       setting = settings();
-      setting->forcestoping = stop;
+      setting->run.forcestoping = stop;
       primitives.emplace(*setting, MakeSystemClock(), connect);
     }
     cv::Mat frame = primitives->ScreenShot();
     // A capture that had to reconnect gives nothing; the link is back now.
-    if (frame.empty() && setting->adbdevice && !stop->IsSet()) frame = primitives->ScreenShot();
+    if (frame.empty() && setting->run.adbdevice && !stop->IsSet()) frame = primitives->ScreenShot();
     return frame;
   }
 };

@@ -18,7 +18,7 @@ namespace {
 struct Bench {
   explicit Bench(std::vector<std::string> screen_names) {
     screen->Show(std::move(screen_names));
-    setting->adbdevice = screen;
+    setting->run.adbdevice = screen;
     run =
         std::make_unique<FarmRun>(setting, RunEnvironment{clock, [s = screen](FarmConfig&) { return s; }, 1});
   }

@@ -33,8 +33,8 @@ void IntoTheLabyrinth(QuestSteps& q) {
 // after it are automatic again.
 class OwnSkills {
  public:
-  explicit OwnSkills(FarmConfig& s) : s_(s) { s_.systemautocombat = false; }
-  ~OwnSkills() { s_.systemautocombat = true; }
+  explicit OwnSkills(FarmConfig& s) : s_(s) { s_.options.systemautocombat = false; }
+  ~OwnSkills() { s_.options.systemautocombat = true; }
   OwnSkills(const OwnSkills&) = delete;
   OwnSkills& operator=(const OwnSkills&) = delete;
 
@@ -56,9 +56,9 @@ void Fordraig(QuestSteps& q) {
   q.quest().specialdialogoption =
       std::vector<std::string>{"fordraig/thedagger"_tpl, "fordraig/InsertTheDagger"_tpl};
   q.RunLaps([&] {
-    s.counterdung += 1;
-    ReportProgress(s, FiguresOf(s));
-    s.systemautocombat = true;
+    s.run.counterdung += 1;
+    ReportProgress(s.run, FiguresOf(s.run));
+    s.options.systemautocombat = true;
     const double start = q.Now();
     q.run().BeginLap();
     LOG_INFO("第一步: 诅咒之旅...");
@@ -96,7 +96,7 @@ void Fordraig(QuestSteps& q) {
     BackToTheInn(q);
     if (!q.LapCompleted()) return;
     const double end = q.Now();
-    q.run().LapDone(FordraigLapSummary(s.counterdung, end - start));
+    q.run().LapDone(FordraigLapSummary(s.run.counterdung, end - start));
     q.run().RecordLap("鸟剑", start, end);
   });
 }

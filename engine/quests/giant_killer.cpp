@@ -27,7 +27,7 @@ bool GiantIsThere(QuestSteps& q) {
   return seen == 0;
 }
 
-bool RestDue(const FarmConfig& s) { return (s.counterdung - 1) % (s.restintervel + 1) == 0; }
+bool RestDue(const FarmConfig& s) { return (s.run.counterdung - 1) % (s.options.restintervel + 1) == 0; }
 
 }  // namespace
 

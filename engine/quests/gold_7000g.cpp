@@ -92,8 +92,9 @@ void Gold7000G(QuestSteps& q) {
   q.RunLaps([&] {
     const double start = q.Now();
     q.run().BeginLap();
-    q.setting().counterdung += 1;
-    ReportProgress(q.setting(), FiguresOf(q.setting()));
+    RunState& tally = q.setting().run;
+    tally.counterdung += 1;
+    ReportProgress(tally, FiguresOf(tally));
     q.Block({[&] { FirstStepMain(q); }});
     q.Wait(10);
     LOG_INFO("第二步: 返回要塞...");
@@ -105,7 +106,7 @@ void Gold7000G(QuestSteps& q) {
     q.Block({[&] { SecondStepMain(q, stepMark); }});
     if (!q.LapCompleted()) return;
     const double end = q.Now();
-    q.run().LapDone(GoldLapSummary(q.setting().counterdung, end - start));
+    q.run().LapDone(GoldLapSummary(q.setting().run.counterdung, end - start));
     q.run().RecordLap("7000G", start, end, kGoldPerLap);
   });
 }

@@ -25,7 +25,7 @@ void SetDialogueOptions(QuestSteps& q) {
 // The request list scrolls a little at a time until the request shows; a
 // list that never shows it is a game to relaunch.
 void TakeRequestFromList(QuestSteps& q) {
-  const int limit = q.setting().maxretrylimit;
+  const int limit = q.setting().run.maxretrylimit;
   for (int swipes = 0; !q.StopRequested(); ++swipes) {
     const cv::Mat shown = q.Capture();
     if (const auto found = CheckIf(shown, "SSC/Request"_tpl)) {

@@ -54,7 +54,7 @@ void OneGorgon(QuestSteps& q) {
       LOG_INFO("第五步: 进入牛洞");
       StepFive(q);
     }});
-    if (q.setting().active_rest) {
+    if (q.setting().options.active_rest) {
       q.Block({[&] {
         LOG_INFO("第六步: 击杀一牛");
         q.Explore({Gorgon1, LBC_quit});

@@ -52,11 +52,11 @@ std::optional<std::string> QuestOfTemplateFolder(std::string_view folder) {
 }
 
 void FarmRun::QuestFarm() {
-  if (const Routine* routine = FindRoutine(setting().farmtarget)) {
+  if (const Routine* routine = FindRoutine(setting().options.farmtarget)) {
     QuestSteps steps(*this);
     routine->run(steps);
   } else {
-    LOG_ERROR(fmt::format("错误: 没有任务\"{}\"的流程, 无法运行.", setting().farmtarget));
+    LOG_ERROR(fmt::format("错误: 没有任务\"{}\"的流程, 无法运行.", setting().options.farmtarget));
   }
   CallFinishingCallback();
 }

@@ -17,13 +17,13 @@ namespace {
 // The interval counts two-battle cycles per visit here; these rules keep it
 // usable, on this run's record only.
 void Prepare(FarmConfig& s) {
-  if (!s.active_rest) {
+  if (!s.options.active_rest) {
     LOG_INFO("注意, \"休息间隔\"控制连续战斗多少次后回城. 当前未启用休息, 强制设置为1.");
-    s.restintervel = 1;
+    s.options.restintervel = 1;
   }
-  if (s.restintervel == 0) {
+  if (s.options.restintervel == 0) {
     LOG_INFO("注意, \"休息间隔\"控制连续战斗多少次后回城. 当前值0为无效值, 最低为1.");
-    s.restintervel = 1;
+    s.options.restintervel = 1;
   }
   LOG_INFO("注意, 该流程不包括时间跳跃和接取任务, 请确保接取任务后再开启!");
 }
@@ -31,7 +31,7 @@ void Prepare(FarmConfig& s) {
 // No dungeon view comes between the battles of a visit to book their time, so
 // each is booked as it ends; the walk back would otherwise see one overlong battle.
 void BookBattle(QuestSteps& q) {
-  FarmConfig& s = q.setting();
+  RunState& s = q.setting().run;
   if (s.time_combat == 0) return;
   s.time_combat_total += q.Now() - s.time_combat;
   s.time_combat = 0;
@@ -43,7 +43,7 @@ void BookBattle(QuestSteps& q) {
 // the game is thought stuck and relaunched.
 void BattleLoop(QuestSteps& q) {
   FarmRun& run = q.run();
-  FarmConfig& s = q.setting();
+  RunState& s = q.setting().run;
   int idle = 0;
   while (!q.StopRequested()) {
     if (s.time_combat != 0 && q.Now() - s.time_combat > kChestOrBattleLimit) {
@@ -74,7 +74,7 @@ void Cycle(QuestSteps& q) {
               {Shell{"input swipe 400 400 400 100"}, kCorner}, 1);
     q.Wait(1);
     // A new battle may use its all-enemies area skill again.
-    if (q.setting().aoe_once) q.setting().enough_aoe = false;
+    if (q.setting().options.aoe_once) q.setting().run.enough_aoe = false;
     BattleLoop(q);
     LOG_INFO(fmt::format("第{}场战斗结束.", battle));
     if (battle == 1) {
@@ -123,14 +123,14 @@ void RepelEnemyForces(QuestSteps& q) {
     q.Block({[&] {
       q.Explore({Target("position", "左下", {559, 599}), Target("position", "左下", {186, 813})});
     }});
-    const bool fought = FightAtTheSpot(q, s.restintervel);
+    const bool fought = FightAtTheSpot(q, s.options.restintervel);
     q.Block({[&] { q.Explore({Target("position", "左上", {612, 448})}); }});
     q.Block({[&] { q.FindTap("returnText"_tpl, {kCorner, "leaveDung"_tpl, kBack}, 3); }});
     q.Block({[&] { q.Find("Inn"_tpl, {kBack, kCorner}, 1); }});
     if (!fought || !q.LapCompleted()) return;
     visits += 1;
     const double end = q.Now();
-    q.run().LapDone(RepelVisitSummary(visits, s.restintervel, end - start));
+    q.run().LapDone(RepelVisitSummary(visits, s.options.restintervel, end - start));
     q.run().RecordLap("击退敌势力", start, end);
   });
 }

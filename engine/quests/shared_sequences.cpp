@@ -46,7 +46,7 @@ void LogStillShown(const std::string& name, int taps) {
 }  // namespace
 
 void LeapWhileShown(QuestSteps& q, const std::string& entry, const std::function<void()>& check) {
-  const int limit = q.setting().maxretrylimit;
+  const int limit = q.setting().run.maxretrylimit;
   for (int taps = 0;; ++taps) {
     cv::Mat shown = q.Capture();
     if (!q.Sees(shown, {"leap"_tpl}) || q.StopRequested()) return;
@@ -62,7 +62,7 @@ void LeapWhileShown(QuestSteps& q, const std::string& entry, const std::function
 }
 
 void TapEveryMarker(QuestSteps& q, const std::string& name, ColourWeights weights, bool save_match) {
-  const int limit = q.setting().maxretrylimit;
+  const int limit = q.setting().run.maxretrylimit;
   for (int taps = 0;; ++taps) {
     const auto found = q.SearchWeighted(name, weights, save_match);
     if (!found || q.StopRequested()) return;
@@ -97,7 +97,7 @@ void LeapThenTravelToRoyalCity(QuestSteps& q, const std::function<void()>& step_
 }
 
 void QuestLapSummary(QuestSteps& q, const std::string& quest_word) {
-  FarmConfig& s = q.setting();
+  RunState& s = q.setting().run;
   const double now = q.Now();
   if (s.laptime != 0) {
     const double lap = now - s.laptime;

@@ -14,13 +14,13 @@ using namespace tarnell::sim;
 SimStay::SimStay(SimOptions options, const std::string& quest, std::uint32_t seed,
                  const DeviceWrapper& wrap) {
   game = std::make_shared<SimGame>(clock, std::move(options));
-  config->farmtarget = quest;
-  config->forcestoping = std::make_shared<StopEvent>();
+  config->options.farmtarget = quest;
+  config->run.forcestoping = std::make_shared<StopEvent>();
   std::shared_ptr<DeviceHandle> device = std::make_shared<SimDevice>(game, clock);
   if (wrap) device = wrap(device);
   RunEnvironment env{clock, [device](FarmConfig&) -> std::shared_ptr<DeviceHandle> { return device; }, seed};
   run = std::make_unique<FarmRun>(config, env);
-  config->adbdevice = env.connect(*config);
+  config->run.adbdevice = env.connect(*config);
   run->quest() = LoadQuest(*config);
 }
 

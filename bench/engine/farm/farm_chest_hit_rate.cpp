@@ -59,9 +59,9 @@ Tally Measure(int trials, double staleness) {
     options.seed = static_cast<std::uint32_t>(trial + 1);
     options.input_latency = kInputLatency;
     SimStay stay(options, "mossyCellar", static_cast<std::uint32_t>(trial + 100));
-    stay.setting().smartdisarmchest = true;
-    stay.setting().adbdevice = std::make_shared<DelayedLink>(stay.setting().adbdevice, stay.clock, staleness,
-                                                             static_cast<std::uint32_t>(trial + 2024));
+    stay.setting().options.smartdisarmchest = true;
+    stay.setting().run.adbdevice = std::make_shared<DelayedLink>(
+        stay.setting().run.adbdevice, stay.clock, staleness, static_cast<std::uint32_t>(trial + 2024));
     if (WalkOnce(stay, stay.Targets()[0]) != DungeonState::Chest) continue;
     stay.run->StateChest();
     const SimRecord record = stay.game->Record();

@@ -25,7 +25,7 @@ class PauseCountingClock final : public Clock {
   void Sleep(double seconds) override {
     if (seconds > 0) paused_ += seconds;
     time_->Sleep(seconds);
-    if (setting_->counterdung >= arrivals_) setting_->forcestoping->Set();
+    if (setting_->run.counterdung >= arrivals_) setting_->run.forcestoping->Set();
   }
   double paused() const { return paused_; }
 
@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
   auto game = std::make_shared<SimGame>(time, options);
   auto device = std::make_shared<SimDevice>(game, time);
   auto setting = std::make_shared<FarmConfig>();
-  setting->farmtarget = "mossyCellar";
-  setting->forcestoping = std::make_shared<StopEvent>();
+  setting->options.farmtarget = "mossyCellar";
+  setting->run.forcestoping = std::make_shared<StopEvent>();
   auto clock = std::make_shared<PauseCountingClock>(time, setting, laps + 1);
   FarmRun run(
       setting,

@@ -31,7 +31,7 @@ TEST(Chest, TheConfiguredOpenerOpensUnlessAfraidAndAfraidSlotsAreNeverTapped) {
     SimOptions options = Quiet("mossyCellar");
     options.chest_fear_rate = c.fear_rate;
     SimStay stay(options);
-    stay.setting().whowillopenit = 4;  // bottom left: slot 3
+    stay.setting().options.whowillopenit = 4;  // bottom left: slot 3
     std::vector<TargetInfo> targets = ChestsOnly(stay);
     stay.run->StateDungeon(targets);
 
@@ -51,7 +51,7 @@ TEST(Chest, SmartOpeningTapsOnceAtThePredictedTimeAndTheLockJudgesIt) {
   SimOptions options = Quiet("mossyCellar");
   options.input_latency = 0.27;
   SimStay stay(options);
-  stay.setting().smartdisarmchest = true;
+  stay.setting().options.smartdisarmchest = true;
   std::vector<TargetInfo> targets = ChestsOnly(stay);
   stay.run->StateDungeon(targets);
 
@@ -71,15 +71,15 @@ TEST(Chest, AChestNobodyMayOpenEndsInARestart) {
   SimStay stay(options);
   TimedLog log(stay.clock);
   ASSERT_EQ(WalkOnce(stay, stay.Targets()[0]), DungeonState::Chest);
-  stay.setting().time_chest = stay.Now() - 390;  // most of the limit already spent here
+  stay.setting().run.time_chest = stay.Now() - 390;  // most of the limit already spent here
   EXPECT_EQ(stay.run->StateChest(), std::nullopt);
-  EXPECT_GT(stay.Now() - stay.setting().time_chest, 400);
+  EXPECT_GT(stay.Now() - stay.setting().run.time_chest, 400);
   EXPECT_GT(stay.game->Record().fear_refusals, 0);
 
   std::vector<TargetInfo> targets = ChestsOnly(stay);
   EXPECT_TRUE(EndsWithRestart([&] { stay.run->StateDungeon(targets); }));
   EXPECT_EQ(log.Count("由于宝箱用时过久, 在state:None中重启."), 1);
-  EXPECT_EQ(stay.setting().time_chest, 0);
+  EXPECT_EQ(stay.setting().run.time_chest, 0);
 }
 
 // The timed opening keeps to the chest's 400 s as well: past them it gives
@@ -87,9 +87,9 @@ TEST(Chest, AChestNobodyMayOpenEndsInARestart) {
 TEST(Chest, SmartOpeningGivesUpAtTheChestsLimit) {
   SimStay stay(Quiet("mossyCellar"));
   TimedLog log(stay.clock);
-  stay.setting().smartdisarmchest = true;
+  stay.setting().options.smartdisarmchest = true;
   ASSERT_EQ(WalkOnce(stay, stay.Targets()[0]), DungeonState::Chest);
-  stay.setting().time_chest = stay.Now() - 395;
+  stay.setting().run.time_chest = stay.Now() - 395;
   EXPECT_EQ(stay.run->StateChest(), std::nullopt);
   EXPECT_EQ(log.Count("开箱用时过久, 中止智能开箱."), 1);
   EXPECT_EQ(Sent(stay.game->Record(), "input tap 527 920"), 0);
@@ -100,7 +100,7 @@ TEST(Chest, AStopRequestEndsAChestWhoseDialogStaysUp) {
   options.chest_fear_rate = 1;
   SimStay stay(options);
   ASSERT_EQ(WalkOnce(stay, stay.Targets()[0]), DungeonState::Chest);
-  stay.setting().forcestoping->Set();
+  stay.setting().run.forcestoping->Set();
   EXPECT_EQ(stay.run->StateChest(), std::nullopt);
 }
 

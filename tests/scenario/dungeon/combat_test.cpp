@@ -36,14 +36,14 @@ class AoeOnce : public ::testing::TestWithParam<AoeCase> {};
 
 TEST_P(AoeOnce, OnlyAConfirmedAllEnemiesSkillCountsAsTheBattlesArea) {
   SimStay stay(Ambushed(GetParam().input_reaction));
-  stay.setting().aoe_once = true;
-  stay.setting().spellskillconfig = {"LAERLIK"};
+  stay.setting().options.aoe_once = true;
+  stay.setting().options.spellskillconfig = {"LAERLIK"};
   ASSERT_EQ(WalkOnce(stay, stay.Targets()[1]), DungeonState::Combat);
   stay.run->StateCombat();
-  EXPECT_EQ(stay.setting().enough_aoe, GetParam().enough_aoe);
+  EXPECT_EQ(stay.setting().run.enough_aoe, GetParam().enough_aoe);
   // A later phase sees the confirmation that the slow device has shown by then.
   stay.run->StateCombat();
-  EXPECT_TRUE(stay.setting().enough_aoe);
+  EXPECT_TRUE(stay.setting().run.enough_aoe);
   EXPECT_EQ(std::ranges::count(stay.game->Record().skills_cast, "LAERLIK"), 1);
 }
 
@@ -56,15 +56,15 @@ INSTANTIATE_TEST_SUITE_P(Latency, AoeOnce, ::testing::Values(AoeCase{0, true}, A
 
 TEST(Combat, AfterTheAreaSkillOnlyAllEnemiesSkillsAreSkipped) {
   SimStay stay(Ambushed());
-  stay.setting().spellskillconfig = {"LAERLIK", "maerlik", "FPS"};
-  stay.setting().enough_aoe = true;
+  stay.setting().options.spellskillconfig = {"LAERLIK", "maerlik", "FPS"};
+  stay.setting().run.enough_aoe = true;
   ASSERT_EQ(WalkOnce(stay, stay.Targets()[1]), DungeonState::Combat);
   Fight(stay);
   const SimRecord record = stay.game->Record();
   EXPECT_EQ(record.battles, 1);
   EXPECT_EQ(std::ranges::count(record.skills_cast, "LAERLIK"), 0);
   EXPECT_EQ(std::ranges::count(record.skills_cast, "maerlik"), 3);
-  EXPECT_GT(stay.setting().time_combat, 0);
+  EXPECT_GT(stay.setting().run.time_combat, 0);
 }
 
 TEST(Combat, TheSkillListFollowsItsStoredOrderAndDefendsWhenWrittenOff) {
@@ -75,8 +75,8 @@ TEST(Combat, TheSkillListFollowsItsStoredOrderAndDefendsWhenWrittenOff) {
   for (const Case& c : {Case{false, "KANTIOS"}, Case{true, "defend"}}) {
     SCOPED_TRACE(c.first_cast);
     SimStay stay(Ambushed());
-    stay.setting().spellskillconfig = {"KANTIOS", "LAHALITO"};
-    stay.setting().suicide = c.suicide;
+    stay.setting().options.spellskillconfig = {"KANTIOS", "LAHALITO"};
+    stay.setting().run.suicide = c.suicide;
     ASSERT_EQ(WalkOnce(stay, stay.Targets()[1]), DungeonState::Combat);
     Fight(stay);
     const SimRecord record = stay.game->Record();
@@ -94,7 +94,7 @@ TEST(Combat, AutomaticBattleAndTheDefaultActionFinishTheBattle) {
   for (const Case& c : {Case{true, "auto"}, Case{false, "attack"}}) {
     SCOPED_TRACE(c.cast);
     SimStay stay(Ambushed());
-    stay.setting().systemautocombat = c.auto_combat;
+    stay.setting().options.systemautocombat = c.auto_combat;
     ASSERT_EQ(WalkOnce(stay, stay.Targets()[1]), DungeonState::Combat);
     Fight(stay);
     const SimRecord record = stay.game->Record();
@@ -110,11 +110,11 @@ TEST(Combat, ASequenceSkillNotOnScreenKeepsItsEntryAndTakesTheDefaultAction) {
   SimStay stay(options);
   TimedLog log(stay.clock);
   // "KANTIOS" stands for the feature: it is on screen in every command phase.
-  stay.setting().activespellsequence = nlohmann::ordered_json{{"KANTIOS", {"LAFOROS", "LAHALITO"}}};
+  stay.setting().run.activespellsequence = nlohmann::ordered_json{{"KANTIOS", {"LAFOROS", "LAHALITO"}}};
   ASSERT_EQ(WalkOnce(stay, stay.Targets()[1]), DungeonState::Combat);
   stay.run->StateCombat();
   EXPECT_EQ(log.Count("错误:施法序列包含不可用的技能"), 1);
-  EXPECT_EQ((*stay.setting().activespellsequence)["KANTIOS"].size(), 2u);
+  EXPECT_EQ((*stay.setting().run.activespellsequence)["KANTIOS"].size(), 2u);
   const SimRecord record = stay.game->Record();
   EXPECT_EQ(std::ranges::count(record.commands, "input tap 850 1100"), 2);
 }

@@ -39,10 +39,10 @@ TEST(DungeonStay, WalksTheQuestBackToTownCountingEveryBattleOnceWhateverItsPhase
   EXPECT_EQ(record.laps, 1);
   ASSERT_GT(record.battles, 0);
   EXPECT_EQ(record.battle_phases, 3 * record.battles);
-  EXPECT_EQ(stay.setting().countercombat, record.battles);
-  EXPECT_EQ(stay.setting().counterchest, record.chests_opened);
+  EXPECT_EQ(stay.setting().run.countercombat, record.battles);
+  EXPECT_EQ(stay.setting().run.counterchest, record.chests_opened);
   EXPECT_EQ(record.chests_opened, 2);
-  EXPECT_TRUE(stay.setting().meet_chest_or_combat);
+  EXPECT_TRUE(stay.setting().run.meet_chest_or_combat);
   // The exit is never removed by the map search: the game takes the party home.
   ASSERT_EQ(targets.size(), 1u);
   EXPECT_EQ(targets.front().target, "leaveDung");
@@ -58,17 +58,17 @@ class TimeBooking : public ::testing::TestWithParam<BookingCase> {};
 TEST_P(TimeBooking, ABattleInsideAChestBooksOnlyTheDifferenceToTheLonger) {
   const BookingCase c = GetParam();
   SimStay stay(Quiet("mossyCellar"));
-  if (c.chest_age) stay.setting().time_chest = stay.Now() - c.chest_age;
-  if (c.battle_age) stay.setting().time_combat = stay.Now() - c.battle_age;
+  if (c.chest_age) stay.setting().run.time_chest = stay.Now() - c.chest_age;
+  if (c.battle_age) stay.setting().run.time_combat = stay.Now() - c.battle_age;
   std::vector<TargetInfo> none;
   stay.run->StateDungeon(none);
 
   // The identification before the dungeon view adds a fraction of a second
   // to each running time; in a difference it cancels.
-  EXPECT_NEAR(stay.setting().time_chest_total, c.chest_total, 0.5);
-  EXPECT_NEAR(stay.setting().time_combat_total, c.battle_total, 0.5);
-  EXPECT_EQ(stay.setting().time_chest, 0);
-  EXPECT_EQ(stay.setting().time_combat, 0);
+  EXPECT_NEAR(stay.setting().run.time_chest_total, c.chest_total, 0.5);
+  EXPECT_NEAR(stay.setting().run.time_combat_total, c.battle_total, 0.5);
+  EXPECT_EQ(stay.setting().run.time_chest, 0);
+  EXPECT_EQ(stay.setting().run.time_combat, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ChestAndBattle, TimeBooking,
@@ -83,15 +83,15 @@ TEST(DungeonStay, SkippingBothRecoveriesStillCountsAndMarksTheMeeting) {
   for (const bool skip : {false, true}) {
     SCOPED_TRACE(skip ? "recoveries skipped" : "recoveries on");
     SimStay stay(Eventful("mossyCellar", 1));
-    stay.setting().skipchestrecover = skip;
-    stay.setting().skipcombatrecover = skip;
+    stay.setting().options.skipchestrecover = skip;
+    stay.setting().options.skipcombatrecover = skip;
     std::vector<TargetInfo> targets = stay.Targets();
     Stay(stay, targets);
 
     const SimRecord record = stay.game->Record();
-    EXPECT_EQ(stay.setting().counterchest, record.chests_opened);
-    EXPECT_EQ(stay.setting().countercombat, record.battles);
-    EXPECT_TRUE(stay.setting().meet_chest_or_combat);
+    EXPECT_EQ(stay.setting().run.counterchest, record.chests_opened);
+    EXPECT_EQ(stay.setting().run.countercombat, record.battles);
+    EXPECT_TRUE(stay.setting().run.meet_chest_or_combat);
     if (skip) {
       EXPECT_EQ(record.recoveries, 0);
     } else {
@@ -139,7 +139,7 @@ TEST(DungeonStay, TheSpellSequenceIsCopiedForItsTargetConsumedInOrderAndClearedA
   EXPECT_EQ(*stay.run->quest().spellsequence, quest_sequence);
   EXPECT_EQ(log.Count("因为初始化, 复制了施法序列."), 1);
   EXPECT_EQ(log.Count("因为目标信息变动, 清空了施法序列."), 1);
-  EXPECT_FALSE(stay.setting().activespellsequence.has_value());
+  EXPECT_FALSE(stay.setting().run.activespellsequence.has_value());
 }
 
 // Frozen on the dungeon view: the map never opens, every turn identifies the
@@ -161,11 +161,11 @@ TEST(DungeonStay, ABattleThatNeverEndsRestartsTheGameAfterFourHundredSeconds) {
   SimStay stay(options);
   TimedLog log(stay.clock);
   ASSERT_EQ(WalkOnce(stay, stay.Targets()[1]), DungeonState::Combat);
-  stay.setting().time_combat = stay.Now() - 390;  // most of the limit already spent here
+  stay.setting().run.time_combat = stay.Now() - 390;  // most of the limit already spent here
   std::vector<TargetInfo> targets = stay.Targets();
   EXPECT_TRUE(EndsWithRestart([&] { stay.run->StateDungeon(targets); }));
   EXPECT_EQ(log.Count("由于战斗用时过久, 在state:None中重启."), 1);
-  EXPECT_EQ(stay.setting().time_combat, 0);
+  EXPECT_EQ(stay.setting().run.time_combat, 0);
   EXPECT_EQ(targets.size(), stay.Targets().size());
 }
 

@@ -24,7 +24,7 @@ class LapStopClock final : public Clock {
   double Now() override { return time_->Now(); }
   void Sleep(double seconds) override {
     time_->Sleep(seconds);
-    if (setting_->counterdung >= arrivals_) setting_->forcestoping->Set();
+    if (setting_->run.counterdung >= arrivals_) setting_->run.forcestoping->Set();
   }
 
  private:
@@ -50,12 +50,12 @@ Farmed FarmLaps(const std::string& quest, int laps, SimOptions options, int rest
   auto game = std::make_shared<SimGame>(time, std::move(options));
   auto device = std::make_shared<SimDevice>(game, time);
   auto setting = std::make_shared<FarmConfig>();
-  setting->farmtarget = quest;
-  setting->farmtarget_text = "模拟";
-  setting->restintervel = rest_interval;
-  setting->forcestoping = std::make_shared<StopEvent>();
+  setting->options.farmtarget = quest;
+  setting->options.farmtarget_text = "模拟";
+  setting->options.restintervel = rest_interval;
+  setting->run.forcestoping = std::make_shared<StopEvent>();
   bool finished = false;
-  setting->finishingcallback = [&finished] { finished = true; };
+  setting->run.finishingcallback = [&finished] { finished = true; };
 
   TimedLog log(time);
   FarmRun run(setting,
@@ -87,13 +87,13 @@ TEST(FarmLaps, ThreeQuietLapsGiveTheirSummariesAndRestByTheInterval) {
         << farmed.summaries[lap - 1];
   }
   EXPECT_NE(farmed.summaries.back().find("累计开箱6次"), std::string::npos) << farmed.summaries.back();
-  EXPECT_EQ(farmed.setting->counterchest, 6);
-  EXPECT_EQ(farmed.setting->countercombat, farmed.record.battles);
+  EXPECT_EQ(farmed.setting->run.counterchest, 6);
+  EXPECT_EQ(farmed.setting->run.countercombat, farmed.record.battles);
   if (farmed.record.battles > 0) {
     EXPECT_NE(farmed.summaries.back().find(fmt::format("累计战斗{}次", farmed.record.battles)),
               std::string::npos);
   }
-  EXPECT_GT(farmed.setting->time_chest_total, 0);
+  EXPECT_GT(farmed.setting->run.time_chest_total, 0);
 }
 
 TEST(FarmLaps, FaultsRestartTheGameWhereNeededAndTheLapsStillComplete) {
@@ -123,8 +123,8 @@ TEST(FarmLaps, FaultsRestartTheGameWhereNeededAndTheLapsStillComplete) {
   EXPECT_EQ(farmed.record.revivals, 1);
   EXPECT_EQ(farmed.Count("快快请起."), 1);
   // Neither the wiped battle nor the endless one counts.
-  EXPECT_EQ(farmed.setting->countercombat, farmed.record.battles);
-  EXPECT_EQ(farmed.setting->counterchest, farmed.record.chests_opened);
+  EXPECT_EQ(farmed.setting->run.countercombat, farmed.record.battles);
+  EXPECT_EQ(farmed.setting->run.counterchest, farmed.record.chests_opened);
 }
 
 TEST(FarmLaps, EveryCatalogueDungeonFarmsALap) {

@@ -100,7 +100,7 @@ TEST(MapSearch, TheWaitAtAPlaceLooksOnceASecondUntilAStop) {
   SimStay stay(Quiet("ashenShrine"), "ashenShrine");
   stay.run->quest().dungwaittimeout = 600;
   TimedLog log(stay.clock);
-  StopWhenLogged stop(stay.config->forcestoping, "还需要等待", 5);
+  StopWhenLogged stop(stay.config->run.forcestoping, "还需要等待", 5);
   std::vector<TargetInfo> targets = stay.Targets();
   const std::size_t before = targets.size();
   stay.run->StateDungeon(targets);

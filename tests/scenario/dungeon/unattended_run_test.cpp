@@ -50,24 +50,24 @@ Unattended FarmUntilCondition(const std::string& quest, const std::function<void
   Unattended out;
   out.setting = std::make_shared<FarmConfig>();
   FarmConfig& s = *out.setting;
-  s.farmtarget = quest;
-  s.farmtarget_text = "模拟";
-  s.restintervel = 1;
-  s.emupath = "C:/Emulator/HD-Player.exe";
-  s.forcestoping = std::make_shared<StopEvent>();
-  s.msgqueue = std::make_shared<MessageQueue>();
-  s.finishingcallback = [&out] { out.finished = true; };
+  s.options.farmtarget = quest;
+  s.options.farmtarget_text = "模拟";
+  s.options.restintervel = 1;
+  s.options.emupath = "C:/Emulator/HD-Player.exe";
+  s.run.forcestoping = std::make_shared<StopEvent>();
+  s.run.msgqueue = std::make_shared<MessageQueue>();
+  s.run.finishingcallback = [&out] { out.finished = true; };
   configure(s);
 
   TimedLog log(time);
   RunEnvironment env{time, [device](FarmConfig&) -> std::shared_ptr<DeviceHandle> { return device; }, 3};
   env.close_emulator = [&out, &s, time](const std::string& path) {
     // Only after the game was closed.
-    EXPECT_TRUE(s.forcestoping && !s.forcestoping->IsSet());
+    EXPECT_TRUE(s.run.forcestoping && !s.run.forcestoping->IsSet());
     out.closed_emulators.push_back(path);
     return 1;
   };
-  std::thread safety([stop = s.forcestoping, time, start] {
+  std::thread safety([stop = s.run.forcestoping, time, start] {
     while (!stop->WaitFor(std::chrono::milliseconds(20)))
       if (time->Now() - start > 86400 * 2) stop->Set();
   });
@@ -75,12 +75,12 @@ Unattended FarmUntilCondition(const std::string& quest, const std::function<void
   out.started = time->Now();
   run.Farm();
   out.ended = time->Now();
-  s.forcestoping->Set();
+  s.run.forcestoping->Set();
   safety.join();
 
   out.record = game->Record();
   out.lines = log.Lines();
-  while (auto message = s.msgqueue->TryTake())
+  while (auto message = s.run.msgqueue->TryTake())
     if (message->command == "notify")
       out.notifications.push_back(std::get<nlohmann::ordered_json>(message->value));
   return out;
@@ -88,12 +88,12 @@ Unattended FarmUntilCondition(const std::string& quest, const std::function<void
 
 TEST(StopConditions, AfterNLapsTheRunEndsAtTheInnClosesTheGameAndTellsItsTotals) {
   const Unattended run = FarmUntilCondition("mossyCellar", [](FarmConfig& s) {
-    s.stopafterlaps = 2;
-    s.afterrunaction = static_cast<int>(AfterRunAction::CloseGame);
+    s.options.stopafterlaps = 2;
+    s.options.afterrunaction = static_cast<int>(AfterRunAction::CloseGame);
   });
   EXPECT_TRUE(run.finished);
   EXPECT_EQ(run.Summaries(), 2);
-  EXPECT_EQ(run.setting->lapsdone, 2);
+  EXPECT_EQ(run.setting->run.lapsdone, 2);
   ASSERT_TRUE(run.Line("已完成设定的2次, 停止运行."));
   EXPECT_EQ(run.record.laps, 2);
   // The game's force-stop is the last thing sent, after the condition's line.
@@ -104,7 +104,8 @@ TEST(StopConditions, AfterNLapsTheRunEndsAtTheInnClosesTheGameAndTellsItsTotals)
   EXPECT_EQ(run.notifications[0]["title"], "Tarnell: 已停止运行");
   const std::string message = run.notifications[0]["message"];
   EXPECT_TRUE(message.starts_with("已完成设定的2次, 停止运行. 共完成2次, 运行")) << message;
-  EXPECT_NE(message.find(fmt::format("宝箱{}个", run.setting->counterchest)), std::string::npos) << message;
+  EXPECT_NE(message.find(fmt::format("宝箱{}个", run.setting->run.counterchest)), std::string::npos)
+      << message;
 }
 
 TEST(StopConditions, AfterHHoursTheRunEndsAtTheNextStateAndClosesTheEmulatorAfterTheGame) {
@@ -114,17 +115,17 @@ TEST(StopConditions, AfterHHoursTheRunEndsAtTheNextStateAndClosesTheEmulatorAfte
   const Unattended run = FarmUntilCondition(
       "mossyCellar",
       [start](FarmConfig& s) {
-        s.runstart = start - 50 * 60;
-        s.stopafterhours = 1;
-        s.afterrunaction = static_cast<int>(AfterRunAction::CloseEmulator);
+        s.run.runstart = start - 50 * 60;
+        s.options.stopafterhours = 1;
+        s.options.afterrunaction = static_cast<int>(AfterRunAction::CloseEmulator);
       },
       start);
   EXPECT_TRUE(run.finished);
   const auto line = run.Line("已运行设定的1小时, 停止运行.");
   ASSERT_TRUE(line);
-  EXPECT_GE(line->time - run.setting->runstart, 3600);
+  EXPECT_GE(line->time - run.setting->run.runstart, 3600);
   // Checked at every turn of the lap loop, so well within one lap's time.
-  EXPECT_LT(line->time - run.setting->runstart, 3600 + 600);
+  EXPECT_LT(line->time - run.setting->run.runstart, 3600 + 600);
   EXPECT_GE(run.Summaries(), 1);
   EXPECT_EQ(run.record.commands.back(), std::string("am force-stop ") + kGamePackage);
   EXPECT_EQ(run.closed_emulators, std::vector<std::string>{"C:/Emulator/HD-Player.exe"});
@@ -137,7 +138,7 @@ TEST(StopConditions, AClockTimeAfterMidnightIsTheNextDaysAndEndsTheRunThere) {
   const double start = some_day - LocalSecondsOfDay(SystemTimeOf(some_day)) + 86400 + 23 * 3600 + 50 * 60;
   ASSERT_EQ(LocalSecondsOfDay(SystemTimeOf(start)), 23 * 3600 + 50 * 60);
   const Unattended run = FarmUntilCondition(
-      "mossyCellar", [](FarmConfig& s) { s.stopattime = "0:05"; }, start);
+      "mossyCellar", [](FarmConfig& s) { s.options.stopattime = "0:05"; }, start);
   EXPECT_TRUE(run.finished);
   const auto line = run.Line("已到设定的停止时间0:05, 停止运行.");
   ASSERT_TRUE(line);
@@ -149,7 +150,7 @@ TEST(StopConditions, AClockTimeAfterMidnightIsTheNextDaysAndEndsTheRunThere) {
 
 TEST(StopConditions, AScriptedQuestChecksAtTheTopOfItsLap) {
   const Unattended run = FarmUntilCondition(
-      "7000G", [](FarmConfig& s) { s.stopafterlaps = 1; }, 1.7e9, "time_leap");
+      "7000G", [](FarmConfig& s) { s.options.stopafterlaps = 1; }, 1.7e9, "time_leap");
   EXPECT_TRUE(run.finished);
   EXPECT_EQ(run.Summaries(), 1);
   EXPECT_EQ(run.record.gold, 7000);
@@ -158,8 +159,8 @@ TEST(StopConditions, AScriptedQuestChecksAtTheTopOfItsLap) {
 
 TEST(Notifications, ASummaryEveryNLapsThenTheStopWithItsTotals) {
   const Unattended run = FarmUntilCondition("mossyCellar", [](FarmConfig& s) {
-    s.notifyeverylaps = 1;
-    s.stopafterlaps = 2;
+    s.options.notifyeverylaps = 1;
+    s.options.stopafterlaps = 2;
   });
   ASSERT_EQ(run.notifications.size(), 3u);
   EXPECT_EQ(run.notifications[0]["title"], "Tarnell: 已完成1次");
@@ -171,15 +172,15 @@ TEST(Notifications, ASummaryEveryNLapsThenTheStopWithItsTotals) {
 TEST(Notifications, ARunEndedByAnErrorSaysSo) {
   auto time = std::make_shared<VirtualClock>();
   auto setting = std::make_shared<FarmConfig>();
-  setting->farmtarget = "mossyCellar";
-  setting->msgqueue = std::make_shared<MessageQueue>();
+  setting->options.farmtarget = "mossyCellar";
+  setting->run.msgqueue = std::make_shared<MessageQueue>();
   FarmRun run(setting, RunEnvironment{time,
                                       [](FarmConfig&) -> std::shared_ptr<DeviceHandle> {
                                         throw std::runtime_error("链接损坏");
                                       },
                                       1});
   run.Farm();
-  const std::optional<Message> message = setting->msgqueue->TryTake();
+  const std::optional<Message> message = setting->run.msgqueue->TryTake();
   ASSERT_TRUE(message);
   EXPECT_EQ(message->command, "notify");
   const auto& event = std::get<nlohmann::ordered_json>(message->value);

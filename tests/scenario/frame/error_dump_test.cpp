@@ -120,8 +120,8 @@ TEST(ErrorDump, TheEleventhDumpRemovesTheOldest) {
 TEST(ErrorDump, ARunEndedByAFailureDumpsItsLastCapturesWithTheErrorLine) {
   FrameRig rig;
   int callbacks = 0;
-  rig.setting->farmtarget = "mossyCellar";
-  rig.setting->finishingcallback = [&] { ++callbacks; };
+  rig.setting->options.farmtarget = "mossyCellar";
+  rig.setting->run.finishingcallback = [&] { ++callbacks; };
   rig.screen->Show({"Inn"});
   rig.screen->OnCommand([](const std::string& command) {
     if (command.starts_with("input ")) throw std::runtime_error("网线断了");

@@ -29,9 +29,9 @@ WorkFolder::~WorkFolder() {
 }
 
 FrameRig::FrameRig() {
-  setting->forcestoping = std::make_shared<StopEvent>();
-  setting->msgqueue = std::make_shared<MessageQueue>();
-  setting->adbdevice = screen;
+  setting->run.forcestoping = std::make_shared<StopEvent>();
+  setting->run.msgqueue = std::make_shared<MessageQueue>();
+  setting->run.adbdevice = screen;
   RunEnvironment env{clock, [handle = screen](FarmConfig&) { return handle; }, 7};
   run = std::make_unique<FarmRun>(setting, env);
 }

@@ -70,15 +70,15 @@ TEST(RiseAgainReset, ChestReasonLowersOnlyTheChestCount) {
   const std::pair<std::string, std::pair<int, int>> cases[] = {{"chest", {4, 7}}, {"combat", {5, 6}}};
   for (const auto& [reason, counts] : cases) {
     FrameRig rig;
-    rig.setting->counterchest = 5;
-    rig.setting->countercombat = 7;
-    rig.setting->suicide = true;
-    rig.setting->shouldapplyspellsequence = false;
+    rig.setting->run.counterchest = 5;
+    rig.setting->run.countercombat = 7;
+    rig.setting->run.suicide = true;
+    rig.setting->run.shouldapplyspellsequence = false;
     rig.run->RiseAgainReset(reason);
-    EXPECT_EQ(rig.setting->counterchest, counts.first) << reason;
-    EXPECT_EQ(rig.setting->countercombat, counts.second) << reason;
-    EXPECT_FALSE(rig.setting->suicide);
-    EXPECT_TRUE(rig.setting->shouldapplyspellsequence);
+    EXPECT_EQ(rig.setting->run.counterchest, counts.first) << reason;
+    EXPECT_EQ(rig.setting->run.countercombat, counts.second) << reason;
+    EXPECT_FALSE(rig.setting->run.suicide);
+    EXPECT_TRUE(rig.setting->run.shouldapplyspellsequence);
     EXPECT_EQ(rig.Taps(), std::vector<std::string>{"450 750"});
     EXPECT_EQ(rig.Lines(), std::vector<std::string>{"快快请起."});
     EXPECT_DOUBLE_EQ(rig.Elapsed(), 10);

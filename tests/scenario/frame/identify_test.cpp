@@ -48,7 +48,7 @@ TEST(IdentifyState, FirstMatchInTheOrderOfTests) {
 
 TEST(IdentifyState, StopEventGivesQuit) {
   FrameRig rig;
-  rig.setting->forcestoping->Set();
+  rig.setting->run.forcestoping->Set();
   rig.screen->Show({"Inn"});
   const IdentifyResult result = rig.run->IdentifyState();
   EXPECT_EQ(result.state, State::Quit);
@@ -90,7 +90,7 @@ TEST(IdentifyState, AStopEndsTheTapsOnADeathNoticeThatStaysUp) {
   int taps = 0;
   rig.screen->OnCommand([&](const std::string& command) {
     if (command != "input tap 400 800") return;
-    if (++taps == 3) rig.setting->forcestoping->Set();
+    if (++taps == 3) rig.setting->run.forcestoping->Set();
     if (taps == 50) rig.screen->Show({"Inn"});  // so that a loop deaf to the stop still ends
   });
   const IdentifyResult result = rig.run->IdentifyState();
@@ -118,7 +118,7 @@ TEST(IdentifyState, KarmaIsWrittenToTheSettingsFileBeforeTheTap) {
   };
   for (const KarmaCase& c : cases) {
     FrameRig rig;
-    rig.setting->karmaadjust = c.before;
+    rig.setting->options.karmaadjust = c.before;
     rig.screen->Show(c.screen);
     std::vector<std::string> karma_taps;
     for (const std::string& name : c.screen)
@@ -133,13 +133,13 @@ TEST(IdentifyState, KarmaIsWrittenToTheSettingsFileBeforeTheTap) {
     });
     EXPECT_EQ(rig.run->IdentifyState().state, State::Inn) << c.before;
     EXPECT_EQ(stored, c.stored) << c.before;
-    EXPECT_EQ(rig.setting->karmaadjust, c.after) << c.before;
+    EXPECT_EQ(rig.setting->options.karmaadjust, c.after) << c.before;
   }
 }
 
 TEST(IdentifyState, KarmaLinesOfAnAmbush) {
   FrameRig rig;
-  rig.setting->karmaadjust = "-3";
+  rig.setting->options.karmaadjust = "-3";
   rig.screen->Show({"ambush"});
   rig.screen->OnCommand([&](const std::string& command) {
     if (command == "input keyevent KEYCODE_BACK") rig.screen->Show({"Inn"});
@@ -174,11 +174,11 @@ TEST(IdentifyState, TimeLeapHandsOverToTheGoldRoutine) {
   FrameRig rig;
   rig.screen->Show({"cursedWheel_timeLeap"});
   EXPECT_THROW(rig.run->IdentifyState(), WorkerEndSignal);
-  const auto message = rig.setting->msgqueue->TryTake();
+  const auto message = rig.setting->run.msgqueue->TryTake();
   ASSERT_TRUE(message);
   EXPECT_EQ(message->command, "turn_to_7000G");
   EXPECT_EQ(std::get<std::string>(message->value), "");
-  EXPECT_EQ(rig.setting->msgqueue->Size(), 0u);
+  EXPECT_EQ(rig.setting->run.msgqueue->Size(), 0u);
 }
 
 TEST(IdentifyState, ReturnTextStartsAfresh) {

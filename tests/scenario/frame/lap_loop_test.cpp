@@ -56,12 +56,12 @@ struct SimLaps {
   explicit SimLaps(std::function<bool(const LogRecord&)> stop_when, SimOptions options = {}) {
     game = std::make_shared<SimGame>(clock, options);
     auto device = std::make_shared<SimDevice>(game, clock);
-    setting->farmtarget = "mossyCellar";
-    setting->farmtarget_text = "苔藓地窖(模拟)";
-    setting->forcestoping = std::make_shared<StopEvent>();
-    setting->msgqueue = std::make_shared<MessageQueue>();
-    setting->finishingcallback = [this] { ++callbacks; };
-    stopper = std::make_shared<StopOnRecord>(clock, setting->forcestoping, std::move(stop_when));
+    setting->options.farmtarget = "mossyCellar";
+    setting->options.farmtarget_text = "苔藓地窖(模拟)";
+    setting->run.forcestoping = std::make_shared<StopEvent>();
+    setting->run.msgqueue = std::make_shared<MessageQueue>();
+    setting->run.finishingcallback = [this] { ++callbacks; };
+    stopper = std::make_shared<StopOnRecord>(clock, setting->run.forcestoping, std::move(stop_when));
     AddLogOutput(stopper);
     run = std::make_unique<FarmRun>(setting,
                                     RunEnvironment{clock, [device](FarmConfig&) { return device; }, 7});
@@ -132,17 +132,18 @@ TEST(DungeonFarm, ALapFromInnToInnThroughTheEdgeOfTownAndItsSummary) {
   std::sort(arrivals.begin(), arrivals.end());
   ASSERT_EQ(arrivals.size(), 2u);
   const FarmConfig& s = *laps.setting;
-  EXPECT_EQ(s.counterdung, 2);
-  EXPECT_NEAR(s.totaltime, arrivals[1] - arrivals[0], 1e-6);
-  ASSERT_GT(s.counterchest, 0);  // the quest's first target is a chest
-  EXPECT_EQ(s.countercombat, 0);
+  EXPECT_EQ(s.run.counterdung, 2);
+  EXPECT_NEAR(s.run.totaltime, arrivals[1] - arrivals[0], 1e-6);
+  ASSERT_GT(s.run.counterchest, 0);  // the quest's first target is a chest
+  EXPECT_EQ(s.run.countercombat, 0);
   const auto texts = laps.Summaries();
   ASSERT_EQ(texts.size(), 1u);
-  const std::string chests = std::to_string(s.counterchest);
-  EXPECT_EQ(texts[0], "已完成1次\"苔藓地窖(模拟)\"地下城.\n总计" + TwoDecimals(s.totaltime) +
-                          "秒.上次用时:" + TwoDecimals(s.totaltime) + "秒.\n箱子效率" +
-                          TwoDecimals(s.totaltime / s.counterchest) + "秒/箱.\n累计开箱" + chests +
-                          "次,开箱平均耗时" + TwoDecimals(s.time_chest_total / s.counterchest) + "秒.\n");
+  const std::string chests = std::to_string(s.run.counterchest);
+  EXPECT_EQ(texts[0], "已完成1次\"苔藓地窖(模拟)\"地下城.\n总计" + TwoDecimals(s.run.totaltime) +
+                          "秒.上次用时:" + TwoDecimals(s.run.totaltime) + "秒.\n箱子效率" +
+                          TwoDecimals(s.run.totaltime / s.run.counterchest) + "秒/箱.\n累计开箱" + chests +
+                          "次,开箱平均耗时" + TwoDecimals(s.run.time_chest_total / s.run.counterchest) +
+                          "秒.\n");
 }
 
 struct RestCase {
@@ -168,17 +169,17 @@ TEST(DungeonFarm, RestRuleAtTheInn) {
   };
   for (const RestCase& c : cases) {
     SimLaps laps([](const LogRecord& r) { return r.message == "当前状态: State.EoT"; }, QuietLap());
-    laps.setting->restintervel = c.interval;
-    laps.setting->counterdung = c.visits_before;
-    laps.setting->meet_chest_or_combat = c.met_chest_or_combat;
-    laps.setting->active_rest = c.active_rest;
+    laps.setting->options.restintervel = c.interval;
+    laps.setting->run.counterdung = c.visits_before;
+    laps.setting->run.meet_chest_or_combat = c.met_chest_or_combat;
+    laps.setting->options.active_rest = c.active_rest;
     laps.run->Farm();
     const auto lines = laps.log.Messages();
     const std::string label = std::to_string(c.interval) + "/" + std::to_string(c.visits_before);
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << label;
     EXPECT_EQ(laps.game->Record().rests, c.rests) << label;
-    EXPECT_EQ(laps.setting->meet_chest_or_combat, c.met_chest_or_combat && c.rests == 0) << label;
-    EXPECT_EQ(laps.setting->counterdung, c.visits_before + 1) << label;
+    EXPECT_EQ(laps.setting->run.meet_chest_or_combat, c.met_chest_or_combat && c.rests == 0) << label;
+    EXPECT_EQ(laps.setting->run.counterdung, c.visits_before + 1) << label;
     EXPECT_TRUE(laps.Summaries().empty()) << label;
     EXPECT_EQ(lines.back(), "即将停止脚本...") << label;
     EXPECT_EQ(laps.callbacks, 1) << label;
@@ -195,7 +196,7 @@ TEST(DungeonFarm, ReportsTheLinkAndTheFiguresAsTheyChange) {
   SimLaps laps([](const LogRecord& r) { return r.summary; }, QuietLap());
   std::vector<RunProgress> reports;
   std::size_t reports_at_summary = 0;
-  laps.setting->progresscallback = [&](const RunProgress& progress) { reports.push_back(progress); };
+  laps.setting->run.progresscallback = [&](const RunProgress& progress) { reports.push_back(progress); };
   auto watch =
       std::make_shared<StopOnRecord>(laps.clock, std::make_shared<StopEvent>(), [&](const LogRecord& r) {
         if (r.summary) reports_at_summary = reports.size();
@@ -226,8 +227,8 @@ TEST(DungeonFarm, ReportsTheLinkAndTheFiguresAsTheyChange) {
   const std::size_t first_chest_report = 3;
   EXPECT_LT(first_chest_report, reports_at_summary);
   EXPECT_EQ(figures.back().lap, 2);
-  EXPECT_EQ(figures.back().chests, laps.setting->counterchest);
-  EXPECT_DOUBLE_EQ(figures.back().chest_seconds, laps.setting->time_chest_total);
+  EXPECT_EQ(figures.back().chests, laps.setting->run.counterchest);
+  EXPECT_DOUBLE_EQ(figures.back().chest_seconds, laps.setting->run.time_chest_total);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ void NeverSettles(FrameRig& rig, int stop_at_capture) {
   rig.screen->Show({"dungFlag"});
   rig.screen->OnCapture([&rig, stop_at_capture](int n) {
     rig.screen->Show(n % 2 ? Screen{"blackScreen", "dungFlag"} : Screen{"dungFlag"});
-    if (n == stop_at_capture) rig.setting->forcestoping->Set();
+    if (n == stop_at_capture) rig.setting->run.forcestoping->Set();
   });
 }
 
@@ -43,7 +43,7 @@ TEST(WatchingTheWalk, AStopEndsItAtTheNextTurn) {
     SCOPED_TRACE(c.stop_at_capture);
     FrameRig rig;
     NeverSettles(rig, c.stop_at_capture);
-    if (c.stop_at_capture == 0) rig.setting->forcestoping->Set();
+    if (c.stop_at_capture == 0) rig.setting->run.forcestoping->Set();
     EXPECT_EQ(rig.run->StateMoving_CheckFrozen(), DungeonState::Quit);
     EXPECT_DOUBLE_EQ(rig.Elapsed(), c.elapsed);
     EXPECT_EQ(rig.screen->Captures(), c.stop_at_capture);

@@ -14,15 +14,15 @@ namespace {
 TEST(QuestLoops, ALeapThatNeverGoesAwayIsTappedUpToTheRetryLimitAndTheLapGoesOn) {
   FrameRig rig;
   int callbacks = 0;
-  rig.setting->farmtarget = "7000G";
-  rig.setting->maxretrylimit = 3;
-  rig.setting->finishingcallback = [&] { ++callbacks; };
+  rig.setting->options.farmtarget = "7000G";
+  rig.setting->run.maxretrylimit = 3;
+  rig.setting->run.finishingcallback = [&] { ++callbacks; };
   rig.screen->Show({"cursedWheel_timeLeap", "cursedwheel_impregnableFortress", "FortressArrival", "leap"});
   const std::string bound = "点击\"leap\"3次后它依旧在, 继续下一步.";
   // A user who stops the run once the bound has spoken: the lap runs out.
   rig.screen->OnCapture([&](int) {
     const auto lines = rig.Lines();
-    if (std::ranges::count(lines, bound)) rig.setting->forcestoping->Set();
+    if (std::ranges::count(lines, bound)) rig.setting->run.forcestoping->Set();
   });
   rig.run->Farm();
 

@@ -24,9 +24,9 @@ std::string LocalName(double seconds, const char* format = "%Y%m%d_%H%M%S.png") 
 
 TEST(RestartGame, ScreenshotStopStartWaitsThenTheSignal) {
   FrameRig rig;
-  rig.setting->combatspd = true;
-  rig.setting->time_chest = 5;
-  rig.setting->time_combat = 6;
+  rig.setting->run.combatspd = true;
+  rig.setting->run.time_chest = 5;
+  rig.setting->run.time_combat = 6;
   rig.screen->Show({"Inn"});
   const std::string name = LocalName(rig.clock->Now());
   const fs::path dump = fs::path("logs") / LocalName(rig.clock->Now(), "dump_%Y%m%d_%H%M%S");
@@ -55,9 +55,9 @@ TEST(RestartGame, ScreenshotStopStartWaitsThenTheSignal) {
   EXPECT_TRUE(lines[1].starts_with("故障现场已保存在" + dump.string() + "中: 最近1张截图和")) << lines[1];
   EXPECT_EQ(lines[2], "Kelvane, 启动!");
 
-  EXPECT_FALSE(rig.setting->combatspd);
-  EXPECT_EQ(rig.setting->time_chest, 0);
-  EXPECT_EQ(rig.setting->time_combat, 0);
+  EXPECT_FALSE(rig.setting->run.combatspd);
+  EXPECT_EQ(rig.setting->run.time_chest, 0);
+  EXPECT_EQ(rig.setting->run.time_combat, 0);
 }
 
 TEST(RestartGame, SkippedScreenshotWritesNoFile) {
@@ -72,9 +72,9 @@ TEST(RestartGame, RetryLimitGrowsByFiveUpToFifty) {
   const std::pair<int, int> cases[] = {{20, 25}, {44, 49}, {48, 50}, {50, 50}};
   for (const auto& [before, after] : cases) {
     FrameRig rig;
-    rig.setting->maxretrylimit = before;
+    rig.setting->run.maxretrylimit = before;
     EXPECT_THROW(rig.run->restartGame(true), RestartSignal);
-    EXPECT_EQ(rig.setting->maxretrylimit, after) << before;
+    EXPECT_EQ(rig.setting->run.maxretrylimit, after) << before;
   }
 }
 
@@ -85,17 +85,17 @@ TEST(RestartGame, LandscapeCaptureRestartsWithoutScreenshotAndCaptureGoesOn) {
   const cv::Mat frame = rig.run->device().ScreenShot();
   EXPECT_EQ(frame.rows, 1600);
   EXPECT_EQ(rig.screen->CommandsStartingWith("am start -n ").size(), 1u);
-  EXPECT_EQ(rig.setting->maxretrylimit, 25);
+  EXPECT_EQ(rig.setting->run.maxretrylimit, 25);
   const auto lines = rig.Lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "因为外部设置, 跳过了重启前截图."), lines.end());
 }
 
 TEST(RestartGame, NoLaunchComponentLeavesTheGameRunningAndItsBookkeepingAsItWas) {
   FrameRig rig;
-  rig.setting->combatspd = true;
-  rig.setting->maxretrylimit = 30;
-  rig.setting->time_chest = 5;
-  rig.setting->time_combat = 6;
+  rig.setting->run.combatspd = true;
+  rig.setting->run.maxretrylimit = 30;
+  rig.setting->run.time_chest = 5;
+  rig.setting->run.time_combat = 6;
   rig.screen->OnCommand([](const std::string& command) {
     if (command.starts_with("cmd package")) throw DeviceError(DeviceErrorKind::Timeout, "device gone");
   });
@@ -106,10 +106,10 @@ TEST(RestartGame, NoLaunchComponentLeavesTheGameRunningAndItsBookkeepingAsItWas)
   EXPECT_EQ(rig.Lines(LogLevel::Error).back(),
             std::string("无法获取游戏") + kGamePackage + "的启动组件, 本次未重启游戏.");
   // The game was not relaunched: its chest and battle are still overdue.
-  EXPECT_TRUE(rig.setting->combatspd);
-  EXPECT_EQ(rig.setting->maxretrylimit, 30);
-  EXPECT_EQ(rig.setting->time_chest, 5);
-  EXPECT_EQ(rig.setting->time_combat, 6);
+  EXPECT_TRUE(rig.setting->run.combatspd);
+  EXPECT_EQ(rig.setting->run.maxretrylimit, 30);
+  EXPECT_EQ(rig.setting->run.time_chest, 5);
+  EXPECT_EQ(rig.setting->run.time_combat, 6);
 }
 
 }  // namespace

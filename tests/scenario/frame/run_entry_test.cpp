@@ -60,8 +60,8 @@ TEST(Farm, EveryEndOfARunOutsideTheLapLoopIsLoggedAndCallsBack) {
   for (const EntryCase& c : cases) {
     FrameRig rig;
     int callbacks = 0;
-    rig.setting->farmtarget = c.farmtarget;
-    rig.setting->finishingcallback = [&] { ++callbacks; };
+    rig.setting->options.farmtarget = c.farmtarget;
+    rig.setting->run.finishingcallback = [&] { ++callbacks; };
     auto screen = rig.screen;
     const auto failure = c.connect_failure;
     RunEnvironment env{rig.clock, [screen, failure](FarmConfig&) -> std::shared_ptr<DeviceHandle> {
@@ -77,27 +77,27 @@ TEST(Farm, EveryEndOfARunOutsideTheLapLoopIsLoggedAndCallsBack) {
 TEST(Farm, TimeLeapEndsTheWorkerWithoutTheFinishingCallback) {
   FrameRig rig;
   int callbacks = 0;
-  rig.setting->farmtarget = "mossyCellar";
-  rig.setting->finishingcallback = [&] { ++callbacks; };
+  rig.setting->options.farmtarget = "mossyCellar";
+  rig.setting->run.finishingcallback = [&] { ++callbacks; };
   rig.screen->Show({"cursedWheel_timeLeap"});
   rig.run->Farm();
   EXPECT_EQ(callbacks, 0);
-  EXPECT_EQ(rig.setting->msgqueue->TryTake()->command, "turn_to_7000G");
+  EXPECT_EQ(rig.setting->run.msgqueue->TryTake()->command, "turn_to_7000G");
   EXPECT_TRUE(rig.Lines(LogLevel::Error).empty());
 }
 
 TEST(Farm, StopBeforeTheFirstTurnEndsTheLoopAndCallsBack) {
   FrameRig rig;
   int callbacks = 0;
-  rig.setting->farmtarget = "mossyCellar";
-  rig.setting->finishingcallback = [&] { ++callbacks; };
-  rig.setting->forcestoping->Set();
+  rig.setting->options.farmtarget = "mossyCellar";
+  rig.setting->run.finishingcallback = [&] { ++callbacks; };
+  rig.setting->run.forcestoping->Set();
   rig.run->Farm();
   EXPECT_EQ(callbacks, 1);
   EXPECT_EQ(rig.Lines(), (std::vector<std::string>{"======================", "即将停止脚本..."}));
   // The pause before connecting and the one of the loop's first turn.
   EXPECT_DOUBLE_EQ(rig.Elapsed(), 2);
-  EXPECT_EQ(rig.setting->adbdevice, rig.screen);
+  EXPECT_EQ(rig.setting->run.adbdevice, rig.screen);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(SearchWithFallback, TargetVisibleAtOnceCostsNoTapAndNoTime) {
 
 TEST(SearchWithFallback, RetryEveryTimeNeverRunsTheFallbackAndRestartsAfterTheLimit) {
   FrameRig rig;
-  rig.setting->maxretrylimit = 3;
+  rig.setting->run.maxretrylimit = 3;
   rig.screen->Show({"retry"});
   EXPECT_THROW(rig.run->FindCoordsOrElseExecuteFallbackAndWait({"Inn", "dungFlag"}, Position{1, 1}, 5),
                RestartSignal);
@@ -50,12 +50,12 @@ TEST(SearchWithFallback, RetryEveryTimeNeverRunsTheFallbackAndRestartsAfterTheLi
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
             (std::vector<std::string>{retry_line, retry_line, retry_line,
                                       "3次截图依旧没有找到目标['Inn', 'dungFlag'], 疑似卡死. 重启游戏."}));
-  EXPECT_EQ(rig.setting->maxretrylimit, 8);
+  EXPECT_EQ(rig.setting->run.maxretrylimit, 8);
 }
 
 TEST(SearchWithFallback, GiveUpLinePrintsASingleNameBareAndTheLimitAsItReads) {
   FrameRig rig;
-  rig.setting->maxretrylimit = 2;
+  rig.setting->run.maxretrylimit = 2;
   rig.screen->Show({});
   EXPECT_THROW(rig.run->FindCoordsOrElseExecuteFallbackAndWait("Inn", {}, 1), RestartSignal);
   EXPECT_EQ(rig.Lines().front(), "2次截图依旧没有找到目标Inn, 疑似卡死. 重启游戏.");
@@ -87,7 +87,7 @@ TEST(SearchWithFallback, EveryKindOfFallbackDoesItsOneThing) {
   };
   for (const FallbackCase& c : cases) {
     FrameRig rig;
-    rig.setting->maxretrylimit = 1;
+    rig.setting->run.maxretrylimit = 1;
     rig.screen->Show({"Inn"});
     EXPECT_THROW(rig.run->FindCoordsOrElseExecuteFallbackAndWait("OK", c.fallback, 2), RestartSignal)
         << c.label;
@@ -98,13 +98,13 @@ TEST(SearchWithFallback, EveryKindOfFallbackDoesItsOneThing) {
                              : command);
     }
     EXPECT_EQ(CommandsBeforeRestart(*rig.screen), expected) << c.label;
-    EXPECT_FALSE(rig.setting->forcestoping->IsSet()) << c.label;
+    EXPECT_FALSE(rig.setting->run.forcestoping->IsSet()) << c.label;
   }
 }
 
 TEST(SearchWithFallback, TapsOfOneListAreATenthOfASecondApart) {
   FrameRig rig;
-  rig.setting->maxretrylimit = 1;
+  rig.setting->run.maxretrylimit = 1;
   rig.screen->Show({});
   const FallbackPlan fallback{Tap{36, 1425}, Tap{322, 1425}, Tap{606, 1425}};
   EXPECT_THROW(rig.run->FindCoordsOrElseExecuteFallbackAndWait("OK", fallback, 2), RestartSignal);
@@ -120,7 +120,7 @@ TEST(SearchWithFallback, TapsOfOneListAreATenthOfASecondApart) {
 TEST(SearchWithFallback, StopDuringASearchEndsItWithinOneAttempt) {
   FrameRig rig;
   rig.screen->Show({});
-  rig.screen->OnCommand([&](const std::string&) { rig.setting->forcestoping->Set(); });
+  rig.screen->OnCommand([&](const std::string&) { rig.setting->run.forcestoping->Set(); });
   EXPECT_EQ(rig.run->FindCoordsOrElseExecuteFallbackAndWait("OK", Position{1, 1}, 2), std::nullopt);
   EXPECT_EQ(rig.screen->Captures(), 1);
   EXPECT_EQ(rig.Taps(), std::vector<std::string>{"1 1"});
@@ -128,7 +128,7 @@ TEST(SearchWithFallback, StopDuringASearchEndsItWithinOneAttempt) {
 
 TEST(SearchWithFallback, FastForwardSwitchIsTurnedOnInsteadOfTheFallback) {
   FrameRig rig;
-  rig.setting->maxretrylimit = 2;
+  rig.setting->run.maxretrylimit = 2;
   rig.screen->Show({});
   rig.screen->ShowFastForwardOff(true);
   rig.screen->OnCommand([&](const std::string&) { rig.screen->ShowFastForwardOff(false); });

@@ -31,10 +31,10 @@ struct WatchedRun {
     game = std::make_shared<SimGame>(clock, SimOptions{});
     game->Arm(faults);
     auto device = std::make_shared<SimDevice>(game, clock);
-    setting->farmtarget = "mossyCellar";
-    setting->farmtarget_text = "苔藓地窖(模拟)";
-    setting->forcestoping = std::make_shared<StopEvent>();
-    setting->finishingcallback = [this] { ++callbacks; };
+    setting->options.farmtarget = "mossyCellar";
+    setting->options.farmtarget_text = "苔藓地窖(模拟)";
+    setting->run.forcestoping = std::make_shared<StopEvent>();
+    setting->run.finishingcallback = [this] { ++callbacks; };
     RunEnvironment env{clock, [device](FarmConfig&) { return device; }, 3};
     env.restart_emulator = [this](FarmConfig&) { restarts_at.push_back(Count("Kelvane, 启动!")); };
     env.on_watchdog = [this](WatchdogEvent event, const std::string& line) {

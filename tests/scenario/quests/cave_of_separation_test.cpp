@@ -76,7 +76,7 @@ class WhenLogged {
 
 TEST(CaveOfSeparation, TwoLapsSearchTheFloorsEndTwoOfThemOnTheirQuitSymbolsAndComeBack) {
   QuestRun quest("CaveOfSeperation", AtScene("ruins"));
-  StopWhenLogged stop(quest.setting->forcestoping, "第2次约定之剑完成", 1);
+  StopWhenLogged stop(quest.setting->run.forcestoping, "第2次约定之剑完成", 1);
   std::optional<std::vector<std::string>> options_at_lap_2, quits_at_lap_2;
   WhenLogged lap_2(kStepOne, 2, [&] {
     options_at_lap_2 = quest.run->quest().specialdialogoption;
@@ -112,7 +112,7 @@ TEST(CaveOfSeparation, AGameKilledOnTheWayToTheThirdPointOfFloorOneWalksOnToItAn
   SimOptions options = AtScene("ruins");
   options.faults = *ParseFaultScript("kill walk 3\n");  // the cave's third walk, halfway
   QuestRun quest("CaveOfSeperation", options);
-  StopWhenLogged stop(quest.setting->forcestoping, "第1次约定之剑完成", 1);
+  StopWhenLogged stop(quest.setting->run.forcestoping, "第1次约定之剑完成", 1);
   const SimRecord record = quest.Farm();
 
   ASSERT_EQ(record.faults, std::vector<std::string>{"kill"});

@@ -26,7 +26,7 @@ SimOptions Labyrinth() {
 
 TEST(Fordraig, TwoLapsPassTheWallsAndTheStairsAndEndWithTheirSummaries) {
   QuestRun quest("fordraig", Labyrinth());
-  StopWhenLogged stop(quest.setting->forcestoping, "第2次\"鸟剑\"完成", 1);
+  StopWhenLogged stop(quest.setting->run.forcestoping, "第2次\"鸟剑\"完成", 1);
   const SimRecord record = quest.Farm();
 
   const auto summaries = quest.Summaries();
@@ -61,15 +61,15 @@ TEST(Fordraig, OnlyTheBattleOfStepTenIsFoughtWithoutTheAutomaticBattle) {
   for (const AutoCase& c : cases) {
     SCOPED_TRACE(c.step_ten);
     QuestRun quest("fordraig", Labyrinth());
-    quest.setting->systemautocombat = c.panel_auto;
-    quest.setting->spellskillconfig = c.skills;
-    StopWhenLogged stop(quest.setting->forcestoping, "第1次\"鸟剑\"完成", 1);
+    quest.setting->options.systemautocombat = c.panel_auto;
+    quest.setting->options.spellskillconfig = c.skills;
+    StopWhenLogged stop(quest.setting->run.forcestoping, "第1次\"鸟剑\"完成", 1);
     const SimRecord record = quest.Farm();
 
     ASSERT_EQ(quest.Summaries().size(), 1u);
     EXPECT_EQ(record.skills_cast, (std::vector<std::string>{"auto", c.step_ten}));
     EXPECT_EQ(record.met, (std::vector<std::string>{"fordraig_dagger", "fordraig_insert"}));
-    EXPECT_TRUE(quest.setting->systemautocombat) << "on again after the stretch, and after the run";
+    EXPECT_TRUE(quest.setting->options.systemautocombat) << "on again after the stretch, and after the run";
   }
 }
 
@@ -81,7 +81,7 @@ TEST(Fordraig, ARestartDuringTheSecondTrapsExplorationWalksItsListAgainFromTheSt
   SimOptions options = Labyrinth();
   options.faults = *ParseFaultScript("nowhere screen 5 on=map\n");
   QuestRun quest("fordraig", options);
-  StopWhenLogged stop(quest.setting->forcestoping, "第1次\"鸟剑\"完成", 1);
+  StopWhenLogged stop(quest.setting->run.forcestoping, "第1次\"鸟剑\"完成", 1);
   const SimRecord record = quest.Farm();
 
   EXPECT_EQ(record.relaunches, 1);

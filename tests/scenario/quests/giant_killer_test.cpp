@@ -49,10 +49,10 @@ TEST(GiantKiller, TheInnRestFollowsTheLapCountAfterGiantLapsOnly) {
     options.candelabra = c.candelabra;
     options.battle_phases_min = options.battle_phases_max = 2;
     QuestRun quest("gaintKiller", options);
-    quest.setting->restintervel = c.interval;
-    quest.setting->active_rest = false;  // the routine's own rule, whatever the panel says
+    quest.setting->options.restintervel = c.interval;
+    quest.setting->options.active_rest = false;  // the routine's own rule, whatever the panel says
     const std::string last_summary = fmt::format("第{}次巨人完成", laps);
-    StopWhenLogged stop(quest.setting->forcestoping, last_summary, 1);
+    StopWhenLogged stop(quest.setting->run.forcestoping, last_summary, 1);
     const SimRecord record = quest.Farm();
     // The lap under way at the stop runs out without acting; its look at a town finds no candelabra.
     const std::vector<std::string> done = quest.MessagesBefore(last_summary);

@@ -26,7 +26,7 @@ std::vector<std::string> StepLines(const TimedLog& log) {
 
 TEST(Gold7000G, TwoLapsFromTheTimeLeapScreenEachEndWithItsSummary) {
   QuestRun quest("7000G", AtScene("time_leap"));
-  StopWhenLogged stop(quest.setting->forcestoping, "第2次\"7000G\"完成", 1);
+  StopWhenLogged stop(quest.setting->run.forcestoping, "第2次\"7000G\"完成", 1);
   const SimRecord record = quest.Farm();
 
   const auto summaries = quest.Summaries();
@@ -43,7 +43,7 @@ TEST(Gold7000G, TwoLapsFromTheTimeLeapScreenEachEndWithItsSummary) {
   EXPECT_EQ(record.relaunches, 0);
   // Names written in other letter cases than their files ("returntotown") still find them.
   EXPECT_EQ(quest.Errors(), std::vector<std::string>{});
-  EXPECT_EQ(quest.setting->counterdung, 2);
+  EXPECT_EQ(quest.setting->run.counterdung, 2);
   EXPECT_EQ(quest.log.Count("即将停止脚本..."), 1);
   EXPECT_EQ(quest.finished, 1);
 }
@@ -53,7 +53,7 @@ TEST(Gold7000G, ARestartDuringTheThirdStageOfThePrincessRepeatsThatStageOnly) {
   // In the second lap the third stage leads to a screen that never changes until the game is relaunched.
   options.faults = *ParseFaultScript("nowhere screen 2 on=princess_3_open\n");
   QuestRun quest("7000G", options);
-  StopWhenLogged stop(quest.setting->forcestoping, "第2次\"7000G\"完成", 1);
+  StopWhenLogged stop(quest.setting->run.forcestoping, "第2次\"7000G\"完成", 1);
   const SimRecord record = quest.Farm();
 
   ASSERT_EQ(quest.Summaries().size(), 2u);
@@ -76,7 +76,7 @@ TEST(Gold7000G, ARestartDuringTheThirdStageOfThePrincessRepeatsThatStageOnly) {
 
 TEST(Gold7000G, AStopMidLapLetsTheLapRunOutWithoutItsSummary) {
   QuestRun quest("7000G", AtScene("time_leap"));
-  StopWhenLogged stop(quest.setting->forcestoping, "第三步: 前往王城...", 1);
+  StopWhenLogged stop(quest.setting->run.forcestoping, "第三步: 前往王城...", 1);
   const SimRecord record = quest.Farm();
 
   EXPECT_TRUE(quest.Summaries().empty());

@@ -18,7 +18,7 @@ namespace {
 TEST(GoldenChest, TwoLapsSwitchTheTrapOffAndOpenTheFourChestsOfTheFirstRoom) {
   SimOptions options = AtScene("royal_city");
   QuestRun quest("SSC-goldenchest", options);
-  StopWhenLogged stop(quest.setting->forcestoping, "第2次忍洞完成", 1);
+  StopWhenLogged stop(quest.setting->run.forcestoping, "第2次忍洞完成", 1);
   const SimRecord record = quest.Farm();
 
   const auto summaries = quest.Summaries();
@@ -49,7 +49,7 @@ TEST(GoldenChest, TwoLapsSwitchTheTrapOffAndOpenTheFourChestsOfTheFirstRoom) {
 // request shows three drags up: it is accepted at its offset there.
 TEST(GoldenChest, TheRequestIsFoundAfterThreeSmallDragsAndTakenAtItsOffset) {
   QuestRun quest("SSC-goldenchest", AtScene("royal_city"));
-  StopWhenLogged stop(quest.setting->forcestoping, "第四步: 进入忍洞", 1);
+  StopWhenLogged stop(quest.setting->run.forcestoping, "第四步: 进入忍洞", 1);
   const SimRecord record = quest.Farm();
 
   const std::vector<std::string> commands = quest.CommandsFrom(record, "input swipe 150 1300 150 200");

@@ -58,8 +58,8 @@ TEST(Gorgons, TwoLapsKillThreeGorgonsEachWithTheInnBetweenOnlyWhenResting) {
   for (const RestCase& c : cases) {
     SCOPED_TRACE(fmt::format("rest {}", c.rest));
     QuestRun quest("LBC-oneGorgon", AtTheRoyalCity());
-    quest.setting->active_rest = c.rest;
-    StopWhenLogged stop(quest.setting->forcestoping, "第2次三牛完成", 1);
+    quest.setting->options.active_rest = c.rest;
+    StopWhenLogged stop(quest.setting->run.forcestoping, "第2次三牛完成", 1);
     const SimRecord record = quest.Farm();
 
     const auto summaries = quest.Summaries();
@@ -82,8 +82,8 @@ TEST(Gorgons, TwoLapsKillThreeGorgonsEachWithTheInnBetweenOnlyWhenResting) {
 // searches tap the three red markers and Ena, never their look-alikes.
 TEST(Gorgons, TheAllianceIsCheckedInTheFirstLapOnlyAndOnlyItsRealMarkersAreTapped) {
   QuestRun quest("LBC-oneGorgon", AtTheRoyalCity());
-  quest.setting->active_rest = false;
-  StopWhenLogged stop(quest.setting->forcestoping, "第2次三牛完成", 1);
+  quest.setting->options.active_rest = false;
+  StopWhenLogged stop(quest.setting->run.forcestoping, "第2次三牛完成", 1);
   const SimRecord record = quest.Farm();
 
   ASSERT_EQ(quest.Summaries().size(), 2u);

@@ -47,9 +47,9 @@ TEST(LapHistory, DungeonLapsAreRecordedWithTheirSummarysFigures) {
   SimOptions options = Quiet("");
   options.encounter_rate = 0.02;  // some eight battles a lap
   QuestRun quest("mossyCellar", options);
-  quest.setting->farmtarget_text = "苔藓地窖";
+  quest.setting->options.farmtarget_text = "苔藓地窖";
   quest.history = std::make_shared<SqliteLapRecorder>(folder / "history.sqlite");
-  StopWhenLogged stop(quest.setting->forcestoping, "已完成2次", 1);
+  StopWhenLogged stop(quest.setting->run.forcestoping, "已完成2次", 1);
   const double start = quest.clock->Now();
   quest.Farm();
 
@@ -76,7 +76,7 @@ TEST(LapHistory, DungeonLapsAreRecordedWithTheirSummarysFigures) {
   EXPECT_DOUBLE_EQ(recorded.laps[1].start, recorded.laps[0].end);
   // The run began in town: every battle was in one of the two laps.
   EXPECT_GT(battles, 0);
-  EXPECT_EQ(battles, quest.setting->countercombat);
+  EXPECT_EQ(battles, quest.setting->run.countercombat);
   ASSERT_EQ(recorded.runs.size(), 1u);
   EXPECT_DOUBLE_EQ(recorded.runs[0].start, start);
   EXPECT_EQ(recorded.runs[0].ending, RunEnding::Stopped);
@@ -91,7 +91,7 @@ TEST(LapHistory, GoldLapsCarryTheirGoldAndTheRelaunchesOfTheirLap) {
   options.faults = *ParseFaultScript("nowhere screen 2 on=princess_3_open\n");
   QuestRun quest("7000G", options);
   quest.history = std::make_shared<SqliteLapRecorder>(folder / "history.sqlite");
-  StopWhenLogged stop(quest.setting->forcestoping, "第2次\"7000G\"完成", 1);
+  StopWhenLogged stop(quest.setting->run.forcestoping, "第2次\"7000G\"完成", 1);
   const SimRecord record = quest.Farm();
   ASSERT_EQ(record.relaunches, 1);
 
@@ -118,7 +118,7 @@ TEST(LapHistory, AHistoryThatCannotBeWrittenCostsTheFarmOneLineAndNoLap) {
   QuestRun quest("7000G", AtScene("time_leap"));
   // Beneath a plain file no history can be made.
   quest.history = std::make_shared<SqliteLapRecorder>(folder / "plain" / "history.sqlite");
-  StopWhenLogged stop(quest.setting->forcestoping, "第2次\"7000G\"完成", 1);
+  StopWhenLogged stop(quest.setting->run.forcestoping, "第2次\"7000G\"完成", 1);
   quest.Farm();
   EXPECT_EQ(quest.Summaries().size(), 2u);
   const auto errors = quest.Errors();

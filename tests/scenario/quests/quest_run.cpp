@@ -10,10 +10,10 @@ using namespace tarnell::sim;
 
 QuestRun::QuestRun(const std::string& quest, SimOptions options)
     : game(std::make_shared<SimGame>(clock, std::move(options))) {
-  setting->farmtarget = quest;
-  setting->farmtarget_text = quest;
-  setting->forcestoping = std::make_shared<StopEvent>();
-  setting->finishingcallback = [this] { ++finished; };
+  setting->options.farmtarget = quest;
+  setting->options.farmtarget_text = quest;
+  setting->run.forcestoping = std::make_shared<StopEvent>();
+  setting->run.finishingcallback = [this] { ++finished; };
 }
 
 SimRecord QuestRun::Farm() {

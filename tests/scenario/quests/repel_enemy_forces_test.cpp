@@ -34,9 +34,9 @@ TEST(RepelEnemyForces, TwoVisitsFightTheirCyclesByTheInterval) {
   for (const IntervalCase& c : cases) {
     SCOPED_TRACE(fmt::format("rest {} interval {}", c.active_rest, c.interval));
     QuestRun quest("repelEnemyForces", Quiet(""));
-    quest.setting->active_rest = c.active_rest;
-    quest.setting->restintervel = c.interval;
-    StopWhenLogged stop(quest.setting->forcestoping, fmt::format("第2x{}轮", c.cycles), 1);
+    quest.setting->options.active_rest = c.active_rest;
+    quest.setting->options.restintervel = c.interval;
+    StopWhenLogged stop(quest.setting->run.forcestoping, fmt::format("第2x{}轮", c.cycles), 1);
     const SimRecord record = quest.Farm();
 
     EXPECT_EQ(quest.log.Count(kNoRest), c.warning == &kNoRest ? 1 : 0);
@@ -57,7 +57,7 @@ TEST(RepelEnemyForces, TwoVisitsFightTheirCyclesByTheInterval) {
     EXPECT_EQ(quest.log.Count("已抵达目标地点, 开始战斗."), 2);
     EXPECT_EQ(record.relaunches, 0);
     EXPECT_EQ(quest.Errors(), std::vector<std::string>{});
-    EXPECT_EQ(quest.setting->restintervel, c.cycles);
+    EXPECT_EQ(quest.setting->options.restintervel, c.cycles);
     EXPECT_EQ(quest.finished, 1);
   }
 }
@@ -66,8 +66,8 @@ TEST(RepelEnemyForces, ABattleThatNeverEndsRelaunchesTheGameAndTheVisitWalksBack
   SimOptions options = Quiet("");
   options.faults = *ParseFaultScript("endless battle 2\n");
   QuestRun quest("repelEnemyForces", options);
-  quest.setting->restintervel = 1;
-  StopWhenLogged stop(quest.setting->forcestoping, "第1x1轮", 1);
+  quest.setting->options.restintervel = 1;
+  StopWhenLogged stop(quest.setting->run.forcestoping, "第1x1轮", 1);
   const SimRecord record = quest.Farm();
 
   EXPECT_EQ(quest.log.Count("由于战斗用时过久, 重启游戏."), 1);

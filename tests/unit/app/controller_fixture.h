@@ -67,7 +67,7 @@ inline app::ControllerParts FakeParts(std::shared_ptr<PartsProbe> probe,
 
 // A run that lasts until its stop event is set.
 inline void RunUntilStopped(common::FarmConfig& record) {
-  record.forcestoping->WaitFor(std::chrono::seconds(30));
+  record.run.forcestoping->WaitFor(std::chrono::seconds(30));
 }
 inline void EndAtOnce(common::FarmConfig&) {}
 

@@ -50,12 +50,12 @@ TEST_F(HeadlessController, StartsTheRunFromTheSettingsFileBeforeTheLoopRuns) {
   const auto record = probe_->runs[0];
   EXPECT_EQ(record, AppControllerAccess::quest_setting(*controller));
   EXPECT_NE(probe_->run_threads[0], std::this_thread::get_id());
-  EXPECT_EQ(record->farmtarget, "shui");
-  EXPECT_EQ(record->adbport, "16384");
-  EXPECT_EQ(record->msgqueue, AppControllerAccess::msg_queue(*controller));
-  ASSERT_TRUE(record->forcestoping);
-  EXPECT_FALSE(record->forcestoping->IsSet());
-  EXPECT_FALSE(record->finishingcallback);
+  EXPECT_EQ(record->options.farmtarget, "shui");
+  EXPECT_EQ(record->options.adbport, "16384");
+  EXPECT_EQ(record->run.msgqueue, AppControllerAccess::msg_queue(*controller));
+  ASSERT_TRUE(record->run.forcestoping);
+  EXPECT_FALSE(record->run.forcestoping->IsSet());
+  EXPECT_FALSE(record->run.finishingcallback);
   EXPECT_TRUE(AppControllerAccess::worker_alive(*controller));
   EXPECT_TRUE(ProcessEventsUntil([&] { return probe_->update_checks == 1; }));
 }
@@ -100,12 +100,12 @@ TEST_F(HeadlessController, ASettingsFileThatCannotGiveARecordStartsNoRun) {
 
 TEST_F(HeadlessController, StartChecksThatFailEndTheStartAndTheSwitchToTheGoldRoutine) {
   WriteSettings({{"_FARMTARGET", "dung"}});
-  ControllerParts parts =
-      FakeParts(probe_, {[](FarmConfig& record) { record.msgqueue->Put("turn_to_7000G", std::string()); }});
+  ControllerParts parts = FakeParts(
+      probe_, {[](FarmConfig& record) { record.run.msgqueue->Put("turn_to_7000G", std::string()); }});
   std::vector<std::string> checked;
   parts.start_checks = [&](const FarmConfig& record) {
-    checked.push_back(record.farmtarget);
-    return record.farmtarget == "dung";
+    checked.push_back(record.options.farmtarget);
+    return record.options.farmtarget == "dung";
   };
   auto controller = std::make_unique<AppController>(true, std::nullopt, parts);
   ASSERT_TRUE(ProcessEventsUntil([&] { return log_.Messages().back() == "开始要钱..."; }));
@@ -180,7 +180,7 @@ TEST_F(HeadlessController, AStartWithoutARecordLeavesTheRunningRunInCharge) {
   // The stop still reaches the run that is going.
   AppControllerAccess::msg_queue(*controller)->Put("stop_quest");
   ASSERT_TRUE(ProcessEventsUntil([&] { return !AppControllerAccess::worker_alive(*controller); }));
-  EXPECT_TRUE(running->forcestoping->IsSet());
+  EXPECT_TRUE(running->run.forcestoping->IsSet());
   EXPECT_EQ(probe_->factory_calls, 1);
 }
 
@@ -191,7 +191,7 @@ TEST_F(HeadlessController, StopQuestSetsTheStopEventOfARunningRunOnly) {
   const auto first = AppControllerAccess::quest_setting(*controller);
   AppControllerAccess::msg_queue(*controller)->Put("stop_quest");
   ASSERT_TRUE(ProcessEventsUntil([&] { return !AppControllerAccess::worker_alive(*controller); }));
-  EXPECT_TRUE(first->forcestoping->IsSet());
+  EXPECT_TRUE(first->run.forcestoping->IsSet());
 
   // A second run that has already ended: only the log line.
   AppControllerAccess::msg_queue(*controller)->Put("start_quest", std::make_shared<FarmConfig>());
@@ -201,7 +201,7 @@ TEST_F(HeadlessController, StopQuestSetsTheStopEventOfARunningRunOnly) {
   AppControllerAccess::msg_queue(*controller)->Put("stop_quest");
   ASSERT_TRUE(ProcessEventsUntil([&] { return log_.Messages().size() == before + 1; }));
   EXPECT_EQ(log_.Messages().back(), "停止任务...");
-  EXPECT_FALSE(AppControllerAccess::quest_setting(*controller)->forcestoping->IsSet());
+  EXPECT_FALSE(AppControllerAccess::quest_setting(*controller)->run.forcestoping->IsSet());
 }
 
 TEST_F(HeadlessController, TurnTo7000GStartsANewRunOnTheSameRecord) {
@@ -215,25 +215,26 @@ TEST_F(HeadlessController, TurnTo7000GStartsANewRunOnTheSameRecord) {
   auto seen = std::make_shared<Seen>();
   auto seen_at_end = std::make_shared<std::pair<std::string, int>>();  // target and lap count
   auto meets_time_leap = [seen_at_end](FarmConfig& record) {
-    record.counterdung = 5;
-    record.countercombat = 3;
-    record.forcestoping->Set();  // a stop asked for before the switch still holds afterwards
-    record.msgqueue->Put("turn_to_7000G", std::string());
+    record.run.counterdung = 5;
+    record.run.countercombat = 3;
+    record.run.forcestoping->Set();  // a stop asked for before the switch still holds afterwards
+    record.run.msgqueue->Put("turn_to_7000G", std::string());
     // Still winding down after the controller took the message: the record is this run's until it ends.
-    while (record.msgqueue->Size() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (record.run.msgqueue->Size() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    *seen_at_end = {record.farmtarget, record.counterdung};
+    *seen_at_end = {record.options.farmtarget, record.run.counterdung};
   };
   auto gold_routine = [seen](FarmConfig& record) {
-    *seen = {record.farmtarget, record.counterdung, record.countercombat, record.forcestoping->IsSet()};
+    *seen = {record.options.farmtarget, record.run.counterdung, record.run.countercombat,
+             record.run.forcestoping->IsSet()};
   };
   auto controller = Start({meets_time_leap, gold_routine});
-  const auto stop_event = AppControllerAccess::quest_setting(*controller)->forcestoping;
+  const auto stop_event = AppControllerAccess::quest_setting(*controller)->run.forcestoping;
 
   ASSERT_TRUE(ProcessEventsUntil([&] { return probe_->finished_runs == 2; }));
   EXPECT_EQ(probe_->factory_calls, 2);
   EXPECT_EQ(probe_->runs[0], probe_->runs[1]);
-  EXPECT_EQ(probe_->runs[1]->forcestoping, stop_event);
+  EXPECT_EQ(probe_->runs[1]->run.forcestoping, stop_event);
   EXPECT_EQ(seen->farmtarget, "7000G");
   EXPECT_EQ(seen->counterdung, 0);
   EXPECT_EQ(seen->countercombat, 3);
@@ -264,6 +265,6 @@ TEST_F(HeadlessController, EndingTheControllerStopsAndWaitsForTheRun) {
   ASSERT_TRUE(ProcessEventsUntil([&] { return probe_->RunCount() == 1; }));
   const auto record = AppControllerAccess::quest_setting(*controller);
   controller.reset();
-  EXPECT_TRUE(record->forcestoping->IsSet());
+  EXPECT_TRUE(record->run.forcestoping->IsSet());
   EXPECT_EQ(probe_->finished_runs, 1);
 }

@@ -116,7 +116,7 @@ TEST_F(PanelController, AStartTheChecksRefuseRunsNothingAndGivesThePanelItsContr
   RestoreStandardStreams();
   auto record = std::make_shared<FarmConfig>();
   int finished = 0;
-  record->finishingcallback = [&] { ++finished; };
+  record->run.finishingcallback = [&] { ++finished; };
   Post("start_quest", record);
   EXPECT_EQ(finished, 1);
   EXPECT_EQ(probe_->factory_calls, 0);
@@ -263,7 +263,7 @@ TEST_F(PanelController, RestartReadyStopsARunningRunAndStartsTheScriptOnlyAfterI
     AnswerNextMessageBox();
     Post("restart_ready", script);
 
-    EXPECT_TRUE(record->forcestoping->IsSet()) << c.name;
+    EXPECT_TRUE(record->run.forcestoping->IsSet()) << c.name;
     EXPECT_EQ(std::filesystem::exists(restarted), c.restarts) << c.name;
     EXPECT_EQ(AppControllerAccess::main_window(*controller_) == nullptr, c.restarts) << c.name;
     EXPECT_EQ(log->Messages(), c.lines) << c.name;

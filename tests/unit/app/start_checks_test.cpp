@@ -74,9 +74,9 @@ TEST_P(StartChecks, SayWhatKeepsTheRunFromStartingAndWarnOfTheRest) {
   const StartCase& c = GetParam();
   for (const std::string& name : c.missing_templates) fs::remove(folder_ / "images" / (name + ".png"));
   FarmConfig setting;
-  setting.emupath = c.emulator.empty() ? "" : (folder_ / c.emulator).string();
-  setting.farmtarget = c.target;
-  setting.farmtarget_text = "目标文字";
+  setting.options.emupath = c.emulator.empty() ? "" : (folder_ / c.emulator).string();
+  setting.options.farmtarget = c.target;
+  setting.options.farmtarget_text = "目标文字";
   const std::optional<Json> catalogue = c.catalogue_readable ? std::optional<Json>(kCatalogue) : std::nullopt;
 
   const StartProblems problems = CheckBeforeStart(setting, catalogue, folder_ / "images");

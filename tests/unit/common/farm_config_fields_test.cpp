@@ -6,8 +6,11 @@
 
 #include "common/config_var_list.h"
 #include "common/run_record.h"
+#include "tests/unit/common/farm_config_reading.h"
 
 using namespace tarnell::common;
+using tarnell::tests::FieldNames;
+using tarnell::tests::GetField;
 
 using Json = nlohmann::ordered_json;
 
@@ -55,9 +58,9 @@ TEST(FarmConfigFields, ReadsAndWritesTheMembersByName) {
     EXPECT_EQ(GetField(config, c.name), c.value) << c.name;
   }
   SetField(config, "_MAXRETRYLIMIT", 30);
-  EXPECT_EQ(config.maxretrylimit, 30);
+  EXPECT_EQ(config.run.maxretrylimit, 30);
   SetField(config, "_SYSTEMAUTOCOMBAT", true);
-  EXPECT_TRUE(config.systemautocombat);
+  EXPECT_TRUE(config.options.systemautocombat);
 }
 
 namespace {
@@ -122,9 +125,9 @@ TEST(RunRecord, CopiesEveryRowAndReportsTheMissingKeys) {
   const auto rows = MakeConfigVarList({{"A", "a"}});
   const Json settings = {{"_FARMTARGET", "a"}, {"_ADBPORT", "5555"}, {"_KARMAADJUST", "-2"}, {"other", 1}};
   const RunRecord built = BuildRunRecord(settings, rows);
-  EXPECT_EQ(built.record->farmtarget, "a");
-  EXPECT_EQ(built.record->karmaadjust, "-2");
-  EXPECT_EQ(built.record->farmtarget_text, "A");
+  EXPECT_EQ(built.record->options.farmtarget, "a");
+  EXPECT_EQ(built.record->options.karmaadjust, "-2");
+  EXPECT_EQ(built.record->options.farmtarget_text, "A");
   EXPECT_EQ(built.missing_keys.size(), 14u);
   EXPECT_EQ(built.missing_keys.front(), "_FARMTARGET_TEXT");
   EXPECT_EQ(built.missing_keys.back(), "_SPELLSKILLCONFIG");
@@ -137,24 +140,24 @@ TEST(RunRecord, AFileOfTheSeventeenKeysLoadsAsBeforeAndTheLaterOnesAreRead) {
   for (std::size_t i = 0; i < 17; ++i) settings[rows[i].key] = rows[i].default_value;
   const RunRecord old_file = BuildRunRecord(settings, rows);
   EXPECT_TRUE(old_file.missing_keys.empty());
-  EXPECT_EQ(old_file.record->stopafterlaps, 0);
-  EXPECT_EQ(old_file.record->webhookbody, kPlainWebhookBody);
+  EXPECT_EQ(old_file.record->options.stopafterlaps, 0);
+  EXPECT_EQ(old_file.record->options.webhookbody, kPlainWebhookBody);
 
   settings["_STOPAFTERLAPS"] = 20;
   settings["_STOPATTIME"] = "06:30";
   settings["_AFTERRUNACTION"] = 2;
   settings["_WEBHOOKURL"] = "https://example.com/hook";
   const RunRecord new_file = BuildRunRecord(settings, rows);
-  EXPECT_EQ(new_file.record->stopafterlaps, 20);
-  EXPECT_EQ(new_file.record->stopattime, "06:30");
-  EXPECT_EQ(new_file.record->afterrunaction, 2);
-  EXPECT_EQ(new_file.record->webhookurl, "https://example.com/hook");
+  EXPECT_EQ(new_file.record->options.stopafterlaps, 20);
+  EXPECT_EQ(new_file.record->options.stopattime, "06:30");
+  EXPECT_EQ(new_file.record->options.afterrunaction, 2);
+  EXPECT_EQ(new_file.record->options.webhookurl, "https://example.com/hook");
 }
 
 TEST(AdbPort, KeepsTheKindItHadInTheFile) {
   const auto rows = MakeConfigVarList({});
   for (const Json& port : {Json(5555), Json("5555")}) {
     const RunRecord built = BuildRunRecord(Json{{"_ADBPORT", port}}, rows);
-    EXPECT_EQ(built.record->adbport, port);
+    EXPECT_EQ(built.record->options.adbport, port);
   }
 }

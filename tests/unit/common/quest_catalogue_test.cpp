@@ -87,7 +87,7 @@ TEST(LoadQuest, LoadsTheEntryOfTheFarmTargetWithItsOverrides) {
              "_SPELLSEQUENCE": {"boss": ["FIRE", "ICE"]}, "_NOTAFIELD": 1,
              "extraConfig": {"_SYSTEMAUTOCOMBAT": true, "_NOSUCH": 2}}})");
   FarmConfig setting;
-  setting.farmtarget = "dung";
+  setting.options.farmtarget = "dung";
   LogCapture capture;
 
   const FarmQuest quest = LoadQuest(setting);
@@ -96,7 +96,7 @@ TEST(LoadQuest, LoadsTheEntryOfTheFarmTargetWithItsOverrides) {
             (std::vector<std::string>{"'_NOTAFIELD'并不存在于FarmQuest中.",
                                       "Warning: Config has no attribute '_NOSUCH' to override"}));
   for (const LogRecord& r : capture.Records()) EXPECT_EQ(r.level, LogLevel::Info);
-  EXPECT_TRUE(setting.systemautocombat);
+  EXPECT_TRUE(setting.options.systemautocombat);
   EXPECT_EQ(quest.dungwaittimeout, 0);
   EXPECT_EQ(quest.type, Json("dungeon"));
   ASSERT_TRUE(quest.targetinfolist);
@@ -117,7 +117,7 @@ TEST(LoadQuest, LoadsTheEntryOfTheFarmTargetWithItsOverrides) {
 TEST(LoadQuest, FieldsTheEntryLacksKeepTheirDefaults) {
   Catalogue catalogue(R"({"q": {"questName": "Q"}})");
   FarmConfig setting;
-  setting.farmtarget = "q";
+  setting.options.farmtarget = "q";
   const FarmQuest quest = LoadQuest(setting);
   EXPECT_EQ(quest.dungwaittimeout, 0);
   EXPECT_FALSE(quest.targetinfolist || quest.eot || quest.preeotcheck || quest.specialdialogoption ||
@@ -147,12 +147,12 @@ TEST(LoadQuest, AMissingQuestOrAMemberOfTheWrongKindIsAClearError) {
   for (const auto& c : cases) {
     Catalogue catalogue(std::string(R"({"q": )") + c.entry + "}");
     FarmConfig setting;
-    setting.farmtarget = "q";
+    setting.options.farmtarget = "q";
     EXPECT_EQ(ErrorOf([&] { LoadQuest(setting); }), c.error);
   }
   Catalogue catalogue(R"({"q": {"questName": "Q"}})");
   FarmConfig setting;
-  setting.farmtarget = "";
+  setting.options.farmtarget = "";
   EXPECT_EQ(ErrorOf([&] { LoadQuest(setting); }), "任务目录中没有任务''");
 }
 
@@ -215,10 +215,10 @@ TEST(LoadQuest, AQuestThatCannotBeFarmedIsRefusedNamingTheQuestAndTheMember) {
   for (const auto& c : cases) {
     Catalogue catalogue(R"({"q": {)" + c.entry + "}}");
     FarmConfig setting;
-    setting.farmtarget = "q";
+    setting.options.farmtarget = "q";
     EXPECT_EQ(ErrorOf([&] { LoadQuest(setting); }), c.error) << c.entry;
-    EXPECT_EQ(setting.emupath, "") << c.entry;
-    EXPECT_FALSE(setting.systemautocombat) << c.entry;
+    EXPECT_EQ(setting.options.emupath, "") << c.entry;
+    EXPECT_FALSE(setting.options.systemautocombat) << c.entry;
   }
 }
 
@@ -249,7 +249,7 @@ TEST(LoadQuest, CatalogueShellCommandsAreOnlyTheProgramsOwnInputForms) {
     Catalogue catalogue(std::string(R"({"q": {"questName": "Q", "_EOT": [["press", "a", ")") + c.command +
                         R"(", 1]]}})");
     FarmConfig setting;
-    setting.farmtarget = "q";
+    setting.options.farmtarget = "q";
     const std::string error = ErrorOf([&] { LoadQuest(setting); });
     if (c.allowed)
       EXPECT_EQ(error, "") << c.command;
@@ -265,7 +265,7 @@ TEST(LoadQuest, AMissingOrEmptyCatalogueIsNamedAsSuch) {
   SetResourceBase(folder.path());
   const std::string file = (folder / "resources/quest/quest.json").string();
   FarmConfig setting;
-  setting.farmtarget = "mossyCellar";
+  setting.options.farmtarget = "mossyCellar";
   EXPECT_EQ(ErrorOf([&] { LoadQuest(setting); }), "任务目录" + file + "不存在, 请重新安装程序");
 
   fs::create_directories(folder / "resources/quest");

@@ -66,7 +66,7 @@ TEST_F(CaptureMethodsLinkTest, EveryMethodGivesThePngFramePixelForPixel) {
 
 TEST_F(CaptureMethodsLinkTest, ScreenShotGivesTheSameFrameWhicheverMethodTheSpeedTestKeeps) {
   FarmConfig setting;
-  setting.adbdevice = std::make_shared<AdbDevice>(kSerial);
+  setting.run.adbdevice = std::make_shared<AdbDevice>(kSerial);
   DevicePrimitives run(setting, MakeSystemClock(), [](FarmConfig&) { return nullptr; });
   const cv::Mat png = Frame(CaptureMethod::Png);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(cv::norm(run.ScreenShot(), png, cv::NORM_INF), 0);
@@ -81,7 +81,7 @@ TEST_F(CaptureMethodsLinkTest, ADeviceWhoseDumpsAreRefusedKeepsToPng) {
   EXPECT_TRUE(Frame(CaptureMethod::Raw).empty());
   EXPECT_TRUE(Frame(CaptureMethod::RawGzip).empty());
   FarmConfig setting;
-  setting.adbdevice = std::make_shared<AdbDevice>(kSerial);
+  setting.run.adbdevice = std::make_shared<AdbDevice>(kSerial);
   DevicePrimitives run(setting, MakeSystemClock(), [](FarmConfig&) { return nullptr; });
   EXPECT_EQ(run.ScreenShot().rows, 1600);
   EXPECT_THAT(log_.Messages(), Contains("截图方式: png"));

@@ -188,7 +188,7 @@ TEST_F(ConnectionCaptureTest, SpeedTestsEachConnectionOnceAndNeverADeviceWithPng
 
 class FallbackTest : public ConnectionCaptureTest {
  protected:
-  void SetUp() override { setting_.adbdevice = device_; }
+  void SetUp() override { setting_.run.adbdevice = device_; }
 
   std::shared_ptr<DeviceHandle> reconnect_;  // what the connector gives
   FarmConfig setting_;
@@ -243,7 +243,7 @@ TEST_F(FallbackTest, DamagedDumpsOfEachKindAreRefusedWithAReconnect) {
     SCOPED_TRACE(c.name);
     auto device = std::make_shared<MethodDevice>(clock_, screen_);
     device->ways[c.method] = {0.01, GoodThen(Answered(c.method, screen_), c.damaged)};
-    setting_.adbdevice = device;
+    setting_.run.adbdevice = device;
     reconnect_ = std::make_shared<FakeDevice>();
     LogCapture log;
     EXPECT_EQ(run_.ScreenShot().rows, 1600);
@@ -252,7 +252,7 @@ TEST_F(FallbackTest, DamagedDumpsOfEachKindAreRefusedWithAReconnect) {
     EXPECT_THAT(messages, Contains(c.error));
     EXPECT_THAT(messages, Contains("adb重启中..."));
     EXPECT_THAT(messages, Contains("ADB服务重启成功，设备重新连接"));
-    EXPECT_EQ(setting_.adbdevice, reconnect_);
+    EXPECT_EQ(setting_.run.adbdevice, reconnect_);
   }
 }
 

@@ -38,8 +38,8 @@ class ConnectionTest : public ::testing::Test {
     fs::create_directories(folder_);
     std::ofstream(folder_ / "HD-Player.exe") << "";
     std::ofstream(folder_ / "HD-Adb.exe") << "";
-    setting_.emupath = (folder_ / "HD-Player.exe").string();
-    setting_.adbport = 16384;
+    setting_.options.emupath = (folder_ / "HD-Player.exe").string();
+    setting_.options.adbport = 16384;
     env_.runner = runner_;
     env_.clock = clock_;
     env_.devices = [this] { return devices_; };
@@ -100,13 +100,13 @@ TEST_P(EmulatorNotRunning, StartsTheEmulatorFromItsFolderWaits15sAndConnectsAgai
   runner_->Answer("connect 127.0.0.1:16384", GetParam().refused);
   runner_->Answer("connect 127.0.0.1:16384", kConnected);
   EXPECT_EQ(CheckRestartConnectADB(setting_, env_), devices_[1]);
-  EXPECT_THAT(runner_->launches, ElementsAre(std::pair(setting_.emupath, folder_.string())));
+  EXPECT_THAT(runner_->launches, ElementsAre(std::pair(setting_.options.emupath, folder_.string())));
   EXPECT_THAT(runner_->commands, ElementsAre(Adb() + " devices", Connect(), Connect()));
   EXPECT_THAT(sleeps_, ElementsAre(15));
-  EXPECT_THAT(Info(),
-              ElementsAre(kAttempt1, "检查adb服务...", "模拟器未运行，尝试启动...",
-                          "启动模拟器: " + setting_.emupath, "等待模拟器启动...", "模拟器(应该)启动完毕.",
-                          "尝试连接到模拟器...", "成功连接到模拟器", "成功获取设备对象: 127.0.0.1:16384"));
+  EXPECT_THAT(Info(), ElementsAre(kAttempt1, "检查adb服务...", "模拟器未运行，尝试启动...",
+                                  "启动模拟器: " + setting_.options.emupath, "等待模拟器启动...",
+                                  "模拟器(应该)启动完毕.", "尝试连接到模拟器...", "成功连接到模拟器",
+                                  "成功获取设备对象: 127.0.0.1:16384"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,7 +159,7 @@ TEST_F(ConnectionTest, RefusedPortOfARunningEmulatorIsNamedOncePerRunAndTheEmula
     ++asked;
     return std::vector<std::uint16_t>{16416, 5555};
   };
-  const std::string named = "模拟器" + setting_.emupath +
+  const std::string named = "模拟器" + setting_.options.emupath +
                             "正在运行, 但端口16384没有应答, 请检查adb端口设置. 有应答的端口: 16416, 5555";
   for (int i = 0; i < 40; ++i) runner_->Answer("connect 127.0.0.1:16384", {0, "", "Connection refused\n"});
   EXPECT_EQ(CheckRestartConnectADB(setting_, env_), nullptr);
@@ -178,7 +178,7 @@ TEST_F(ConnectionTest, RefusedPortOfARunningEmulatorIsNamedOncePerRunAndTheEmula
   runner_->Answer("connect 127.0.0.1:16384", kConnected);
   next_run.processes = std::make_shared<FakeProcessTable>();
   EXPECT_EQ(CheckRestartConnectADB(setting_, next_run), devices_[1]);
-  EXPECT_THAT(runner_->launches, ElementsAre(std::pair(setting_.emupath, folder_.string())));
+  EXPECT_THAT(runner_->launches, ElementsAre(std::pair(setting_.options.emupath, folder_.string())));
 }
 
 TEST_F(ConnectionTest, TwentyFailedAttemptsGiveAbsent) {
@@ -197,8 +197,8 @@ TEST_F(ConnectionTest, TwentyFailedAttemptsGiveAbsent) {
 
 TEST_F(ConnectionTest, AStopAskedDuringAnAttemptEndsTheAttemptsThere) {
   for (int i = 0; i < 20; ++i) runner_->Answer("connect 127.0.0.1:16384", {1, "", "error: no route\n"});
-  setting_.forcestoping = std::make_shared<StopEvent>();
-  clock_->on_sleep = [this] { setting_.forcestoping->Set(); };
+  setting_.run.forcestoping = std::make_shared<StopEvent>();
+  clock_->on_sleep = [this] { setting_.run.forcestoping->Set(); };
   EXPECT_EQ(CheckRestartConnectADB(setting_, env_), nullptr);
   EXPECT_THAT(Info(), Not(Contains(HasSubstr("次数:2/20"))));
   EXPECT_EQ(Info().back(), "收到停止请求, 不再重连ADB.");
@@ -234,7 +234,7 @@ TEST_F(ConnectionTest, DeviceLookupFailureIsLoggedAndGivesAbsent) {
 }
 
 TEST_F(ConnectionTest, PortGivenAsTextIsUsedAsItsDecimalValue) {
-  setting_.adbport = "5555";
+  setting_.options.adbport = "5555";
   runner_->Answer("connect 127.0.0.1:5555", {0, "already connected to 127.0.0.1:5555", ""});
   devices_.push_back(std::make_shared<FakeDevice>("127.0.0.1:5555"));
   EXPECT_EQ(CheckRestartConnectADB(setting_, env_), devices_[2]);
@@ -245,7 +245,7 @@ TEST_F(ConnectionTest, BadPortRunsNothingAndGivesAbsent) {
        {nlohmann::ordered_json("5555 & calc"), nlohmann::ordered_json("0"), nlohmann::ordered_json(70000),
         nlohmann::ordered_json(-1), nlohmann::ordered_json(5555.5), nlohmann::ordered_json(""),
         nlohmann::ordered_json(" 5555"), nlohmann::ordered_json(nullptr)}) {
-    setting_.adbport = port;
+    setting_.options.adbport = port;
     EXPECT_EQ(CheckRestartConnectADB(setting_, env_), nullptr) << port.dump();
     EXPECT_EQ(log_.Messages().back(), "ADB端口无效: " + port.dump());
   }
@@ -265,7 +265,7 @@ TEST_F(ConnectionTest, MissingEmulatorIsReportedAndTheAttemptGoesOn) {
   runner_->Answer("connect 127.0.0.1:16384", kConnected);
   EXPECT_EQ(CheckRestartConnectADB(setting_, env_), devices_[1]);
   EXPECT_THAT(runner_->launches, IsEmpty());
-  EXPECT_THAT(Info(), Contains("模拟器启动程序不存在: " + setting_.emupath));
+  EXPECT_THAT(Info(), Contains("模拟器启动程序不存在: " + setting_.options.emupath));
   EXPECT_THAT(sleeps_, IsEmpty());
 }
 
@@ -276,7 +276,7 @@ TEST(GetADBPath, DerivesTheAdbBesideEachEmulatorFamily) {
       {"HD-Player.exe", "HD-Adb.exe"}, {"MuMuPlayer.exe", "adb.exe"}, {"MuMuNxDevice.exe", "adb.exe"}};
   for (const auto& [emulator, adb] : cases) {
     FarmConfig setting;
-    setting.emupath = (folder / emulator).string();
+    setting.options.emupath = (folder / emulator).string();
     EXPECT_EQ(GetADBPath(setting), std::nullopt) << emulator;
     std::ofstream(folder / adb) << "";
     EXPECT_EQ(GetADBPath(setting), (folder / adb).string()) << emulator;

@@ -80,8 +80,8 @@ class DeviceLinkTest : public ::testing::Test {
     WriteScript(emulator_folder_ / "HD-Adb.exe", "exec '" + adb_.adb().string() + "' \"$@\"");
     WriteScript(emulator_folder_ / "HD-Player.exe", "echo $$ > pid\nexec '" TARNELL_TESTDEVICE "' --port " +
                                                         std::to_string(kPort) + " --record commands.txt");
-    setting_.emupath = (emulator_folder_ / "HD-Player.exe").string();
-    setting_.adbport = kPort;
+    setting_.options.emupath = (emulator_folder_ / "HD-Player.exe").string();
+    setting_.options.adbport = kPort;
   }
 
   // The launcher's device is this test's own process: end it whatever the outcome.
@@ -122,8 +122,8 @@ TEST_F(DeviceLinkTest, ConnectsAndFindsTheDeviceByItsSerial) {
 
 TEST_F(DeviceLinkTest, ShellAndCaptureRoundTrip) {
   StartDevice();
-  setting_.adbdevice = CheckRestartConnectADB(setting_, env_);
-  ASSERT_TRUE(setting_.adbdevice);
+  setting_.run.adbdevice = CheckRestartConnectADB(setting_, env_);
+  ASSERT_TRUE(setting_.run.adbdevice);
   DevicePrimitives run = Primitives();
   const auto clock_text = run.DeviceShell("date +%s.%N");
   ASSERT_TRUE(clock_text);
@@ -131,7 +131,7 @@ TEST_F(DeviceLinkTest, ShellAndCaptureRoundTrip) {
               std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(), 5);
   EXPECT_TRUE(run.Press(Position{450, 800}));
 
-  EXPECT_EQ(setting_.adbdevice->ScreenCapture(), png_);
+  EXPECT_EQ(setting_.run.adbdevice->ScreenCapture(), png_);
   const cv::Mat frame = run.ScreenShot();
   const cv::Mat expected = cv::imdecode(png_, cv::IMREAD_COLOR);
   ASSERT_EQ(frame.size(), expected.size());
@@ -141,7 +141,7 @@ TEST_F(DeviceLinkTest, ShellAndCaptureRoundTrip) {
 
 TEST_F(DeviceLinkTest, HungCommandTimesOutReconnectsAndGivesAbsent) {
   StartDevice();
-  setting_.adbdevice = CheckRestartConnectADB(setting_, env_);
+  setting_.run.adbdevice = CheckRestartConnectADB(setting_, env_);
   device_.HangNext("input tap");
   DevicePrimitives run = Primitives();
   EXPECT_EQ(run.DeviceShell("input tap 1 2"), std::nullopt);
@@ -152,7 +152,7 @@ TEST_F(DeviceLinkTest, HungCommandTimesOutReconnectsAndGivesAbsent) {
 
 TEST_F(DeviceLinkTest, WatchdogEndsACommandTheClientCannotEnd) {
   StartDevice();
-  setting_.adbdevice = std::make_shared<NoLimitDevice>(CheckRestartConnectADB(setting_, env_));
+  setting_.run.adbdevice = std::make_shared<NoLimitDevice>(CheckRestartConnectADB(setting_, env_));
   device_.HangNext("input tap");
   DevicePrimitives run = Primitives();
   EXPECT_EQ(run.DeviceShell("input tap 1 2"), std::nullopt);
@@ -163,7 +163,7 @@ TEST_F(DeviceLinkTest, WatchdogEndsACommandTheClientCannotEnd) {
 
 TEST_F(DeviceLinkTest, DeviceDroppingMidCaptureLeadsToAReconnect) {
   StartDevice();
-  setting_.adbdevice = CheckRestartConnectADB(setting_, env_);
+  setting_.run.adbdevice = CheckRestartConnectADB(setting_, env_);
   device_.DropNext("screencap", png_.size() / 3);
   DevicePrimitives run = Primitives();
   EXPECT_TRUE(run.ScreenShot().empty());
@@ -178,7 +178,7 @@ TEST_F(DeviceLinkTest, FirstConnectWhileTheDeviceIsDownStartsItThroughTheLaunche
   const auto handle = CheckRestartConnectADB(setting_, env_);
   ASSERT_TRUE(handle);
   EXPECT_THAT(log_.Messages(), Contains("模拟器未运行，尝试启动..."));
-  EXPECT_THAT(log_.Messages(), Contains("启动模拟器: " + setting_.emupath));
+  EXPECT_THAT(log_.Messages(), Contains("启动模拟器: " + setting_.options.emupath));
   // "connected" comes before the device has finished its handshake.
   ASSERT_TRUE(adb_.ConnectDevice(kPort));
   EXPECT_EQ(handle->Shell("input keyevent KEYCODE_BACK", 5s), "");

@@ -42,7 +42,7 @@ FakeDevice::CaptureStep Frame(int width, int height) {
 
 class PrimitivesTest : public ::testing::Test {
  protected:
-  void SetUp() override { setting_.adbdevice = device_; }
+  void SetUp() override { setting_.run.adbdevice = device_; }
 
   // The connector gives these in turn (nullptr: the reconnect failed).
   std::vector<std::shared_ptr<DeviceHandle>> reconnects_;
@@ -98,7 +98,7 @@ TEST_P(DeviceShellFailure, ReconnectsForLinkFailuresAndHandsOnTheRest) {
     return;
   }
   EXPECT_EQ(run_.DeviceShell("input tap 1 2"), std::nullopt);
-  EXPECT_EQ(setting_.adbdevice, replacement_);
+  EXPECT_EQ(setting_.run.adbdevice, replacement_);
   EXPECT_THAT(replacement_->Commands(), IsEmpty());
   EXPECT_THAT(log_.Messages(), ElementsAre("broken link", "ADB操作失败. broken link",
                                            std::string("ADB异常(") + name + ")，尝试重启服务...",
@@ -123,12 +123,12 @@ TEST_F(PrimitivesTest, FailedReconnectRetriesTheCommandOnTheOldHandle) {
   reconnects_ = {nullptr};
   EXPECT_EQ(run_.DeviceShell("input tap 1 2"), "done");
   EXPECT_EQ(connects_, 1);
-  EXPECT_EQ(setting_.adbdevice, device_);
+  EXPECT_EQ(setting_.run.adbdevice, device_);
   EXPECT_THAT(device_->Commands(), ElementsAre("input tap 1 2", "input tap 1 2"));
 }
 
 TEST_F(PrimitivesTest, DeviceShellWithoutAHandleFailsTowardsTheCaller) {
-  setting_.adbdevice = nullptr;
+  setting_.run.adbdevice = nullptr;
   try {
     run_.DeviceShell("input tap 1 2");
     FAIL() << "no failure";
@@ -202,7 +202,7 @@ TEST_P(BadCapture, ReconnectsAndGivesAbsent) {
   device_->QueueCapture(GetParam().capture);
   reconnects_ = {replacement_};
   EXPECT_TRUE(run_.ScreenShot().empty());
-  EXPECT_EQ(setting_.adbdevice, replacement_);
+  EXPECT_EQ(setting_.run.adbdevice, replacement_);
   EXPECT_EQ(log_.Messages(), GetParam().lines);
 }
 
@@ -236,11 +236,11 @@ INSTANTIATE_TEST_SUITE_P(
     tarnell::tests::ByCaseName());
 
 TEST_F(PrimitivesTest, AbsentHandleReconnectsAtTheFirstCapture) {
-  setting_.adbdevice = nullptr;
+  setting_.run.adbdevice = nullptr;
   reconnects_ = {nullptr, replacement_};
   EXPECT_TRUE(run_.ScreenShot().empty());
   EXPECT_EQ(connects_, 2);
-  EXPECT_EQ(setting_.adbdevice, replacement_);
+  EXPECT_EQ(setting_.run.adbdevice, replacement_);
 }
 
 TEST_F(PrimitivesTest, TimedOutCaptureIsRepeatedAtOnceWithoutReconnect) {
@@ -284,10 +284,10 @@ class StopDuringOutage : public ::testing::TestWithParam<StopCase> {};
 TEST_P(StopDuringOutage, GivesAbsentInsteadOfReconnectingForEver) {
   const StopCase c = GetParam();
   FarmConfig setting;
-  setting.forcestoping = std::make_shared<StopEvent>();
-  if (c.stop_at == 0) setting.forcestoping->Set();
+  setting.run.forcestoping = std::make_shared<StopEvent>();
+  if (c.stop_at == 0) setting.run.forcestoping->Set();
   auto device = std::make_shared<FakeDevice>();
-  setting.adbdevice = device;
+  setting.run.adbdevice = device;
   for (int i = 0; i < 10; ++i) {
     device->QueueShell([kind = c.failure]() -> std::string { throw DeviceError(kind, "down"); });
     device->QueueCapture(
@@ -296,7 +296,7 @@ TEST_P(StopDuringOutage, GivesAbsentInsteadOfReconnectingForEver) {
   int connects = 0;
   DevicePrimitives run(setting, std::make_shared<VirtualClock>(),
                        [&](FarmConfig& s) -> std::shared_ptr<DeviceHandle> {
-                         if (++connects == c.stop_at) s.forcestoping->Set();
+                         if (++connects == c.stop_at) s.run.forcestoping->Set();
                          if (connects > c.stop_at + 3)
                            throw std::runtime_error("still reconnecting long after the stop");
                          return nullptr;

@@ -122,9 +122,9 @@ class OutagePace : public ::testing::TestWithParam<OutageCase> {
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("tarnell-outage-" + std::to_string(::getpid()));
     fs::create_directories(folder_);
-    setting_.forcestoping = outside_.stop;
-    setting_.adbport = 16384;
-    setting_.adbdevice = std::make_shared<BrokenDevice>(outside_);
+    setting_.run.forcestoping = outside_.stop;
+    setting_.options.adbport = 16384;
+    setting_.run.adbdevice = std::make_shared<BrokenDevice>(outside_);
   }
   void TearDown() override { fs::remove_all(folder_); }
 
@@ -137,7 +137,7 @@ class OutagePace : public ::testing::TestWithParam<OutageCase> {
     }
     if (link == Link::NoEmulator) {
       std::ofstream(folder_ / "HD-Adb.exe") << "";
-      setting_.emupath = (folder_ / "HD-Player.exe").string();
+      setting_.options.emupath = (folder_ / "HD-Player.exe").string();
     }
     ConnectionEnv env{std::make_shared<RefusingRunner>(outside_), clock_,
                       [this]() -> std::vector<std::shared_ptr<DeviceHandle>> {
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
 // On the system clock the longest pause is cut short by the stop.
 TEST(OutageStop, EndsALongPauseOfTheSystemClockAtOnce) {
   FarmConfig setting;
-  setting.forcestoping = std::make_shared<StopEvent>();
+  setting.run.forcestoping = std::make_shared<StopEvent>();
   std::atomic<int> connects = 0;
   DevicePrimitives run(setting, MakeSystemClock(), [&](FarmConfig&) -> std::shared_ptr<DeviceHandle> {
     ++connects;
@@ -202,7 +202,7 @@ TEST(OutageStop, EndsALongPauseOfTheSystemClockAtOnce) {
     while (connects < 4) std::this_thread::sleep_for(10ms);
     std::this_thread::sleep_for(100ms);
     asked = std::chrono::steady_clock::now();
-    setting.forcestoping->Set();
+    setting.run.forcestoping->Set();
   });
   EXPECT_TRUE(run.ScreenShot().empty());
   const auto returned = std::chrono::steady_clock::now();

@@ -93,7 +93,7 @@ TEST_F(SystemShell, EmulatorStartsDetachedInItsOwnFolder) {
   std::ofstream(emulator) << "#!/bin/sh\npwd > started\n";
   fs::permissions(emulator, fs::perms::owner_all);
   FarmConfig setting;
-  setting.emupath = emulator.string();
+  setting.options.emupath = emulator.string();
   auto clock = std::make_shared<PauseLog>();
   LogCapture log;
   StartEmulator(setting, {MakeSystemProcessRunner(), clock, {}});
@@ -110,7 +110,7 @@ TEST_F(SystemShell, EmulatorThatCannotStartIsReported) {
   const fs::path emulator = folder_ / "HD-Player.exe";
   std::ofstream(emulator) << "not executable";
   FarmConfig setting;
-  setting.emupath = emulator.string();
+  setting.options.emupath = emulator.string();
   auto clock = std::make_shared<PauseLog>();
   LogCapture log;
   StartEmulator(setting, {MakeSystemProcessRunner(), clock, {}});

@@ -27,36 +27,37 @@ TEST(TimeOfDay, ATimeEarlierInTheDayIsTheNextDays) {
 
 TEST(ReachedStopCondition, TheFirstConditionReachedIsNamed) {
   common::FarmConfig s;
-  s.runstart = 50000;
+  s.run.runstart = 50000;
   const int start_of_day = 8 * 3600;  // 08:00 at the start
   EXPECT_EQ(ReachedStopCondition(s, 1e9, start_of_day), std::nullopt) << "nothing set: never";
 
-  s.stopafterlaps = 3;
-  s.lapsdone = 2;
-  EXPECT_EQ(ReachedStopCondition(s, s.runstart + 60, start_of_day), std::nullopt);
-  s.lapsdone = 3;
-  EXPECT_EQ(ReachedStopCondition(s, s.runstart + 60, start_of_day), "已完成设定的3次, 停止运行.");
+  s.options.stopafterlaps = 3;
+  s.run.lapsdone = 2;
+  EXPECT_EQ(ReachedStopCondition(s, s.run.runstart + 60, start_of_day), std::nullopt);
+  s.run.lapsdone = 3;
+  EXPECT_EQ(ReachedStopCondition(s, s.run.runstart + 60, start_of_day), "已完成设定的3次, 停止运行.");
 
-  s.stopafterlaps = 0;
-  s.stopafterhours = 2;
-  EXPECT_EQ(ReachedStopCondition(s, s.runstart + 7199, start_of_day), std::nullopt);
-  EXPECT_EQ(ReachedStopCondition(s, s.runstart + 7200, start_of_day), "已运行设定的2小时, 停止运行.");
+  s.options.stopafterlaps = 0;
+  s.options.stopafterhours = 2;
+  EXPECT_EQ(ReachedStopCondition(s, s.run.runstart + 7199, start_of_day), std::nullopt);
+  EXPECT_EQ(ReachedStopCondition(s, s.run.runstart + 7200, start_of_day), "已运行设定的2小时, 停止运行.");
 
-  s.stopafterhours = 0;
-  s.stopattime = "09:00";
-  EXPECT_EQ(ReachedStopCondition(s, s.runstart + 3599, start_of_day), std::nullopt);
-  EXPECT_EQ(ReachedStopCondition(s, s.runstart + 3600, start_of_day), "已到设定的停止时间09:00, 停止运行.");
-  s.stopattime = "九点";
+  s.options.stopafterhours = 0;
+  s.options.stopattime = "09:00";
+  EXPECT_EQ(ReachedStopCondition(s, s.run.runstart + 3599, start_of_day), std::nullopt);
+  EXPECT_EQ(ReachedStopCondition(s, s.run.runstart + 3600, start_of_day),
+            "已到设定的停止时间09:00, 停止运行.");
+  s.options.stopattime = "九点";
   EXPECT_EQ(ReachedStopCondition(s, 1e9, start_of_day), std::nullopt) << "an unreadable time is never";
 }
 
 TEST(RunTotals, LapsTimeBattlesAndChests) {
   common::FarmConfig s;
-  s.runstart = 0;
-  s.lapsdone = 20;
-  s.countercombat = 113;
-  s.counterchest = 40;
-  EXPECT_EQ(RunTotals(s, 3 * 3600 + 25 * 60 + 59), "共完成20次, 运行3小时25分钟, 战斗113次, 宝箱40个.");
+  s.run.runstart = 0;
+  s.run.lapsdone = 20;
+  s.run.countercombat = 113;
+  s.run.counterchest = 40;
+  EXPECT_EQ(RunTotals(s.run, 3 * 3600 + 25 * 60 + 59), "共完成20次, 运行3小时25分钟, 战斗113次, 宝箱40个.");
 }
 
 }  // namespace

@@ -27,19 +27,19 @@ std::vector<double> LapTimes(notify::Notifier* notifier) {
   auto game = std::make_shared<SimGame>(time, std::move(options));
   auto device = std::make_shared<SimDevice>(game, time);
   auto setting = std::make_shared<FarmConfig>();
-  setting->farmtarget = "mossyCellar";
-  setting->farmtarget_text = "模拟";
-  setting->restintervel = 1;
-  setting->stopafterlaps = 2;
-  setting->notifyeverylaps = 1;
-  setting->forcestoping = std::make_shared<StopEvent>();
-  setting->msgqueue = std::make_shared<MessageQueue>();
+  setting->options.farmtarget = "mossyCellar";
+  setting->options.farmtarget_text = "模拟";
+  setting->options.restintervel = 1;
+  setting->options.stopafterlaps = 2;
+  setting->options.notifyeverylaps = 1;
+  setting->run.forcestoping = std::make_shared<StopEvent>();
+  setting->run.msgqueue = std::make_shared<MessageQueue>();
 
   std::atomic<bool> done = false;
   std::atomic<int> forwarded = 0;
   std::thread controller([&] {
-    while (!done || setting->msgqueue->Size() > 0) {
-      if (auto message = setting->msgqueue->TryTake()) {
+    while (!done || setting->run.msgqueue->Size() > 0) {
+      if (auto message = setting->run.msgqueue->TryTake()) {
         if (message->command != "notify") continue;
         const auto& event = std::get<nlohmann::ordered_json>(message->value);
         if (notifier) notifier->Post({event["title"], event["message"]});

@@ -90,11 +90,11 @@ TEST_F(PanelRunTest, StartLocksAndPostsOneRecordThenStopPostsStop) {
 
   EXPECT_EQ(Find<QPushButton>("start_stop_btn")->text(), "停止");
   ExpectLocked(true);
-  EXPECT_TRUE(static_cast<bool>(record->finishingcallback));
-  EXPECT_EQ(record->farmtarget, kSecondCode);
-  EXPECT_EQ(record->farmtarget_text, kSecondQuest);
-  EXPECT_EQ(record->restintervel, 2);
-  EXPECT_EQ(record->adbport, "5555");
+  EXPECT_TRUE(static_cast<bool>(record->run.finishingcallback));
+  EXPECT_EQ(record->options.farmtarget, kSecondCode);
+  EXPECT_EQ(record->options.farmtarget_text, kSecondQuest);
+  EXPECT_EQ(record->options.restintervel, 2);
+  EXPECT_EQ(record->options.adbport, "5555");
   const int saves = CountMessages("配置已保存。");
 
   Press();
@@ -171,7 +171,7 @@ TEST_F(PanelRunTest, FinishingCallbackFromTheWorkerUnlocksOnTheUiThread) {
   // The run counts the karma down in the file while it runs.
   SetOneVarInConfig("_KARMAADJUST", "+12");
 
-  std::thread worker([record] { record->finishingcallback(); });
+  std::thread worker([record] { record->run.finishingcallback(); });
   worker.join();  // returns although the UI thread has not run yet
 
   EXPECT_EQ(Find<QPushButton>("start_stop_btn")->text(), "停止");
@@ -206,7 +206,7 @@ TEST_F(PanelRunTest, FinishingCallbackAfterThePanelIsGoneDoesNothing) {
   const std::shared_ptr<FarmConfig> record = Start();
   ASSERT_NE(record, nullptr);
   panel_.reset();
-  std::thread worker([record] { record->finishingcallback(); });
+  std::thread worker([record] { record->run.finishingcallback(); });
   worker.join();
   Settle();
   EXPECT_EQ(CountMessages("已停止."), 1);

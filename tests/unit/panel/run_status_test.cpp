@@ -30,7 +30,7 @@ class RunStatusTest : public PanelTest {
   }
   // As the worker reports: from a thread of its own.
   static void Report(const std::shared_ptr<FarmConfig>& record, const RunProgress& progress) {
-    std::thread worker([record, progress] { record->progresscallback(progress); });
+    std::thread worker([record, progress] { record->run.progresscallback(progress); });
     worker.join();
     Settle();
   }
@@ -54,7 +54,7 @@ TEST_F(RunStatusTest, TheLineFollowsTheLinkTheLapAndTheRunsEnd) {
   EXPECT_EQ(Status(), "未连接\n未运行");
 
   const auto record = Start();
-  ASSERT_TRUE(record && record->progresscallback);
+  ASSERT_TRUE(record && record->run.progresscallback);
   EXPECT_TRUE(Status().startsWith(QString("未连接\n") + kFirstQuest + " · 准备中 · 已运行 0:00:0"));
 
   Report(record, LinkChange{"127.0.0.1:16384"});
@@ -69,7 +69,7 @@ TEST_F(RunStatusTest, TheLineFollowsTheLinkTheLapAndTheRunsEnd) {
   const QString before = Status();
   EXPECT_TRUE(QTest::qWaitFor([&] { return Status() != before; }, 2500));
 
-  std::thread worker([record] { record->finishingcallback(); });
+  std::thread worker([record] { record->run.finishingcallback(); });
   worker.join();
   Settle();
   EXPECT_TRUE(Status().startsWith("未连接\n已停止 · 共运行 0:00:0")) << Status().toStdString();
@@ -112,7 +112,7 @@ TEST_F(RunStatusTest, ALaterRunShowsItsOwnFiguresAndNoneOfAnEarlierOnes) {
   MakePanel();
   const auto first = Start();
   ASSERT_TRUE(first);
-  first->finishingcallback();
+  first->run.finishingcallback();
   Settle();
   LOG_SUMMARY("已完成4次\"水晶洞窟\"地下城.");
   Settle();

@@ -132,8 +132,8 @@ TEST_F(PanelScreenshots, StatusLineIdleRunningAndEnlarged) {
   ASSERT_TRUE(start);
   const auto record = std::get<std::shared_ptr<FarmConfig>>(start->value);
   LOG_INFO("启动任务\"水晶洞窟\"...");
-  record->progresscallback(LinkChange{"127.0.0.1:16384"});
-  record->progresscallback(RunFigures{1, 2, 1, 61.5, 14.2});
+  record->run.progresscallback(LinkChange{"127.0.0.1:16384"});
+  record->run.progresscallback(RunFigures{1, 2, 1, 61.5, 14.2});
   Settle();
   const QImage running = Save(panel_.get(), "panel_status_running.png");
   ExpectLinesUnclipped(status, panel_.get());

@@ -42,7 +42,7 @@ TEST(TemplateToolOutage, RefreshWithoutAnEmulatorLogsAFewLinesAndClosingEndsIt) 
   parts.images_folder = temp / "images";
   parts.settings = [] {
     auto setting = std::make_shared<FarmConfig>();
-    setting->adbport = AdbServerEnvironment::kTestDevicePort;
+    setting->options.adbport = AdbServerEnvironment::kTestDevicePort;
     return setting;
   };
   parts.connect = MakeConnector(SystemConnectionEnv(MakeSystemClock()));

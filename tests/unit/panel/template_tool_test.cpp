@@ -314,7 +314,7 @@ TEST_F(TemplateToolTest, ACaptureThatEndsAfterTheWindowClosedTouchesNothingAndSt
   parts.images_folder = images_;
   parts.settings = [token = std::move(token)] {
     auto setting = std::make_shared<FarmConfig>();
-    setting->finishingcallback = [token] {};
+    setting->run.finishingcallback = [token] {};
     return setting;
   };
   parts.connect = [this, released](FarmConfig&) -> std::shared_ptr<tarnell::device::DeviceHandle> {
