@@ -56,6 +56,14 @@ class HeadlessProcess : public testing::Test {
     program_.start("unshare", kIsolation + QStringList{program} + arguments);
     ASSERT_TRUE(program_.waitForStarted(10000));
   }
+  // A stand-in emulator folder (the program and its adb, both empty) and a
+  // config.json of every key that farms the given settings with it.
+  void WriteEmulatorAndSettings(nlohmann::ordered_json settings) {
+    fs::create_directories(folder_ / "emulator");
+    for (const char* file : {"MuMuPlayer.exe", "adb.exe"}) WriteFileText(folder_ / "emulator" / file, "");
+    settings["_EMUPATH"] = (folder_ / "emulator" / "MuMuPlayer.exe").string();
+    WriteFileText(folder_ / "config.json", ConfigFileText(FullSettings(settings)));
+  }
   // The one dated log file of this start, once it exists.
   std::optional<fs::path> LogFile() const {
     std::error_code ec;
@@ -130,12 +138,7 @@ TEST_F(HeadlessProcess, AnEmptyEmulatorPathEndsTheStartWithOneLine) {
 TEST_F(HeadlessProcess, AMissingInnTemplateEndsTheStartBeforeTheEmulatorIsReached) {
   const ProgramCopy copy(TARNELL_PROGRAM);
   fs::remove(copy.images() / "Inn.png");
-  fs::create_directories(folder_ / "emulator");
-  for (const char* file : {"MuMuPlayer.exe", "adb.exe"}) WriteFileText(folder_ / "emulator" / file, "");
-  WriteFileText(
-      folder_ / "config.json",
-      ConfigFileText(FullSettings({{"_FARMTARGET", "mossyCellar"},
-                                   {"_EMUPATH", (folder_ / "emulator" / "MuMuPlayer.exe").string()}})));
+  WriteEmulatorAndSettings({{"_FARMTARGET", "mossyCellar"}});
   Start({"--headless"}, QString::fromStdString(copy.program().string()));
   ASSERT_TRUE(program_.waitForFinished(20000)) << LogText();
   EXPECT_NE(program_.exitCode(), 0);
@@ -198,13 +201,7 @@ TEST_F(HeadlessProcess, ACatalogueThatCannotBeFarmedEndsTheStartWithWhatIsWrong)
     else
       fs::remove(copy.catalogue());
     fs::remove_all(folder_ / "logs");
-    fs::create_directories(folder_ / "emulator");
-    for (const char* file : {"MuMuPlayer.exe", "adb.exe"}) WriteFileText(folder_ / "emulator" / file, "");
-    WriteFileText(
-        folder_ / "config.json",
-        ConfigFileText(FullSettings({{"_FARMTARGET_TEXT", "Q"},
-                                     {"_FARMTARGET", "q"},
-                                     {"_EMUPATH", (folder_ / "emulator" / "MuMuPlayer.exe").string()}})));
+    WriteEmulatorAndSettings({{"_FARMTARGET_TEXT", "Q"}, {"_FARMTARGET", "q"}});
     Start({"--headless"}, QString::fromStdString(copy.program().string()));
     ASSERT_TRUE(program_.waitForFinished(20000)) << LogText();
     EXPECT_NE(program_.exitCode(), 0);
@@ -253,12 +250,7 @@ TEST(HeadlessReadOnlyFolder, SaysTheFolderCannotBeWrittenNotThatAFileIsMissing) 
 // Offline, the release check is one INFO line; switched off, there is none.
 TEST_F(HeadlessProcess, AnOfflineStartLogsNoErrorAndTheSwitchSkipsTheCheck) {
   // A start that passes its checks, on an emulator that never answers.
-  fs::create_directories(folder_ / "emulator");
-  for (const char* file : {"MuMuPlayer.exe", "adb.exe"}) WriteFileText(folder_ / "emulator" / file, "");
-  WriteFileText(
-      folder_ / "config.json",
-      ConfigFileText(FullSettings({{"_FARMTARGET", "mossyCellar"},
-                                   {"_EMUPATH", (folder_ / "emulator" / "MuMuPlayer.exe").string()}})));
+  WriteEmulatorAndSettings({{"_FARMTARGET", "mossyCellar"}});
   for (const bool switched_off : {false, true}) {
     SCOPED_TRACE(switched_off ? "--no-update-check" : "checking");
     fs::remove_all(folder_ / "logs");
